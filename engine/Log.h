@@ -1,0 +1,18 @@
+// The platform log. printf-style; one line per call. Tests can capture lines with a sink.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes under a tag (the Android host's log tag; on desktop a prefix).
+void logTagged(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Receives every line as well as stderr; pass nullptr to remove. For tests and the driver.
+void setLogSink(std::function<void(const std::string& line)> sink);
+// Stops lines from reaching stderr (the driver's quiet mode); the sink still gets them.
+void setLogToStderr(bool on);
+
+} // namespace engine
