@@ -154,9 +154,6 @@ protected:
     virtual void onTransformChanged() {}
 
 private:
-    void attachBody();
-    void detachBody();
-
     Node* mParent = nullptr;
     std::vector<Ptr<Node>> mChildren;
     uint64_t mArrival = 0;

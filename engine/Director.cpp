@@ -1,0 +1,306 @@
+#include "engine/Director.h"
+
+#include "engine/Log.h"
+#include "engine/Physics.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace engine {
+
+Director* Director::getInstance()
+{
+    static Director* instance = new Director(); // lives for the process; nodes reach it in destructors
+    return instance;
+}
+
+// --- the view ---
+
+bool Director::createView(const ViewConfig& config)
+{
+    if (hasView()) return true;
+    mHeadless = config.headless;
+    if (mHeadless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("Director: video could not start (%s)", SDL_GetError());
+        if (!mHeadless) return false;
+    }
+    mWinSize = Size(static_cast<float>(config.width), static_cast<float>(config.height));
+
+    if (!(mHeadless && config.forceSoftware)) {
+        const Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, flags);
+        if (mWindow) {
+            // Headless frames are read back rather than shown; vsync would only slow the stepping down.
+            mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (!mSDLRenderer) mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!mSDLRenderer) log("Director: no window renderer (%s)", SDL_GetError());
+    }
+    if (!mSDLRenderer && mHeadless) {
+        if (mWindow) {
+            SDL_DestroyWindow(mWindow);
+            mWindow = nullptr;
+        }
+        mSoftwareSurface = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (mSoftwareSurface) mSDLRenderer = SDL_CreateSoftwareRenderer(mSoftwareSurface);
+    }
+    if (!mSDLRenderer) {
+        log("Director: no drawing surface could be made (%s)", SDL_GetError());
+        return false;
+    }
+    if (mWindow) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(mSDLRenderer, &w, &h);
+        mWinSize = Size(static_cast<float>(w), static_cast<float>(h));
+    }
+    mRenderer.setSDLRenderer(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    return true;
+}
+
+std::string Director::getRendererName() const
+{
+    SDL_RendererInfo info;
+    if (!mSDLRenderer || SDL_GetRendererInfo(mSDLRenderer, &info) != 0) return "";
+    return info.name;
+}
+
+void Director::destroyView()
+{
+    mRenderer.setSDLRenderer(nullptr, 0, 0);
+    if (mSDLRenderer) SDL_DestroyRenderer(mSDLRenderer);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    if (mSoftwareSurface) SDL_FreeSurface(mSoftwareSurface);
+    mSDLRenderer = nullptr;
+    mWindow = nullptr;
+    mSoftwareSurface = nullptr;
+}
+
+// --- scenes ---
+
+void Director::runWithScene(Ptr<Scene> scene)
+{
+    if (mRunningScene) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    mRunningScene = std::move(scene);
+    if (!mRunningScene) return;
+    mRunningScene->onEnter();
+    mRunningScene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Ptr<Scene> scene)
+{
+    if (!scene) return;
+    mTransition.kind = 0;
+    mNextScene = std::move(scene);
+}
+
+void Director::replaceSceneWithFade(Ptr<Scene> scene, float duration, Color3B color)
+{
+    startTransition(std::move(scene), 1, duration, color);
+}
+
+void Director::replaceSceneWithSlideInR(Ptr<Scene> scene, float duration)
+{
+    startTransition(std::move(scene), 2, duration, Color3B::WHITE);
+}
+
+void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Color3B color)
+{
+    if (!incoming) return;
+    // A transition asked for while another runs ends the running one first.
+    if (isInTransition()) finishTransition();
+    if (!mRunningScene) {
+        runWithScene(std::move(incoming));
+        return;
+    }
+    mTransition = {};
+    mTransition.kind = kind;
+    mTransition.duration = duration;
+    mTransition.color = color;
+    mTransition.outgoing = mRunningScene;
+    mTransition.incoming = incoming;
+    mTransition.outgoing->onExitTransitionDidStart();
+    mRunningScene = incoming;
+    if (kind == 2) incoming->setPosition(mWinSize.width, 0);
+    incoming->onEnter();
+    if (kind == 1) incoming->setVisible(false);
+}
+
+Scene* Director::getRunningScene() const { return mRunningScene.get(); }
+
+bool Director::isInTransition() const { return mTransition.kind != 0; }
+
+void Director::stepTransition(float dt)
+{
+    if (!isInTransition()) return;
+    mTransition.elapsed += dt;
+    const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;
+    if (mTransition.kind == 1 && t >= 0.5f && !mTransition.switched) {
+        mTransition.switched = true;
+        mTransition.outgoing->setVisible(false);
+        mTransition.incoming->setVisible(true);
+    }
+    if (mTransition.kind == 2) mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
+    if (mTransition.elapsed >= mTransition.duration - 1e-4f) finishTransition();
+}
+
+void Director::finishTransition()
+{
+    Ptr<Scene> outgoing = mTransition.outgoing;
+    Ptr<Scene> incoming = mTransition.incoming;
+    mTransition = {};
+    incoming->setVisible(true);
+    incoming->setPosition(0, 0);
+    outgoing->onExit();
+    outgoing->cleanup();
+    outgoing = nullptr; // the old scene and its layers go now
+    incoming->onEnterTransitionDidFinish();
+}
+
+void Director::setNextScene()
+{
+    Ptr<Scene> next = std::move(mNextScene);
+    mNextScene = nullptr;
+    if (mRunningScene) {
+        mRunningScene->onExitTransitionDidStart();
+        mRunningScene->onExit();
+        mRunningScene->cleanup();
+    }
+    mRunningScene = next;
+    mRunningScene->onEnter();
+    mRunningScene->onEnterTransitionDidFinish();
+}
+
+namespace {
+bool writeImage(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path, bool jpeg)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    const int rc = jpeg ? IMG_SaveJPG(surface, path.c_str(), 90) : IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (rc != 0) log("Director: could not write %s (%s)", path.c_str(), IMG_GetError());
+    return rc == 0;
+}
+} // namespace
+
+// --- the frame loop ---
+
+void Director::advance(float dt)
+{
+    if (!mAnimating) return;
+    if (mNextScene) setNextScene();
+    mScheduler.runPostedFunctions();
+    mScheduler.update(dt);
+    mActionManager.update(dt);
+    if (mRunningScene && mRunningScene->getPhysicsWorld()) mRunningScene->getPhysicsWorld()->step(dt);
+    stepTransition(dt);
+    ++mFrames;
+    mTotalTime += dt;
+    if (!mCaptures.empty()) drawScene();
+}
+
+void Director::drawScene()
+{
+    if (!hasView()) {
+        finishPendingCaptures(false);
+        return;
+    }
+    mRenderer.beginFrame(Color4B(0, 0, 0, 255));
+    const AffineTransform identity;
+    if (isInTransition()) {
+        // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
+        if (mTransition.outgoing->isVisible())
+            mTransition.outgoing->visit(mRenderer, identity, 255, Color3B::WHITE);
+        if (mTransition.incoming->isVisible())
+            mTransition.incoming->visit(mRenderer, identity, 255, Color3B::WHITE);
+        if (mTransition.kind == 1) {
+            const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
+            const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;
+            const Vec2 corners[4] = {{0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
+            const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            const auto alpha = static_cast<uint8_t>(std::clamp(cover, 0.0f, 1.0f) * 255);
+            mRenderer.drawQuad(nullptr, corners, uvs, Color4B(mTransition.color, alpha));
+        }
+    } else if (mRunningScene) {
+        mRunningScene->visit(mRenderer, identity, 255, Color3B::WHITE);
+    }
+    mRenderer.flush();
+    finishPendingCaptures(true);
+    if (!mPendingPng.empty()) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        mPendingPngOk = readPixels(rgba, w, h) && writeImage(rgba, w, h, mPendingPng, false);
+        mPendingPng.clear();
+    }
+    mRenderer.endFrame();
+}
+
+bool Director::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    if (!mSDLRenderer) return false;
+    width = static_cast<int>(mWinSize.width);
+    height = static_cast<int>(mWinSize.height);
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    return SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+}
+
+
+void Director::finishPendingCaptures(bool drawn)
+{
+    if (mCaptures.empty()) return;
+    std::vector<Capture> captures;
+    captures.swap(mCaptures);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    const bool haveFrame = drawn && readPixels(rgba, w, h);
+    for (Capture& c : captures) {
+        const bool ok = haveFrame && writeImage(rgba, w, h, c.path, true);
+        auto done = std::move(c.done);
+        std::string path = c.path;
+        if (done) mScheduler.performFunctionInMainThread([done, ok, path] { done(ok, path); });
+    }
+}
+
+void Director::captureScreen(std::function<void(bool, const std::string&)> done, const std::string& path)
+{
+    mCaptures.push_back({std::move(done), path});
+}
+
+bool Director::saveFramePNG(const std::string& path)
+{
+    if (!hasView()) return false;
+    mPendingPng = path;
+    mPendingPngOk = false;
+    drawScene();
+    return mPendingPngOk;
+}
+
+void Director::reset()
+{
+    if (isInTransition()) finishTransition();
+    if (mRunningScene) {
+        mRunningScene->onExitTransitionDidStart();
+        mRunningScene->onExit();
+        mRunningScene->cleanup();
+    }
+    mRunningScene = nullptr;
+    mNextScene = nullptr;
+    mCaptures.clear();
+    mActionManager.clear();
+    mScheduler.clear();
+    mEventDispatcher.clear();
+    mAnimating = true;
+    mEndRequested = false;
+    mFrames = 0;
+    mTotalTime = 0;
+}
+
+} // namespace engine
