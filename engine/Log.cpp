@@ -1,0 +1,83 @@
+// The platform log: each call formats one line, hands it to the sink (if any) and writes it to
+// stderr. One mutex keeps lines from different threads whole and in one order for both outputs.
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::function<void(const std::string&)> sink;
+    bool toStderr = true;
+};
+
+LogState& state()
+{
+    static LogState s;
+    return s;
+}
+
+std::string formatLine(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) return {};
+    std::string line(static_cast<size_t>(length), '\0');
+    std::vsnprintf(line.data(), line.size() + 1, format, args);
+    return line;
+}
+
+void emit(const std::string& line)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.toStderr) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (s.sink) s.sink(line);
+}
+
+} // namespace
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
+    emit(line);
+}
+
+void logTagged(const char* tag, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string body = formatLine(format, args);
+    va_end(args);
+    emit("[" + std::string(tag ? tag : "") + "] " + body);
+}
+
+void setLogSink(std::function<void(const std::string& line)> sink)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sink = std::move(sink);
+}
+
+void setLogToStderr(bool on)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = on;
+}
+
+} // namespace engine
