@@ -1,0 +1,108 @@
+#include "app/LocalizedString.h"
+
+#include "engine/FileUtils.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct TextTable {
+    std::mutex lock;
+    std::map<std::string, std::string> texts;
+};
+
+TextTable& table()
+{
+    static TextTable instance;
+    return instance;
+}
+
+// Makes files of the language folder findable by name, pictures included: the folder is appended
+// under every asset root already searched, so "MenuLogoBmp" can name a localised picture.
+void addLanguageSearchPath(const std::string& folder)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> roots = files->getSearchPaths();
+    bool added = false;
+    for (const std::string& root : roots) {
+        if (root.ends_with(".lproj/")) continue;
+        files->addSearchPath(root + folder);
+        added = true;
+    }
+    if (!added) files->addSearchPath(folder);
+}
+
+void loadTable(std::map<std::string, std::string>& texts)
+{
+    const std::string folder = LocalizedText::languageFolder(engine::Device::getCurrentLanguage());
+    addLanguageSearchPath(folder);
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename("Localizable.strings");
+    if (path.empty()) return;
+    const std::string content = files->getStringFromFile(path);
+    if (content.empty()) return;
+
+    for (const std::string& entry : split(content, ";")) {
+        const std::vector<std::string> parts = split(entry, "=");
+        if (parts.size() < 2) continue;
+        texts.emplace(parts[0], parts[1]); // a key seen before keeps its first text
+    }
+}
+
+} // namespace
+
+const char* LocalizedString(const char* key, const char* fallback)
+{
+    TextTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.texts.empty()) loadTable(t.texts);
+    const auto found = t.texts.find(key);
+    return found == t.texts.end() ? fallback : found->second.c_str();
+}
+
+std::vector<std::string> split(std::string text, std::string separator)
+{
+    std::vector<std::string> pieces;
+    if (separator.empty()) return pieces;
+    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator)) {
+        if (p > 0) pieces.push_back(trim(text.substr(0, p), kLocalizedTrimSet));
+        text.erase(0, p + separator.size());
+    }
+    if (!text.empty()) pieces.push_back(trim(text, kLocalizedTrimSet));
+    return pieces;
+}
+
+std::string trim(const std::string& text, const char* set)
+{
+    const size_t first = text.find_first_not_of(set);
+    if (first == std::string::npos) return "";
+    const size_t last = text.find_last_not_of(set);
+    return text.substr(first, last - first + 1);
+}
+
+namespace LocalizedText {
+
+const char* languageFolder(engine::LanguageType language)
+{
+    switch (language) {
+    case engine::LanguageType::Japanese:
+        return "ja.lproj";
+    case engine::LanguageType::TraditionalChinese:
+        return "zh-Hant.lproj";
+    case engine::LanguageType::Chinese:
+        return "zh-Hans.lproj";
+    default:
+        return "en.lproj";
+    }
+}
+
+void resetForTesting()
+{
+    TextTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.texts.clear();
+}
+
+} // namespace LocalizedText

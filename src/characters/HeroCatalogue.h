@@ -1,0 +1,39 @@
+// The 24 hero pictures, which of them the player has unlocked and uses, and the checks that decide
+// whether a new hero or a rewarded video can be offered.
+//
+// A hero is known by its picture name. The unlocked heroes are stored as their names joined with
+// no separator; a hero is unlocked when its name occurs anywhere in that string. Every name starts
+// with "game_hero_" and ends at its first ".png", so a substring search only ever finds whole
+// names. Nothing is cached: each call reads the settings store afresh.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class HeroCatalogue {
+public:
+    HeroCatalogue() = delete;
+
+    static constexpr int kHeroCount = 24;
+    static constexpr int kHeroPrice = 100;
+    // The rewarded-video gift is offered again once this many whole seconds have passed.
+    static constexpr int kVideoGiftWaitSeconds = 86400;
+
+    static std::vector<std::string> getAllHeroBmps();
+    // The picture at a catalogue index 0..23; "" outside it.
+    static std::string getHeroBmpByIndex(int index);
+    // The current hero's picture; the first hero when the stored one is empty or unknown.
+    static std::string getHeroBmp();
+
+    // The wallet holds the price of a hero.
+    static bool checkHeroStar(int stars);
+    // At least one hero is still locked.
+    static bool checkHasNewHero();
+    // The last video gift is at least a day old (against the time as the store holds it).
+    static bool checkHeroTime();
+
+    // A hero not named in `unlockedHeroes`, drawn uniformly among the locked ones in catalogue
+    // order; nothing when every hero is unlocked.
+    static std::optional<std::string> pickLockedHero(const std::string& unlockedHeroes);
+};

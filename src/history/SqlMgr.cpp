@@ -1,0 +1,264 @@
+#include "history/SqlMgr.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "toolkit/UtilitiesFunc.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <optional>
+
+namespace {
+
+constexpr const char* kDatabaseFile = "score.db";
+
+constexpr const char* kCreateTable = "create table tab_score(columu_score_id integer primary key autoincrement, "
+                                     "columu_player text, columu_game_id integer, columu_game_score integer, "
+                                     "columu_update text)";
+constexpr const char* kInsert = "insert into tab_score values(?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kSelectAll =
+    "select columu_score_id, columu_player, columu_game_id, columu_game_score, columu_update from tab_score";
+constexpr const char* kSelectByGame =
+    "select columu_score_id, columu_player, columu_game_id, columu_game_score, columu_update from tab_score "
+    "where columu_game_id = ?1 order by columu_game_score desc";
+constexpr const char* kDeleteAll = "delete from tab_score";
+constexpr const char* kDeleteOne = "delete from tab_score where columu_score_id = ?1";
+// The smallest id above `?1` that no row holds: the first row at or above it whose successor is free.
+constexpr const char* kNextFreeId = "select t.columu_score_id + 1 from tab_score t where t.columu_score_id >= ?1 "
+                                    "and not exists (select 1 from tab_score u "
+                                    "where u.columu_score_id = t.columu_score_id + 1) "
+                                    "order by t.columu_score_id limit 1";
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (db != nullptr) mRc = sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(mStmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return mRc == SQLITE_OK && mStmt != nullptr; }
+    int prepareResult() const { return mRc; }
+    sqlite3_stmt* get() const { return mStmt; }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+    int mRc = SQLITE_MISUSE;
+};
+
+std::string columnText(sqlite3_stmt* stmt, int column)
+{
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+std::optional<SqlMgr>& instanceSlot()
+{
+    static std::optional<SqlMgr> slot;
+    return slot;
+}
+
+std::mutex& instanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+SqlMgr::Session::Session(SqlMgr& manager) : mManager(manager), mOpen(manager.openSql()) {}
+SqlMgr::Session::Session() : Session(*SqlMgr::getInstance()) {}
+SqlMgr::Session::~Session()
+{
+    mManager.closeSql();
+}
+
+SqlMgr* SqlMgr::getInstance()
+{
+    std::lock_guard<std::mutex> guard(instanceLock());
+    std::optional<SqlMgr>& slot = instanceSlot();
+    if (!slot) slot.emplace();
+    return &*slot;
+}
+
+void SqlMgr::destroyInstance()
+{
+    std::lock_guard<std::mutex> guard(instanceLock());
+    instanceSlot().reset();
+}
+
+SqlMgr::~SqlMgr()
+{
+    if (mDatabase != nullptr) sqlite3_close_v2(mDatabase);
+}
+
+bool SqlMgr::openSql()
+{
+    mLock.lock();
+    mOwner.store(std::this_thread::get_id());
+    if (++mOpenDepth > 1) return mDatabase != nullptr;
+
+    mDatabase = nullptr;
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + kDatabaseFile;
+    const int rc = sqlite3_open(path.c_str(), &mDatabase);
+    if (rc != SQLITE_OK) {
+        engine::log("SqlMgr: cannot open %s: %s", path.c_str(),
+                    mDatabase != nullptr ? sqlite3_errmsg(mDatabase) : sqlite3_errstr(rc));
+        return false;
+    }
+    sqlite3_extended_result_codes(mDatabase, 1);
+    return true;
+}
+
+bool SqlMgr::closeSql()
+{
+    if (mOwner.load() != std::this_thread::get_id()) {
+        engine::log("SqlMgr: close without an open on this thread");
+        return false;
+    }
+    bool ok = true;
+    if (--mOpenDepth == 0) {
+        // close_v2 never leaves the handle half-open: it closes now, or as soon as the last
+        // statement is finalised, so forgetting the handle here is always right.
+        ok = sqlite3_close_v2(mDatabase) == SQLITE_OK;
+        mDatabase = nullptr;
+        mOwner.store(std::thread::id());
+    }
+    mLock.unlock();
+    return ok;
+}
+
+bool SqlMgr::execute(const char* what, const char* sql)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: %s without an open database", what);
+        return false;
+    }
+    const int rc = sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+    return rc == SQLITE_OK;
+}
+
+bool SqlMgr::createTable()
+{
+    return execute("create table", kCreateTable);
+}
+
+bool SqlMgr::deleteAllData()
+{
+    return execute("delete all rows", kDeleteAll);
+}
+
+bool SqlMgr::insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc)
+{
+    Statement insert(mDatabase, kInsert);
+    if (!insert.ok()) {
+        *rc = insert.prepareResult();
+        return false;
+    }
+    sqlite3_bind_int(insert.get(), 1, id);
+    sqlite3_bind_text(insert.get(), 2, player.c_str(), static_cast<int>(player.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert.get(), 3, gameId);
+    sqlite3_bind_int(insert.get(), 4, score);
+    sqlite3_bind_text(insert.get(), 5, update.c_str(), static_cast<int>(update.size()), SQLITE_TRANSIENT);
+    *rc = sqlite3_step(insert.get());
+    return *rc == SQLITE_DONE;
+}
+
+long long SqlMgr::nextFreeIdAbove(int id)
+{
+    Statement query(mDatabase, kNextFreeId);
+    if (!query.ok()) return -1;
+    sqlite3_bind_int(query.get(), 1, id);
+    if (sqlite3_step(query.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(query.get(), 0);
+}
+
+bool SqlMgr::insertData(int id, const std::string& player, int gameId, int score, const std::string& update)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: insert without an open database");
+        return false;
+    }
+    int rc = SQLITE_OK;
+    if (insertRow(id, player, gameId, score, update, &rc)) return true;
+
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        // Two rows saved within one second: keep the second under the next id nobody holds.
+        const long long freeId = nextFreeIdAbove(id);
+        if (freeId > id && freeId <= INT_MAX) {
+            engine::log("SqlMgr: id %d is taken; storing the row under %lld", id, freeId);
+            if (insertRow(static_cast<int>(freeId), player, gameId, score, update, &rc)) return true;
+        }
+    }
+    engine::log("SqlMgr: insert of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+    return false;
+}
+
+std::vector<SqlMgr::Score> SqlMgr::selectRows(const char* what, const char* sql, const int* gameId)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    std::vector<Score> rows;
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: %s without an open database", what);
+        return rows;
+    }
+    Statement select(mDatabase, sql);
+    if (!select.ok()) {
+        engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+        return rows;
+    }
+    if (gameId != nullptr) sqlite3_bind_int(select.get(), 1, *gameId);
+
+    // Cells are read as text and turned into numbers the lenient way: a cell that holds no
+    // number reads as 0 instead of failing the whole list.
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        Score row;
+        row.id = UtilitiesFunc::stoi(columnText(select.get(), 0), nullptr, 10);
+        row.player = columnText(select.get(), 1);
+        row.scene = UtilitiesFunc::stoi(columnText(select.get(), 2), nullptr, 10);
+        row.score = UtilitiesFunc::stoi(columnText(select.get(), 3), nullptr, 10);
+        row.update = columnText(select.get(), 4);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+        rows.clear();
+    }
+    return rows;
+}
+
+std::vector<SqlMgr::Score> SqlMgr::selectAllData()
+{
+    return selectRows("select all rows", kSelectAll, nullptr);
+}
+
+std::vector<SqlMgr::Score> SqlMgr::selectDataByGameId(int gameId)
+{
+    return selectRows("select rows of a game", kSelectByGame, &gameId);
+}
+
+bool SqlMgr::deleteData(int id)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: delete without an open database");
+        return false;
+    }
+    Statement remove(mDatabase, kDeleteOne);
+    if (!remove.ok()) {
+        engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+        return false;
+    }
+    sqlite3_bind_int(remove.get(), 1, id);
+    const int rc = sqlite3_step(remove.get());
+    if (rc != SQLITE_DONE) engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+    return rc == SQLITE_DONE;
+}

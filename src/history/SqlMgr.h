@@ -1,0 +1,85 @@
+// The local score history: one SQLite file, "score.db" in the writable directory, with one table
+// "tab_score" of (id, player, game, score, local time stamp). The id is the second the row was
+// saved, so it also orders rows by time.
+//
+// One connection serves the whole process. The main thread and short worker threads both use it,
+// each as open, a few statements, close. A caller's openSql() takes the connection for its thread
+// until its closeSql(), so another thread's open waits instead of sharing or closing the handle
+// under it. Statements always bind their values; nothing a caller passes is formatted into SQL.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+
+class SqlMgr {
+public:
+    struct Score {
+        int id = 0;
+        std::string player;
+        int scene = 0;
+        int score = 0;
+        std::string update;
+    };
+
+    // Holds the connection for the current thread from construction to destruction.
+    class Session {
+    public:
+        explicit Session(SqlMgr& manager);
+        Session();
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+        bool isOpen() const { return mOpen; }
+        SqlMgr& manager() { return mManager; }
+
+    private:
+        SqlMgr& mManager;
+        bool mOpen;
+    };
+
+    static SqlMgr* getInstance();
+    // Closes and deletes the process-wide instance; call it only while no thread has it open.
+    static void destroyInstance();
+
+    // The process uses getInstance(); a separate instance is for tests only.
+    SqlMgr() = default;
+    ~SqlMgr();
+    SqlMgr(const SqlMgr&) = delete;
+    SqlMgr& operator=(const SqlMgr&) = delete;
+
+    // Opens "score.db" (creating it when missing) and keeps the connection for this thread,
+    // waiting while another thread has it. Always pair with closeSql(), whatever this returns.
+    // A nested open on the same thread reuses the connection.
+    bool openSql();
+    // Releases what this thread's openSql() took. False, and nothing happens, when this thread
+    // has nothing open.
+    bool closeSql();
+
+    // Creates the table; false when it exists already (its rows stay).
+    bool createTable();
+    // Stores a row. When another row already has the id (two saves in one second) the row goes
+    // under the next free id above it; its time stamp still tells when it was saved.
+    bool insertData(int id, const std::string& player, int gameId, int score, const std::string& update);
+    std::vector<Score> selectAllData();
+    // The game's rows, highest score first.
+    std::vector<Score> selectDataByGameId(int gameId);
+    bool deleteAllData();
+    bool deleteData(int id);
+
+private:
+    bool execute(const char* what, const char* sql);
+    std::vector<Score> selectRows(const char* what, const char* sql, const int* gameId);
+    bool insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc);
+    long long nextFreeIdAbove(int id);
+
+    sqlite3* mDatabase = nullptr;
+    std::recursive_mutex mLock;
+    std::atomic<std::thread::id> mOwner{};
+    int mOpenDepth = 0; // only touched by the owning thread, under mLock
+};

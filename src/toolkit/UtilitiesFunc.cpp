@@ -1,0 +1,345 @@
+#include "toolkit/UtilitiesFunc.h"
+
+#include "characters/HeroCatalogue.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <utility>
+
+namespace {
+
+// The one random source. Without a seed it is arc4random, which needs no state of ours; a seed
+// switches to a Mersenne Twister so that a run can be repeated draw for draw.
+struct RandomSource {
+    std::mutex lock;
+    std::optional<std::mt19937> seeded;
+};
+
+RandomSource& randomSource()
+{
+    static RandomSource source;
+    return source;
+}
+
+// The one clock; empty means the wall clock.
+struct ClockSource {
+    std::mutex lock;
+    UtilitiesFunc::Clock clock;
+};
+
+ClockSource& clockSource()
+{
+    static ClockSource source;
+    return source;
+}
+
+// Runs a strtoX-style parser without ever throwing; reports how many characters it used.
+template <typename T, typename Parse> T parseNumber(const std::string& text, unsigned int* idx, Parse parse)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const int savedErrno = errno;
+    errno = 0;
+    const T value = parse(begin, &end);
+    errno = savedErrno;
+    if (idx != nullptr) *idx = static_cast<unsigned int>(end - begin);
+    return value;
+}
+
+} // namespace
+
+void UtilitiesFunc::setRandomSeed(uint32_t seed)
+{
+    RandomSource& source = randomSource();
+    std::lock_guard<std::mutex> guard(source.lock);
+    source.seeded.emplace(seed);
+}
+
+void UtilitiesFunc::useSystemRandom()
+{
+    RandomSource& source = randomSource();
+    std::lock_guard<std::mutex> guard(source.lock);
+    source.seeded.reset();
+}
+
+uint32_t UtilitiesFunc::random32()
+{
+    RandomSource& source = randomSource();
+    std::lock_guard<std::mutex> guard(source.lock);
+    if (source.seeded) return static_cast<uint32_t>((*source.seeded)());
+    return arc4random();
+}
+
+int UtilitiesFunc::iRandom(int a, int b)
+{
+    return static_cast<int>(lRandom(a, b));
+}
+
+long UtilitiesFunc::lRandom(long a, long b)
+{
+    const long lo = std::min(a, b);
+    const long hi = std::max(a, b);
+    // The width is taken on unsigned 32-bit values: a range spanning all 2^32 values wraps to 0,
+    // and then the draw itself is the offset.
+    const uint32_t width = static_cast<uint32_t>(hi - lo) + 1u;
+    const uint32_t draw = random32();
+    return lo + static_cast<long>(width == 0 ? draw : draw % width);
+}
+
+float UtilitiesFunc::fRandom(float a, float b)
+{
+    const int lo = static_cast<int>(a * 10000);
+    const int hi = static_cast<int>(b * 10000);
+    return static_cast<float>(iRandom(lo, hi)) / 10000.0f;
+}
+
+int UtilitiesFunc::getOtherIndex(int exclude, int count)
+{
+    const bool excludeInRange = exclude >= 0 && exclude < count;
+    const int candidates = excludeInRange ? count - 1 : count;
+    if (candidates <= 0) return -1;
+    const int pick = iRandom(0, candidates - 1);
+    return (excludeInRange && pick >= exclude) ? pick + 1 : pick;
+}
+
+void UtilitiesFunc::setClockOverride(Clock clock)
+{
+    ClockSource& source = clockSource();
+    std::lock_guard<std::mutex> guard(source.lock);
+    source.clock = std::move(clock);
+}
+
+void UtilitiesFunc::setNowOverride(int64_t secondsSince1970)
+{
+    const auto fixed = std::chrono::system_clock::time_point(std::chrono::seconds(secondsSince1970));
+    setClockOverride([fixed] { return fixed; });
+}
+
+std::chrono::system_clock::time_point UtilitiesFunc::now()
+{
+    Clock clock;
+    {
+        ClockSource& source = clockSource();
+        std::lock_guard<std::mutex> guard(source.lock);
+        clock = source.clock;
+    }
+    return clock ? clock() : std::chrono::system_clock::now();
+}
+
+int UtilitiesFunc::getNowSecond()
+{
+    const auto since1970 = now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(since1970).count());
+}
+
+int UtilitiesFunc::getNowMillisecond()
+{
+    const auto since1970 = now().time_since_epoch();
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(since1970).count();
+    return static_cast<int>(static_cast<uint32_t>(ms));
+}
+
+std::string UtilitiesFunc::getYYYYMMDDhhmmss(int t)
+{
+    const time_t seconds = t;
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+std::string UtilitiesFunc::getNowYYYYMMDDhhmmss()
+{
+    return getYYYYMMDDhhmmss(getNowSecond());
+}
+
+int UtilitiesFunc::getAbsDays(YmdDate date)
+{
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int y = date.year;
+    const int p = y - 1;
+    int days = 365 * p + p / 4 - p / 100 + p / 400;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    for (int m = 1; m < date.month && m <= 12; ++m) {
+        days += kMonthDays[m - 1] + ((m == 2 && leap) ? 1 : 0);
+    }
+    return days + date.day - 1;
+}
+
+int UtilitiesFunc::getDiffDays(YmdDate from, YmdDate to)
+{
+    return getAbsDays(to) - getAbsDays(from);
+}
+
+int64_t UtilitiesFunc::getAbsSeconds(YmdhmsDate date)
+{
+    const int64_t days = getAbsDays({date.year, date.month, date.day});
+    return days * 86400 + int64_t{date.hour} * 3600 + int64_t{date.minute} * 60 + date.second;
+}
+
+int UtilitiesFunc::getDiffSeconds(YmdhmsDate from, YmdhmsDate to)
+{
+    return static_cast<int>(getAbsSeconds(to) - getAbsSeconds(from));
+}
+
+int UtilitiesFunc::charToInt(char c)
+{
+    return c - '0';
+}
+
+std::string UtilitiesFunc::intToString(int value)
+{
+    return std::to_string(value);
+}
+
+int UtilitiesFunc::stoi(const std::string& text, unsigned int* idx, int base)
+{
+    return static_cast<int>(stol(text, idx, base));
+}
+
+long UtilitiesFunc::stol(const std::string& text, unsigned int* idx, int base)
+{
+    return parseNumber<long>(text, idx, [base](const char* s, char** end) { return std::strtol(s, end, base); });
+}
+
+unsigned long UtilitiesFunc::stoul(const std::string& text, unsigned int* idx, int base)
+{
+    return parseNumber<unsigned long>(text, idx,
+                                      [base](const char* s, char** end) { return std::strtoul(s, end, base); });
+}
+
+long long UtilitiesFunc::stoll(const std::string& text, unsigned int* idx, int base)
+{
+    return parseNumber<long long>(text, idx, [base](const char* s, char** end) { return std::strtoll(s, end, base); });
+}
+
+unsigned long long UtilitiesFunc::stoull(const std::string& text, unsigned int* idx, int base)
+{
+    return parseNumber<unsigned long long>(text, idx,
+                                           [base](const char* s, char** end) { return std::strtoull(s, end, base); });
+}
+
+float UtilitiesFunc::stof(const std::string& text, unsigned int* idx)
+{
+    return static_cast<float>(stod(text, idx));
+}
+
+double UtilitiesFunc::stod(const std::string& text, unsigned int* idx)
+{
+    return parseNumber<double>(text, idx, [](const char* s, char** end) { return std::strtod(s, end); });
+}
+
+std::vector<std::string> UtilitiesFunc::split(const std::string& text, const std::string& delimiter)
+{
+    if (delimiter.empty()) return {text};
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t found = text.find(delimiter); found != std::string::npos; found = text.find(delimiter, start)) {
+        pieces.push_back(text.substr(start, found - start));
+        start = found + delimiter.size();
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string UtilitiesFunc::addCommaToNumber(const std::string& digits)
+{
+    const size_t point = digits.rfind('.');
+    const size_t integerEnd = point == std::string::npos ? digits.size() : point;
+    std::string result;
+    for (size_t k = 0; k < integerEnd; ++k) {
+        if (k > 0 && (integerEnd - k) % 3 == 0) result += ',';
+        result += digits[k];
+    }
+    return result + digits.substr(integerEnd);
+}
+
+bool UtilitiesFunc::compareString(const std::string& a, const std::string& b)
+{
+    return a == b;
+}
+bool UtilitiesFunc::compareIntAsce(int a, int b)
+{
+    return a < b;
+}
+bool UtilitiesFunc::compareIntDesc(int a, int b)
+{
+    return a > b;
+}
+
+int UtilitiesFunc::getGcd(int a, int b)
+{
+    while (b != 0) {
+        const int rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+double UtilitiesFunc::angleToRadian(float degrees)
+{
+    return degrees * 3.1415926 / 180;
+}
+
+float UtilitiesFunc::getAngleFromVec2(engine::Vec2 a, engine::Vec2 b)
+{
+    const engine::Vec2 d = a - b;
+    return std::atan2(d.y, d.x) * 57.29578f;
+}
+
+void UtilitiesFunc::playBgm(const std::string& file, bool enabled)
+{
+    if (!enabled) return;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    if (audio->isBackgroundMusicPlaying()) return;
+    audio->playBackgroundMusic(file, true);
+}
+
+void UtilitiesFunc::stopBgm(bool enabled)
+{
+    if (!enabled) return;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    if (audio->isBackgroundMusicPlaying()) audio->stopBackgroundMusic(false);
+}
+
+void UtilitiesFunc::playSe(const std::string& file, bool enabled)
+{
+    if (!enabled) return;
+    engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+bool UtilitiesFunc::isPhoneScale()
+{
+    return isPhoneScale(engine::Director::getInstance()->getWinSizeInPixels());
+}
+
+bool UtilitiesFunc::isPhoneScale(engine::Size windowSize)
+{
+    if (windowSize.height <= 0) return true;
+    return !(windowSize.width / windowSize.height > 0.6666667f);
+}
+
+bool UtilitiesFunc::checkHeroStar(int stars)
+{
+    return HeroCatalogue::checkHeroStar(stars);
+}
+bool UtilitiesFunc::checkHasNewHero()
+{
+    return HeroCatalogue::checkHasNewHero();
+}
+bool UtilitiesFunc::checkHeroTime()
+{
+    return HeroCatalogue::checkHeroTime();
+}
