@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: a normal build, then the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer (leak checking on), then the database stress test under
+# ThreadSanitizer. Runs the set-up script first, so it works on a fresh Debian 12 machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+export SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+
+configure() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+echo "== normal build =="
+configure build/release
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 300
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+configure build/asan -DQV_SANITIZE=ON
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+
+if [ -d tests/db_stress ]; then
+  echo "== ThreadSanitizer: the shared score database =="
+  configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
+  cmake --build build/tsan -j "$jobs" --target test_db_stress
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
+fi
