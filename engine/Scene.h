@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Node.h"
+#include "engine/Physics.h"
 
 namespace engine {
 

@@ -1,0 +1,32 @@
+// A running scene at fixed 1/60 s steps, fresh for every test.
+#pragma once
+
+#include "engine/Director.h"
+
+#include <gtest/gtest.h>
+
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr float kStep = 1.0f / 60;
+
+    void SetUp() override
+    {
+        director()->reset();
+        director()->setWinSizeForTesting({720, 1280});
+        scene = engine::Scene::create();
+        director()->runWithScene(scene);
+    }
+    void TearDown() override
+    {
+        scene = nullptr;
+        director()->reset();
+    }
+    static engine::Director* director() { return engine::Director::getInstance(); }
+    static void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) director()->advance(kStep);
+    }
+    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+
+    engine::Ptr<engine::Scene> scene;
+};

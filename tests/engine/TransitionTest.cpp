@@ -1,0 +1,114 @@
+#include "EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A scene that records when its entering transition has finished, and when it dies.
+class WatchedScene : public Scene {
+public:
+    int* finished = nullptr;
+    bool* destroyed = nullptr;
+    static Ptr<WatchedScene> create(int* finished, bool* destroyed)
+    {
+        Ptr<WatchedScene> s = make<WatchedScene>();
+        s->init();
+        s->finished = finished;
+        s->destroyed = destroyed;
+        return s;
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        Scene::onEnterTransitionDidFinish();
+        if (finished) ++*finished;
+    }
+    ~WatchedScene() override
+    {
+        if (destroyed) *destroyed = true;
+    }
+};
+
+struct TransitionCase {
+    const char* what;
+    float duration;
+    bool fade;
+};
+
+class Transitions : public EngineTest, public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(Transitions, NewSceneFinishesEnteringWhenTheTransitionIsOverAndTheOldOneIsReleased)
+{
+    const TransitionCase& c = GetParam();
+    int oldFinished = 0, newFinished = 0;
+    bool oldDestroyed = false, newDestroyed = false;
+    director()->reset();
+    director()->runWithScene(WatchedScene::create(&oldFinished, &oldDestroyed));
+    EXPECT_EQ(oldFinished, 1);
+    Ptr<WatchedScene> next = WatchedScene::create(&newFinished, &newDestroyed);
+    if (c.fade) director()->replaceSceneWithFade(next, c.duration);
+    else director()->replaceSceneWithSlideInR(next, c.duration);
+    Scene* incoming = next.get();
+    next = nullptr;
+
+    const int frames = static_cast<int>(c.duration * 60 + 0.5f);
+    step(frames - 1);
+    EXPECT_TRUE(director()->isInTransition()) << c.what;
+    EXPECT_EQ(newFinished, 0) << c.what;
+    EXPECT_FALSE(oldDestroyed) << c.what;
+    step(1);
+    EXPECT_FALSE(director()->isInTransition()) << c.what;
+    EXPECT_EQ(newFinished, 1) << c.what;
+    EXPECT_TRUE(oldDestroyed) << c.what;
+    EXPECT_EQ(director()->getRunningScene(), incoming) << c.what;
+    EXPECT_FALSE(newDestroyed);
+    if (!c.fade) {
+        EXPECT_EQ(incoming->getPosition(), Vec2(0, 0));
+    }
+    step(60);
+    EXPECT_EQ(newFinished, 1) << "the hook runs once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Transitions,
+                         ::testing::Values(TransitionCase{"fade through white", 0.25f, true},
+                                           TransitionCase{"slide in from the right", 0.5f, false}));
+
+} // namespace
+
+TEST_F(EngineTest, SlideMovesTheNewSceneInFromTheRight)
+{
+    Ptr<Scene> next = Scene::create();
+    director()->replaceSceneWithSlideInR(next, 0.5f);
+    EXPECT_FLOAT_EQ(next->getPositionX(), 720);
+    step(15);
+    EXPECT_NEAR(next->getPositionX(), 360, 1);
+    step(15);
+    EXPECT_FLOAT_EQ(next->getPositionX(), 0);
+}
+
+TEST_F(EngineTest, OnlyOneSceneRunsAfterAReplacement)
+{
+    Ptr<Node> oldChild = Node::create();
+    scene->addChild(oldChild);
+    Ptr<Scene> next = Scene::create();
+    director()->replaceSceneWithFade(next, 0.25f);
+    step(15);
+    EXPECT_FALSE(oldChild->isRunning());
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_TRUE(next->isRunning());
+}
+
+TEST_F(EngineTest, TouchesAreIgnoredDuringATransition)
+{
+    Ptr<Scene> next = Scene::create();
+    int began = 0;
+    auto listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, next);
+    director()->replaceSceneWithFade(next, 0.25f);
+    director()->getEventDispatcher()->dispatchTouchBegan({10, 10});
+    director()->getEventDispatcher()->dispatchTouchEnded({10, 10});
+    EXPECT_EQ(began, 0);
+    step(15);
+    director()->getEventDispatcher()->dispatchTouchBegan({10, 10});
+    EXPECT_EQ(began, 1);
+}
