@@ -35,15 +35,31 @@ std::string formatLine(const char* format, va_list args)
     return line;
 }
 
+void writeToStderr(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Set while this thread runs the sink, so that a sink which logs writes to stderr only instead of
+// waiting on the lock its own thread holds.
+thread_local bool tInSink = false;
+
 void emit(const std::string& line)
 {
     LogState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.toStderr) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
+    if (tInSink) {
+        // This thread already holds the lock, so reading the flag is safe.
+        if (s.toStderr) writeToStderr(line);
+        return;
     }
-    if (s.sink) s.sink(line);
+    std::lock_guard lock(s.mutex);
+    if (s.toStderr) writeToStderr(line);
+    if (s.sink) {
+        tInSink = true;
+        s.sink(line);
+        tInSink = false;
+    }
 }
 
 } // namespace
