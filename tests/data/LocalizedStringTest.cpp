@@ -1,0 +1,133 @@
+#include "TestEnvironment.h"
+
+#include "app/LocalizedString.h"
+#include "engine/Device.h"
+#include "engine/FileUtils.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kStrings = std::string(QV_TEST_DATA_DIR) + "/strings/";
+
+class LocalizedStringTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        mSavedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        LocalizedText::resetForTesting();
+    }
+    void TearDown() override
+    {
+        LocalizedText::resetForTesting();
+        engine::Device::setLanguageOverride("");
+        engine::FileUtils::getInstance()->setSearchPaths(mSavedPaths);
+        DataTest::TearDown();
+    }
+    // Reads texts from one fixture folder only, as if it were the whole asset tree.
+    static void useTexts(const std::string& root, const std::string& language)
+    {
+        engine::FileUtils::getInstance()->setSearchPaths({root});
+        engine::Device::setLanguageOverride(language);
+        LocalizedText::resetForTesting();
+    }
+
+    std::vector<std::string> mSavedPaths;
+};
+
+struct ReaderCase {
+    const char* fixture;
+    const char* key;
+    const char* expected; // the fallback "FALLBACK" when the key is not found
+};
+
+TEST_F(LocalizedStringTest, ReaderEdgeCases)
+{
+    const ReaderCase cases[] = {
+        {"equals_in_text", "Formula", "a"},
+        {"equals_in_text", "After", "fine"},
+        {"semicolon_in_text", "Pair", "one"},
+        {"semicolon_in_text", "two", "FALLBACK"},
+        {"semicolon_in_text", "Next", "still read"},
+        {"empty_text", "Empty", "FALLBACK"},
+        {"empty_text", "Full", "here"},
+        {"comment_glued", "Hello", "FALLBACK"},
+        {"comment_glued", "// Title of the main menu\n\"Hello", "Hi"},
+        {"comment_glued", "Plain", "no comment"},
+        {"duplicate_key", "Dup", "first"},
+        {"quotes_trimmed", "Tail", "rock'n'roll"},
+        {"quotes_trimmed", "Head", "quoted"},
+        {"quotes_trimmed", "Single", "apostrophes"},
+        {"quotes_trimmed", "Spaced", "padded"},
+        {"quotes_trimmed", "Slash", "a\\nb"},
+        {"quotes_trimmed", "Missing", "FALLBACK"},
+    };
+    for (const ReaderCase& c : cases) {
+        useTexts(kStrings + c.fixture, "en");
+        EXPECT_STREQ(LocalizedString(c.key, "FALLBACK"), c.expected) << c.fixture << " / " << c.key;
+    }
+}
+
+TEST_F(LocalizedStringTest, LanguageChoosesTheFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ja", "こんにちは"},    {"ja-JP", "こんにちは"},   {"zh-Hant", "你好（繁）"},
+        {"zh-TW", "你好（繁）"}, {"zh-Hans", "你好（简）"}, {"zh-CN", "你好（简）"},
+        {"en", "Hello"},         {"ko", "Hello"},           {"fr", "Hello"},
+    };
+    for (const auto& [language, greeting] : cases) {
+        useTexts(kStrings + "languages", language);
+        EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), greeting) << language;
+    }
+}
+
+TEST_F(LocalizedStringTest, LanguageFolderJoinsTheSearchPathsForPictures)
+{
+    useTexts(kStrings + "languages", "ja");
+    LocalizedString("Greeting", "Greeting");
+    const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.back(), kStrings + "languages/ja.lproj/");
+}
+
+TEST_F(LocalizedStringTest, MissingFileIsReadOnTheNextCall)
+{
+    useTexts(mDir.string(), "en");
+    EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), "Greeting");
+
+    std::filesystem::create_directories(mDir / "en.lproj");
+    std::ofstream(mDir / "en.lproj" / "Localizable.strings") << "\"Greeting\" = \"Hello later\";\n";
+    EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), "Hello later");
+
+    // Once filled, the table stays as it is for the rest of the run.
+    std::ofstream(mDir / "en.lproj" / "Localizable.strings") << "\"Greeting\" = \"Changed\";\n";
+    EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), "Hello later");
+}
+
+TEST_F(LocalizedStringTest, FileWithNoUsableEntryStaysUnread)
+{
+    useTexts(mDir.string(), "en");
+    std::filesystem::create_directories(mDir / "en.lproj");
+    std::ofstream(mDir / "en.lproj" / "Localizable.strings") << "just words; and more words\n";
+    EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), "Greeting");
+
+    std::ofstream(mDir / "en.lproj" / "Localizable.strings") << "\"Greeting\" = \"Now\";\n";
+    EXPECT_STREQ(LocalizedString("Greeting", "Greeting"), "Now");
+}
+
+TEST(LocalizedSplitTest, PiecesAreTrimmedAndLeadingEmptiesDropped)
+{
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"a;b", {"a", "b"}}, {";a;;b;", {"a", "b"}}, {"a; \"\" ;b", {"a", "", "b"}}, {"  \"x\"  ", {"x"}}, {"", {}},
+    };
+    for (const auto& [text, pieces] : cases)
+        EXPECT_EQ(split(text, ";"), pieces) << text;
+    EXPECT_EQ(trim("\"'  '\"", kLocalizedTrimSet), "");
+    EXPECT_EQ(trim(" a b ", " "), "a b");
+}
+
+} // namespace

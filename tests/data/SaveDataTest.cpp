@@ -1,0 +1,124 @@
+#include "TestEnvironment.h"
+
+#include "app/SaveData.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SaveDataTest : public DataTest {};
+
+TEST_F(SaveDataTest, AbsentKeysReadAsTheirTypesZero)
+{
+    EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_BGM));
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 0);
+    EXPECT_EQ(SaveData::loadFloat(UDKEY_NEW_HERO_TIME), 0.0f);
+    EXPECT_EQ(SaveData::loadDouble("UDKEY_NEVER_WRITTEN"), 0.0);
+    EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), "");
+}
+
+TEST_F(SaveDataTest, SavedValuesSurviveReloadingTheStoreFile)
+{
+    SaveData::saveInt(UDKEY_GAME_STARS, 123);
+    SaveData::saveFloat(UDKEY_NEW_HERO_TIME, 1.5f);
+    SaveData::saveDouble("UDKEY_SOME_DOUBLE", 2.25);
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
+    SaveData::saveBool(UDKEY_NOTIFICATION_SET, true);
+
+    engine::UserDefault::getInstance()->setFilePath((mDir / "settings.json").string());
+
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 123);
+    EXPECT_EQ(SaveData::loadFloat(UDKEY_NEW_HERO_TIME), 1.5f);
+    EXPECT_EQ(SaveData::loadDouble("UDKEY_SOME_DOUBLE"), 2.25);
+    EXPECT_EQ(SaveData::loadString(UDKEY_PLAYALL_ORDER), "31524");
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_NOTIFICATION_SET));
+}
+
+TEST_F(SaveDataTest, FirstLaunchWritesTheStartingValuesInOrder)
+{
+    std::vector<std::string> writes;
+    SaveData::setWriteListener([&writes](const char* key) { writes.emplace_back(key); });
+    SaveData::writeFirstLaunchValues();
+    SaveData::setWriteListener(nullptr);
+
+    const std::vector<std::string> expectedOrder = {
+        UDKEY_APP_LAUNCHED,        UDKEY_PLAY_BGM,          UDKEY_PLAY_SE,
+        UDKEY_RATE_VERSION,        UDKEY_NOTIFICATION_WEEK, UDKEY_NOTIFICATION_HOUR,
+        UDKEY_NOTIFICATION_MINUTE, UDKEY_UNLOCK_HERO,       UDKEY_CURRENT_HERO,
+    };
+    EXPECT_EQ(writes, expectedOrder);
+
+    // Read back from the file, not from memory.
+    engine::UserDefault::getInstance()->setFilePath((mDir / "settings.json").string());
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_APP_LAUNCHED));
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_BGM));
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_SE));
+    EXPECT_EQ(SaveData::loadString(UDKEY_RATE_VERSION), "0");
+    EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "0111110");
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_HOUR), 21);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_MINUTE), 30);
+    EXPECT_EQ(SaveData::loadString(UDKEY_UNLOCK_HERO),
+              "game_hero_ninja01.pnggame_hero_batman01.pnggame_hero_supersentai01.png");
+    EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), "game_hero_ninja01.png");
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 0);
+}
+
+TEST_F(SaveDataTest, FirstLaunchValuesAreNeverWrittenTwice)
+{
+    SaveData::writeFirstLaunchValues();
+    SaveData::saveBool(UDKEY_PLAY_BGM, false);
+    SaveData::saveInt(UDKEY_NOTIFICATION_HOUR, 7);
+
+    int writes = 0;
+    SaveData::setWriteListener([&writes](const char*) { ++writes; });
+    SaveData::writeFirstLaunchValues();
+    SaveData::setWriteListener(nullptr);
+
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_BGM));
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_HOUR), 7);
+}
+
+TEST_F(SaveDataTest, LaunchedFlagAloneKeepsMissingKeysMissing)
+{
+    SaveData::saveBool(UDKEY_APP_LAUNCHED, true);
+    SaveData::writeFirstLaunchValues();
+
+    EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_SE));
+    EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "");
+    EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), "");
+}
+
+TEST_F(SaveDataTest, TimeStoredAsFloatHoldsWholeMultiplesOf128Seconds)
+{
+    const int now = 1700000037; // between 2^30 and 2^31
+    SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(now));
+    const int stored = static_cast<int>(SaveData::loadFloat(UDKEY_APP2APP_TIME));
+    EXPECT_EQ(stored % 128, 0);
+    EXPECT_LE(std::abs(stored - now), 64);
+}
+
+struct GameKeys {
+    GameId id;
+    const char* last;
+    const char* best;
+};
+
+TEST(GameKeysTest, EachGameHasItsOwnLastAndBestKeys)
+{
+    const GameKeys table[] = {
+        {kGameStickBridge, UDKEY_LAST_STICKBRIDGE, UDKEY_BEST_STICKBRIDGE},
+        {kGameColorWheel, UDKEY_LAST_COLORWHEEL, UDKEY_BEST_COLORWHEEL},
+        {kGameMoveFloor, UDKEY_LAST_MOVEFLOOR, UDKEY_BEST_MOVEFLOOR},
+        {kGamePingPong, UDKEY_LAST_PINGPONG, UDKEY_BEST_PINGPONG},
+        {kGameJumpWall, UDKEY_LAST_JUMPWALL, UDKEY_BEST_JUMPWALL},
+        {kGamePlayAll, UDKEY_LAST_PLAYALL, UDKEY_BEST_PLAYALL},
+    };
+    for (const GameKeys& row : table) {
+        EXPECT_STREQ(lastScoreKey(row.id), row.last) << "game " << row.id;
+        EXPECT_STREQ(bestScoreKey(row.id), row.best) << "game " << row.id;
+    }
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "TestEnvironment.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "toolkit/UtilitiesColor.h"
+#include "toolkit/UtilitiesFunc.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using engine::Color3B;
+using Key = std::tuple<int, int, int>;
+
+Key keyOf(Color3B c)
+{
+    return {c.r, c.g, c.b};
+}
+
+class PaletteTest : public DataTest {};
+
+struct RainbowCase {
+    const char* name;
+    std::vector<Color3B> avoided;
+    std::vector<Color3B> expected;
+};
+
+TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
+{
+    const Color3B red = UtilitiesColor::rainbowRed(), yellow = UtilitiesColor::rainbowYellow(),
+                  green = UtilitiesColor::rainbowGreen(), blue = UtilitiesColor::rainbowBlue(),
+                  purple = UtilitiesColor::rainbowPurple(), pink = UtilitiesColor::rainbowPink();
+    const RainbowCase cases[] = {
+        {"no avoid", {}, {red, yellow, green, blue, purple}},
+        {"avoid red", {red}, {yellow, green, blue, purple}},
+        {"avoid pink, which is never drawn", {pink}, {red, yellow, green, blue, purple}},
+        {"avoid blue twice", {blue, blue}, {red, yellow, green, purple}},
+        {"avoid green and purple", {green, purple}, {red, yellow, blue}},
+    };
+    constexpr int kDraws = 20000;
+    for (const RainbowCase& c : cases) {
+        std::map<Key, int> counts;
+        for (int i = 0; i < kDraws; ++i) {
+            Color3B drawn;
+            if (c.avoided.empty())
+                drawn = UtilitiesColor::rainbowRandom();
+            else if (c.avoided.size() == 1)
+                drawn = UtilitiesColor::rainbowRandom(c.avoided[0]);
+            else
+                drawn = UtilitiesColor::rainbowRandom(c.avoided[0], c.avoided[1]);
+            ++counts[keyOf(drawn)];
+        }
+        ASSERT_EQ(counts.size(), c.expected.size()) << c.name;
+        const double share = double(kDraws) / double(c.expected.size());
+        for (const Color3B& colour : c.expected) {
+            EXPECT_NEAR(counts[keyOf(colour)], share, share * 0.06) << c.name;
+        }
+    }
+}
+
+TEST_F(PaletteTest, ScoreTextAndPanelsShareOneGrey)
+{
+    EXPECT_EQ(UtilitiesColor::textScore(), UtilitiesColor::gamesBase());
+    EXPECT_EQ(UtilitiesColor::rainbowForGame(1), UtilitiesColor::rainbowRed());
+    EXPECT_EQ(UtilitiesColor::rainbowForGame(5), UtilitiesColor::rainbowPurple());
+    EXPECT_EQ(UtilitiesColor::rainbowForGame(0), UtilitiesColor::rainbowPink());
+    EXPECT_EQ(UtilitiesColor::rainbowForGame(9), UtilitiesColor::rainbowPink());
+}
+
+class RandomTest : public DataTest {};
+
+struct IntRangeCase {
+    int a, b;
+    std::set<int> expected;
+};
+
+TEST_F(RandomTest, IntegerDrawsCoverTheInclusiveRangeInEitherOrder)
+{
+    const IntRangeCase cases[] = {
+        {5, 5, {5}},
+        {3, 1, {1, 2, 3}},
+        {1, 3, {1, 2, 3}},
+        {-2, 1, {-2, -1, 0, 1}},
+    };
+    for (const IntRangeCase& c : cases) {
+        std::set<int> seen;
+        std::set<long> seenLong;
+        for (int i = 0; i < 400; ++i) {
+            seen.insert(UtilitiesFunc::iRandom(c.a, c.b));
+            seenLong.insert(UtilitiesFunc::lRandom(c.a, c.b));
+        }
+        EXPECT_EQ(seen, c.expected) << c.a << ".." << c.b;
+        EXPECT_EQ(seenLong.size(), c.expected.size()) << c.a << ".." << c.b;
+    }
+}
+
+TEST_F(RandomTest, FloatDrawsStayOnTheTenThousandthGridBetweenTheBounds)
+{
+    for (const auto& [a, b] : {std::pair{0.5f, 1.5f}, std::pair{1.5f, 0.5f}}) {
+        float lowest = 2, highest = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const float v = UtilitiesFunc::fRandom(a, b);
+            ASSERT_GE(v, 0.5f);
+            ASSERT_LE(v, 1.5f);
+            const double steps = double(v) * 10000;
+            ASSERT_NEAR(steps, std::round(steps), 1e-3) << v;
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+        EXPECT_EQ(lowest, 0.5f);
+        EXPECT_EQ(highest, 1.5f);
+    }
+}
+
+TEST_F(RandomTest, SameSeedGivesTheSameDraws)
+{
+    std::vector<int> first, second;
+    UtilitiesFunc::setRandomSeed(7);
+    for (int i = 0; i < 50; ++i)
+        first.push_back(UtilitiesFunc::iRandom(0, 1000000));
+    UtilitiesFunc::setRandomSeed(7);
+    for (int i = 0; i < 50; ++i)
+        second.push_back(UtilitiesFunc::iRandom(0, 1000000));
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(RandomTest, OtherIndexNeverReturnsTheExcludedOne)
+{
+    std::set<int> seen;
+    for (int i = 0; i < 500; ++i)
+        seen.insert(UtilitiesFunc::getOtherIndex(2, 5));
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 3, 4}));
+    EXPECT_EQ(UtilitiesFunc::getOtherIndex(0, 1), -1);
+}
+
+class CalendarTest : public DataTest {};
+
+TEST_F(CalendarTest, DayNumbersCountFromTheFirstOfJanuaryOfYearOne)
+{
+    const std::pair<UtilitiesFunc::YmdDate, int> cases[] = {
+        {{1, 1, 1}, 0},         {{2016, 3, 1}, 736023},
+        {{2015, 3, 1}, 735657}, {{2000, 3, 1}, 730179}, // 2000 is a leap year
+        {{1900, 3, 1}, 693654},                         // 1900 is not
+    };
+    for (const auto& [date, days] : cases) {
+        EXPECT_EQ(UtilitiesFunc::getAbsDays(date), days) << date.year << "-" << date.month << "-" << date.day;
+    }
+    EXPECT_EQ(UtilitiesFunc::getDiffDays({2016, 2, 28}, {2016, 3, 1}), 2);
+}
+
+TEST_F(CalendarTest, DaysPastTheMonthsEndRunOnIntoTheNextMonth)
+{
+    EXPECT_EQ(UtilitiesFunc::getDiffSeconds({2016, 2, 28, 21, 30, 0}, {2016, 2, 31, 21, 30, 0}), 259200);
+    EXPECT_EQ(UtilitiesFunc::getAbsSeconds({2016, 2, 31, 0, 0, 0}),
+              UtilitiesFunc::getAbsSeconds({2016, 3, 2, 0, 0, 0}));
+    EXPECT_EQ(UtilitiesFunc::getDiffSeconds({2016, 3, 5, 7, 4, 9}, {2016, 3, 5, 6, 4, 9}), -3600);
+}
+
+TEST_F(CalendarTest, TimeStampPadsEverythingButTheYear)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(UtilitiesFunc::getYYYYMMDDhhmmss(1457161449), "20160305070409");
+    EXPECT_EQ(UtilitiesFunc::getNowYYYYMMDDhhmmss(), "20160305070409");
+    EXPECT_EQ(UtilitiesFunc::getYYYYMMDDhhmmss(0), "19700101000000");
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(CalendarTest, ClockReadsFollowTheOverride)
+{
+    EXPECT_EQ(UtilitiesFunc::getNowSecond(), 1457161449);
+    UtilitiesFunc::setClockOverride(
+        [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1457161449123LL)); });
+    EXPECT_EQ(UtilitiesFunc::getNowSecond(), 1457161449);
+    EXPECT_EQ(UtilitiesFunc::getNowMillisecond(), static_cast<int>(static_cast<uint32_t>(1457161449123LL)));
+}
+
+TEST(ConversionTest, NumbersFromTextNeverThrow)
+{
+    unsigned int used = 99;
+    EXPECT_EQ(UtilitiesFunc::stoi("42abc", &used, 10), 42);
+    EXPECT_EQ(used, 2u);
+    EXPECT_EQ(UtilitiesFunc::stoi("abc", &used, 10), 0);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(UtilitiesFunc::stoi("", nullptr, 10), 0);
+    EXPECT_EQ(UtilitiesFunc::stoi("ff", nullptr, 16), 255);
+    EXPECT_EQ(UtilitiesFunc::stoll("9999999999", nullptr, 10), 9999999999LL);
+    EXPECT_FLOAT_EQ(UtilitiesFunc::stof("2.5x", &used), 2.5f);
+    EXPECT_EQ(used, 3u);
+    EXPECT_EQ(UtilitiesFunc::charToInt('7'), 7);
+    EXPECT_EQ(UtilitiesFunc::intToString(-305), "-305");
+}
+
+TEST(ConversionTest, CommasGroupThreeDigitsLeftOfThePoint)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"7", "7"},
+        {"123", "123"},
+        {"1234", "1,234"},
+        {"123456", "123,456"},
+        {"1234567", "1,234,567"},
+        {"1234567.891", "1,234,567.891"},
+        {"12345.67", "12,345.67"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(UtilitiesFunc::addCommaToNumber(in), out) << in;
+}
+
+TEST(ConversionTest, SplitKeepsEmptyPieces)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(UtilitiesFunc::split("a,b", ","), (V{"a", "b"}));
+    EXPECT_EQ(UtilitiesFunc::split("a,b,", ","), (V{"a", "b", ""}));
+    EXPECT_EQ(UtilitiesFunc::split(",,a", ","), (V{"", "", "a"}));
+    EXPECT_EQ(UtilitiesFunc::split("a--b", "--"), (V{"a", "b"}));
+}
+
+TEST(ArithmeticTest, SmallHelpers)
+{
+    EXPECT_TRUE(UtilitiesFunc::compareString("", ""));
+    EXPECT_FALSE(UtilitiesFunc::compareString("a", "A"));
+    EXPECT_EQ(UtilitiesFunc::getGcd(12, 18), 6);
+    EXPECT_EQ(UtilitiesFunc::getGcd(7, 0), 7);
+    EXPECT_NEAR(UtilitiesFunc::angleToRadian(180), 3.1415926, 1e-9);
+    EXPECT_NEAR(UtilitiesFunc::getAngleFromVec2({0, 1}, {0, 0}), 90.0f, 1e-4);
+    EXPECT_NEAR(UtilitiesFunc::getAngleFromVec2({0, 0}, {1, 0}), 180.0f, 1e-4);
+}
+
+TEST(ScreenShapeTest, PhoneShapedWindowsAreNarrowerThanTwoToThree)
+{
+    const std::pair<engine::Size, bool> cases[] = {
+        {{720, 1280}, true},  {{1536, 2048}, false}, {{640, 960}, true}, // exactly 2:3
+        {{1080, 1620}, true}, {{1081, 1620}, false},
+    };
+    for (const auto& [size, phone] : cases) {
+        EXPECT_EQ(UtilitiesFunc::isPhoneScale(size), phone) << size.width << "x" << size.height;
+    }
+}
+
+// A second of silence as a WAV file, so music really plays on SDL's dummy audio driver.
+void writeSilentWav(const std::string& path)
+{
+    const uint32_t rate = 22050, samples = rate;
+    const uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    const std::vector<char> silence(dataBytes, 0);
+    out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
+}
+
+class SoundTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        writeSilentWav((mDir / "music_a.wav").string());
+        writeSilentWav((mDir / "music_b.wav").string());
+        mSavedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->addSearchPath(mDir.string());
+        engine::AudioEngine::getInstance()->resetCalls();
+    }
+    void TearDown() override
+    {
+        engine::AudioEngine::getInstance()->stopBackgroundMusic(true);
+        engine::FileUtils::getInstance()->setSearchPaths(mSavedPaths);
+        DataTest::TearDown();
+    }
+    std::vector<std::string> mSavedPaths;
+};
+
+TEST_F(SoundTest, SwitchedOffSoundCallsDoNothing)
+{
+    UtilitiesFunc::playBgm("music_a.wav", false);
+    UtilitiesFunc::playSe("se_card.mp3", false);
+    UtilitiesFunc::stopBgm(false);
+    const auto& calls = engine::AudioEngine::getInstance()->calls();
+    EXPECT_EQ(calls.playMusic, 0);
+    EXPECT_EQ(calls.playEffect, 0);
+    EXPECT_EQ(calls.stopMusic, 0);
+}
+
+TEST_F(SoundTest, MusicAlreadyPlayingIsNeverRestarted)
+{
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    UtilitiesFunc::playBgm("music_a.wav", true);
+    ASSERT_TRUE(audio->isBackgroundMusicPlaying()) << "the dummy audio driver should play music";
+    UtilitiesFunc::playBgm("music_a.wav", true);
+    UtilitiesFunc::playBgm("music_b.wav", true);
+    EXPECT_EQ(audio->calls().playMusic, 1);
+    EXPECT_EQ(audio->calls().lastMusic, "music_a.wav");
+
+    UtilitiesFunc::stopBgm(true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->calls().stopMusic, 1);
+    UtilitiesFunc::stopBgm(true); // nothing playing: no second stop
+    EXPECT_EQ(audio->calls().stopMusic, 1);
+
+    UtilitiesFunc::playBgm("music_b.wav", true);
+    EXPECT_EQ(audio->calls().playMusic, 2);
+    EXPECT_EQ(audio->calls().lastMusic, "music_b.wav");
+}
+
+TEST_F(SoundTest, EffectsPlayOncePerCall)
+{
+    UtilitiesFunc::playSe("se_star.mp3", true);
+    UtilitiesFunc::playSe("se_over.mp3", true);
+    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().playEffect, 2);
+    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().lastEffect, "se_over.mp3");
+}
+
+} // namespace
