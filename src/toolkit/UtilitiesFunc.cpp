@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,16 @@ template <typename T, typename Parse> T parseNumber(const std::string& text, uns
     return value;
 }
 
+// x * 10000 truncated to an int; values beyond the int range (or NaN) are pinned to its ends
+// instead of overflowing.
+int tenThousandths(float x)
+{
+    const float scaled = x * 10000; // in float, as the grid has always been computed
+    if (!(scaled > static_cast<float>(INT_MIN))) return INT_MIN;
+    if (!(scaled < static_cast<float>(INT_MAX))) return INT_MAX;
+    return static_cast<int>(scaled);
+}
+
 } // namespace
 
 void UtilitiesFunc::setRandomSeed(uint32_t seed)
@@ -97,8 +108,8 @@ long UtilitiesFunc::lRandom(long a, long b)
 
 float UtilitiesFunc::fRandom(float a, float b)
 {
-    const int lo = static_cast<int>(a * 10000);
-    const int hi = static_cast<int>(b * 10000);
+    const int lo = tenThousandths(a);
+    const int hi = tenThousandths(b);
     return static_cast<float>(iRandom(lo, hi)) / 10000.0f;
 }
 

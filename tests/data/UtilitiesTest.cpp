@@ -116,6 +116,9 @@ TEST_F(RandomTest, FloatDrawsStayOnTheTenThousandthGridBetweenTheBounds)
         EXPECT_EQ(lowest, 0.5f);
         EXPECT_EQ(highest, 1.5f);
     }
+    EXPECT_EQ(UtilitiesFunc::fRandom(0.25f, 0.25f), 0.25f);
+    const float huge = UtilitiesFunc::fRandom(1e30f, 2e30f); // beyond the grid: pinned, not overflowed
+    EXPECT_GT(huge, 0.0f);
 }
 
 TEST_F(RandomTest, SameSeedGivesTheSameDraws)
