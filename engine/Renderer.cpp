@@ -3,23 +3,31 @@
 #include "engine/Texture2D.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 void Renderer::setSDLRenderer(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 {
+    // Textures belong to the renderer that made them; when it goes, so do they.
+    if (renderer != mSDL) Texture2D::releaseAllSDLTextures();
     mSDL = renderer;
     mPixelWidth = pixelWidth;
     mPixelHeight = pixelHeight;
+    mMaskingSupport = -1;
     mBatch.clear();
+    mBatchTexture = nullptr;
     mTargets.clear();
-    mClips.clear();
+    mWindowClips.clear();
 }
 
 void Renderer::beginFrame(Color4B clearColor)
 {
     mDrawCalls = 0;
-    if (!mSDL) return;
+    mBatch.clear();
+    mTargets.clear();
+    mWindowClips.clear();
+    if (!mSDL || !mDrawingEnabled) return;
     SDL_SetRenderTarget(mSDL, nullptr);
     SDL_RenderSetClipRect(mSDL, nullptr);
     SDL_SetRenderDrawColor(mSDL, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -29,30 +37,52 @@ void Renderer::beginFrame(Color4B clearColor)
 void Renderer::endFrame()
 {
     flush();
-    if (mSDL) SDL_RenderPresent(mSDL);
+    if (mSDL && mDrawingEnabled) SDL_RenderPresent(mSDL);
 }
 
 namespace {
-SDL_BlendMode sdlBlend(BlendMode mode) { return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdlBlend(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Premultiplied:
+        return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                          SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case BlendMode::MaskKeep:
+        return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                          SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case BlendMode::MaskCut:
+        return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                          SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    }
+    return SDL_BLENDMODE_BLEND;
+}
 } // namespace
 
 void Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int count, BlendMode blend)
 {
     if (!mSDL || count <= 0) return;
     SDL_Texture* sdlTexture = texture ? texture->getSDLTexture() : nullptr;
+    if (texture && !sdlTexture) return; // its renderer has gone
     if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
     mBatchTexture = sdlTexture;
     mBatchBlend = blend;
-    const int height = mTargets.empty() ? mPixelHeight : mTargets.back().height;
+    const float height = static_cast<float>(getTargetHeight());
+    const size_t start = mBatch.size();
+    mBatch.resize(start + static_cast<size_t>(count));
+    SDL_Vertex* out = mBatch.data() + start;
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        SDL_Vertex out;
-        out.position.x = v.position.x;
-        out.position.y = static_cast<float>(height) - v.position.y;
-        out.color = {v.color.r, v.color.g, v.color.b, v.color.a};
-        out.tex_coord.x = v.uv.x;
-        out.tex_coord.y = v.uv.y;
-        mBatch.push_back(out);
+        out[i].position.x = v.position.x;
+        out[i].position.y = height - v.position.y;
+        out[i].color = {v.color.r, v.color.g, v.color.b, mForceOpaque ? Uint8(255) : v.color.a};
+        out[i].tex_coord.x = v.uv.x;
+        out[i].tex_coord.y = v.uv.y;
     }
 }
 
@@ -66,54 +96,107 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
 void Renderer::flush()
 {
     if (!mSDL || mBatch.empty()) return;
-    if (mBatchTexture) SDL_SetTextureBlendMode(mBatchTexture, sdlBlend(mBatchBlend));
-    else SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(mBatchBlend));
-    SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+    if (mDrawingEnabled) {
+        if (mBatchTexture)
+            SDL_SetTextureBlendMode(mBatchTexture, sdlBlend(mBatchBlend));
+        else
+            SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(mBatchBlend));
+        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+    }
     ++mDrawCalls;
     mBatch.clear();
+}
+
+void Renderer::clear(Color4B color)
+{
+    flush();
+    if (!mSDL || !mDrawingEnabled) return;
+    SDL_SetRenderDrawColor(mSDL, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(mSDL);
 }
 
 void Renderer::pushClipRect(const Rect& r)
 {
     flush();
-    const int height = mTargets.empty() ? mPixelHeight : mTargets.back().height;
-    SDL_Rect clip{static_cast<int>(r.getMinX()), height - static_cast<int>(r.getMaxY()), static_cast<int>(r.size.width),
-                  static_cast<int>(r.size.height)};
-    if (!mClips.empty()) {
+    const int height = getTargetHeight();
+    // Whole pixels that the rectangle covers at least half of, as the rasteriser fills them.
+    const int x0 = static_cast<int>(std::lround(r.getMinX()));
+    const int x1 = static_cast<int>(std::lround(r.getMaxX()));
+    const int y0 = height - static_cast<int>(std::lround(r.getMaxY()));
+    const int y1 = height - static_cast<int>(std::lround(r.getMinY()));
+    SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    std::vector<SDL_Rect>& stack = clips();
+    if (!stack.empty()) {
         SDL_Rect both;
-        if (!SDL_IntersectRect(&clip, &mClips.back(), &both)) both = {0, 0, 0, 0};
+        if (!SDL_IntersectRect(&clip, &stack.back(), &both)) both = {0, 0, 0, 0};
         clip = both;
     }
-    mClips.push_back(clip);
+    stack.push_back(clip);
     applyClip();
 }
 
 void Renderer::popClipRect()
 {
     flush();
-    if (!mClips.empty()) mClips.pop_back();
+    std::vector<SDL_Rect>& stack = clips();
+    if (!stack.empty()) stack.pop_back();
     applyClip();
+}
+
+bool Renderer::getClipRect(Rect& out) const
+{
+    const std::vector<SDL_Rect>& stack = clips();
+    if (stack.empty()) return false;
+    const SDL_Rect& c = stack.back();
+    out = Rect(static_cast<float>(c.x), static_cast<float>(getTargetHeight() - c.y - c.h), static_cast<float>(c.w),
+               static_cast<float>(c.h));
+    return true;
 }
 
 void Renderer::applyClip()
 {
-    if (!mSDL) return;
-    if (mClips.empty()) SDL_RenderSetClipRect(mSDL, nullptr);
-    else SDL_RenderSetClipRect(mSDL, &mClips.back());
+    if (!mSDL || !mDrawingEnabled) return;
+    const std::vector<SDL_Rect>& stack = clips();
+    if (stack.empty()) {
+        SDL_RenderSetClipRect(mSDL, nullptr);
+    } else if (stack.back().w <= 0 || stack.back().h <= 0) {
+        // SDL takes an empty rectangle as "no clip"; a one-pixel clip outside the target hides everything.
+        const SDL_Rect nowhere{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(mSDL, &nowhere);
+    } else {
+        SDL_RenderSetClipRect(mSDL, &stack.back());
+    }
 }
 
 void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight)
 {
     flush();
-    mTargets.push_back({target, pixelWidth, pixelHeight});
-    if (mSDL) SDL_SetRenderTarget(mSDL, target);
+    mTargets.push_back({target, pixelWidth, pixelHeight, {}});
+    if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, target);
+    applyClip();
 }
 
 void Renderer::popTarget()
 {
     flush();
     if (!mTargets.empty()) mTargets.pop_back();
-    if (mSDL) SDL_SetRenderTarget(mSDL, mTargets.empty() ? nullptr : mTargets.back().texture);
+    if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, mTargets.empty() ? nullptr : mTargets.back().texture);
+    applyClip();
+}
+
+bool Renderer::supportsMasking()
+{
+    if (mMaskingSupport >= 0) return mMaskingSupport == 1;
+    mMaskingSupport = 0;
+    if (!mSDL || !SDL_RenderTargetSupported(mSDL)) return false;
+    // Custom blend modes are refused by renderers that cannot do them; try one on a scratch texture.
+    SDL_Texture* probe = SDL_CreateTexture(mSDL, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+    if (!probe) return false;
+    const bool ok = SDL_SetTextureBlendMode(probe, sdlBlend(BlendMode::MaskKeep)) == 0 &&
+                    SDL_SetTextureBlendMode(probe, sdlBlend(BlendMode::Premultiplied)) == 0;
+    SDL_DestroyTexture(probe);
+    mMaskingSupport = ok ? 1 : 0;
+    return ok;
 }
 
 } // namespace engine

@@ -2,6 +2,9 @@
 // it converts them to pixels (y-down), batches consecutive triangles that share a texture and
 // blend mode into one SDL_RenderGeometry call, and flushes when the texture, blend mode, clip or
 // target changes.
+//
+// Offscreen targets (render textures, shaped clipping) are a stack; each target keeps its own
+// clip stack, so a clip pushed on the window does not leak into a texture drawn meanwhile.
 #pragma once
 
 #include "engine/Math.h"
@@ -21,7 +24,13 @@ struct Vertex {
     Vec2 uv; // 0..1, v down the picture
 };
 
-enum class BlendMode { Alpha, Additive };
+enum class BlendMode {
+    Alpha,         // straight alpha over what is there
+    Additive,      // light: adds colour
+    Premultiplied, // source colours already multiplied by their alpha (offscreen results)
+    MaskKeep,      // multiplies what is there by the source alpha (shape masks)
+    MaskCut,       // multiplies what is there by one minus the source alpha (inverted masks)
+};
 
 class Renderer {
 public:
@@ -40,22 +49,46 @@ public:
                   BlendMode blend = BlendMode::Alpha);
     void flush();
 
-    // Clipping to a window-unit rectangle (nested clips intersect).
+    // Clears the current target (the whole of it, whatever the clip).
+    void clear(Color4B color);
+
+    // Clipping to a window-unit rectangle of the current target (nested clips intersect).
     void pushClipRect(const Rect& windowRect);
     void popClipRect();
+    // The current clip in units of the current target, or false when nothing clips.
+    bool getClipRect(Rect& out) const;
 
     // Redirects drawing into a texture (render textures); its size in pixels sets the mapping.
     void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight);
     void popTarget();
+    // Size of what is drawn into now: the top texture target, or the window.
+    int getTargetWidth() const { return mTargets.empty() ? mPixelWidth : mTargets.back().width; }
+    int getTargetHeight() const { return mTargets.empty() ? mPixelHeight : mTargets.back().height; }
+
+    // Whether the renderer can draw the mask blend modes (custom blending); the software renderer cannot.
+    bool supportsMasking();
+
+    // With drawing off, nodes are still traversed and batched but no SDL call is made: this
+    // measures the scene graph's own work.
+    void setDrawingEnabled(bool on) { mDrawingEnabled = on; }
+    bool isDrawingEnabled() const { return mDrawingEnabled; }
+
+    // While on, vertex alpha is taken as fully opaque (shape stencils count their whole geometry).
+    void setForceOpaque(bool on) { mForceOpaque = on; }
 
     int getDrawCallCount() const { return mDrawCalls; }
 
 private:
     void applyClip();
+    std::vector<SDL_Rect>& clips() { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
+    const std::vector<SDL_Rect>& clips() const { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
 
     SDL_Renderer* mSDL = nullptr;
     int mPixelWidth = 0;
     int mPixelHeight = 0;
+    bool mDrawingEnabled = true;
+    bool mForceOpaque = false;
+    int mMaskingSupport = -1; // unknown until asked
 
     std::vector<SDL_Vertex> mBatch;
     SDL_Texture* mBatchTexture = nullptr;
@@ -66,9 +99,10 @@ private:
         SDL_Texture* texture;
         int width;
         int height;
+        std::vector<SDL_Rect> clips;
     };
     std::vector<Target> mTargets;
-    std::vector<SDL_Rect> mClips;
+    std::vector<SDL_Rect> mWindowClips;
 };
 
 } // namespace engine

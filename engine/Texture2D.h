@@ -1,5 +1,9 @@
 // A picture uploaded to the renderer. Its size in scene units is its pixel size divided by the
-// content scale factor.
+// content scale factor, except for textures the engine draws itself (text, offscreen targets),
+// which are made at one pixel per scene unit.
+//
+// An SDL texture lives only as long as the renderer that made it; when the renderer changes, every
+// Texture2D lets go of its SDL texture and draws nothing from then on.
 #pragma once
 
 #include "engine/Math.h"
@@ -17,6 +21,9 @@ public:
     static Ptr<Texture2D> createWithSDLTexture(SDL_Texture* texture, int pixelWidth, int pixelHeight);
     // Uploads a surface (any format); null when there is no renderer or the upload fails.
     static Ptr<Texture2D> createWithSurface(SDL_Surface* surface);
+    // A texture that can be drawn into (render textures); null where targets are not supported.
+    static Ptr<Texture2D> createRenderTarget(int pixelWidth, int pixelHeight);
+    Texture2D();
     ~Texture2D() override;
 
     SDL_Texture* getSDLTexture() const { return mTexture; }
@@ -25,10 +32,22 @@ public:
     // Size in scene units at the current content scale factor.
     Size getContentSize() const;
 
+    // Drawn at one pixel per scene unit whatever the content scale (text, offscreen results).
+    void setDrawnAtPixelSize(bool on) { mDrawnAtPixelSize = on; }
+    bool isDrawnAtPixelSize() const { return mDrawnAtPixelSize; }
+    // Colours already multiplied by alpha (what drawing onto a cleared target leaves behind).
+    void setPremultipliedAlpha(bool on) { mPremultiplied = on; }
+    bool hasPremultipliedAlpha() const { return mPremultiplied; }
+
+    // Called when the renderer goes away: every texture drops its SDL texture.
+    static void releaseAllSDLTextures();
+
 private:
     SDL_Texture* mTexture = nullptr;
     int mPixelWidth = 0;
     int mPixelHeight = 0;
+    bool mDrawnAtPixelSize = false;
+    bool mPremultiplied = false;
 };
 
 } // namespace engine

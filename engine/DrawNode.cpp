@@ -1,0 +1,148 @@
+#include "engine/DrawNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+Color4B toBytes(Color4F c)
+{
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+} // namespace
+
+Ptr<DrawNode> DrawNode::create()
+{
+    return createWithInit<DrawNode>();
+}
+
+void DrawNode::addTriangle(Vec2 a, Vec2 b, Vec2 c, Color4B color)
+{
+    mTriangles.push_back({a, color, {0, 0}});
+    mTriangles.push_back({b, color, {0, 0}});
+    mTriangles.push_back({c, color, {0, 0}});
+}
+
+void DrawNode::addDisc(Vec2 centre, float radius, Color4B color)
+{
+    if (radius <= 0) return;
+    // Enough sides that the edge stays within a quarter unit of the true circle.
+    const int sides =
+        std::clamp(static_cast<int>(std::ceil(kPi / std::acos(std::max(0.0f, 1 - 0.25f / radius)))), 8, 128);
+    Vec2 previous = centre + Vec2(radius, 0);
+    for (int i = 1; i <= sides; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+        const Vec2 next = centre + Vec2(radius * std::cos(a), radius * std::sin(a));
+        addTriangle(centre, previous, next, color);
+        previous = next;
+    }
+}
+
+void DrawNode::drawPolygon(const Vec2* vertices, int count, Color4F fillColor, float borderWidth, Color4F borderColor)
+{
+    if (!vertices || count < 3) return;
+    mSingleRect = false;
+    const Color4B fill = toBytes(fillColor);
+    if (fill.a > 0)
+        for (int i = 1; i + 1 < count; ++i)
+            addTriangle(vertices[0], vertices[i], vertices[i + 1], fill);
+    if (borderWidth > 0 && borderColor.a > 0) {
+        for (int i = 0; i < count; ++i)
+            drawSegment(vertices[i], vertices[(i + 1) % count], borderWidth / 2, borderColor);
+    }
+}
+
+void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4F color)
+{
+    if (radius <= 0) return;
+    mSingleRect = false;
+    const Color4B c = toBytes(color);
+    const Vec2 d = to - from;
+    const float length = d.length();
+    if (length > 0) {
+        const Vec2 n = Vec2(-d.y, d.x) * (radius / length);
+        addTriangle(from + n, from - n, to - n, c);
+        addTriangle(from + n, to - n, to + n, c);
+    }
+    addDisc(from, radius, c);
+    addDisc(to, radius, c);
+}
+
+void DrawNode::drawDot(Vec2 position, float radius, Color4F color)
+{
+    mSingleRect = false;
+    addDisc(position, radius, toBytes(color));
+}
+
+void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, Color4F color)
+{
+    const bool wasEmpty = mTriangles.empty();
+    const Color4B c = toBytes(color);
+    const Vec2 a = origin, b(destination.x, origin.y), d = destination, e(origin.x, destination.y);
+    addTriangle(a, b, d, c);
+    addTriangle(a, d, e, c);
+    mSingleRect = wasEmpty && c.a == 255;
+    mRect = Rect(std::min(origin.x, destination.x), std::min(origin.y, destination.y),
+                 std::fabs(destination.x - origin.x), std::fabs(destination.y - origin.y));
+}
+
+void DrawNode::drawLine(Vec2 from, Vec2 to, Color4F color)
+{
+    mSingleRect = false;
+    const Vec2 d = to - from;
+    const float length = d.length();
+    if (length <= 0) return;
+    const Vec2 n = Vec2(-d.y, d.x) * (0.5f / length);
+    const Color4B c = toBytes(color);
+    addTriangle(from + n, from - n, to - n, c);
+    addTriangle(from + n, to - n, to + n, c);
+}
+
+void DrawNode::clear()
+{
+    mTriangles.clear();
+    mSingleRect = false;
+}
+
+bool DrawNode::getDrawnBounds(Rect& out) const
+{
+    if (mTriangles.empty()) return false;
+    float minX = mTriangles[0].position.x, maxX = minX, minY = mTriangles[0].position.y, maxY = minY;
+    for (const Vertex& v : mTriangles) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    out = Rect(minX, minY, maxX - minX, maxY - minY);
+    return true;
+}
+
+bool DrawNode::isSingleRect(Rect& out) const
+{
+    if (!mSingleRect) return false;
+    out = mRect;
+    return true;
+}
+
+void DrawNode::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+{
+    if (mTriangles.empty() || opacity == 0) return;
+    mScratch.resize(mTriangles.size());
+    const bool tinted = opacity != 255 || !(color == Color3B::WHITE);
+    for (size_t i = 0; i < mTriangles.size(); ++i) {
+        Vertex v = mTriangles[i];
+        v.position = transform.apply(v.position);
+        if (tinted) {
+            v.color = {static_cast<uint8_t>(v.color.r * color.r / 255), static_cast<uint8_t>(v.color.g * color.g / 255),
+                       static_cast<uint8_t>(v.color.b * color.b / 255),
+                       static_cast<uint8_t>(v.color.a * opacity / 255)};
+        }
+        mScratch[i] = v;
+    }
+    renderer.drawTriangles(nullptr, mScratch.data(), static_cast<int>(mScratch.size()));
+}
+
+} // namespace engine

@@ -1,0 +1,373 @@
+#include "engine/Label.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string>& fallbackFontFiles()
+{
+    // The game's own CJK fonts first, then what Debian installs.
+    static auto* files = new std::vector<std::string>{
+        "fonts/MTLmr3m.ttf",
+        "fonts/youyuan.ttf",
+        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf",
+    };
+    return *files;
+}
+
+// Open fonts by (full path, pixel size); they stay open for the process.
+TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
+{
+    static auto* fonts = new std::map<std::pair<std::string, int>, TTF_Font*>();
+    static auto* reported = new std::set<std::string>();
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        if (reported->insert("").second) log("Label: SDL_ttf could not start (%s)", TTF_GetError());
+        return nullptr;
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (path.empty()) {
+        if (logMissing && reported->insert(fileName).second) log("Label: font not found: %s", fileName.c_str());
+        return nullptr;
+    }
+    const auto key = std::make_pair(path, pixelSize);
+    auto it = fonts->find(key);
+    if (it != fonts->end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!font && logMissing && reported->insert(path).second)
+        log("Label: cannot open font %s (%s)", path.c_str(), TTF_GetError());
+    (*fonts)[key] = font; // a font that failed stays null rather than being retried every layout
+    return font;
+}
+
+// Decodes UTF-8; a malformed byte becomes U+FFFD. `offsets` gets each character's first byte,
+// plus one final entry at the end of the text.
+void decodeUtf8(const std::string& s, std::vector<char32_t>& chars, std::vector<size_t>& offsets)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = extra >= 0 && i + static_cast<size_t>(std::max(extra, 0)) < s.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        offsets.push_back(i);
+        if (!ok) {
+            chars.push_back(0xFFFD);
+            ++i;
+        } else {
+            chars.push_back(cp);
+            i += static_cast<size_t>(extra) + 1;
+        }
+    }
+    offsets.push_back(s.size());
+}
+
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Scripts written without spaces: a line may break between any two of their characters.
+bool breaksAnywhere(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// One paragraph (no line feeds) with the font each character is drawn with.
+struct Paragraph {
+    std::string bytes;
+    std::vector<char32_t> chars;
+    std::vector<size_t> offsets;
+    std::vector<TTF_Font*> fonts;
+
+    // Runs of one font over characters [from, to), laid out from x = 0.
+    std::vector<Label::Run> runs(size_t from, size_t to, int labelAscent) const
+    {
+        std::vector<Label::Run> out;
+        int x = 0;
+        size_t i = from;
+        while (i < to) {
+            size_t j = i + 1;
+            while (j < to && fonts[j] == fonts[i])
+                ++j;
+            Label::Run run;
+            run.text = bytes.substr(offsets[i], offsets[j] - offsets[i]);
+            run.font = fonts[i];
+            int w = 0, h = 0;
+            TTF_SizeUTF8(fonts[i], run.text.c_str(), &w, &h);
+            run.x = x;
+            run.width = w;
+            run.yOffset = labelAscent - TTF_FontAscent(fonts[i]);
+            x += w;
+            out.push_back(std::move(run));
+            i = j;
+        }
+        return out;
+    }
+
+    int width(size_t from, size_t to) const
+    {
+        int w = 0;
+        for (const Label::Run& r : runs(from, to, 0))
+            w += r.width;
+        return w;
+    }
+};
+
+} // namespace
+
+void Label::setFallbackFonts(std::vector<std::string> fontFiles)
+{
+    fallbackFontFiles() = std::move(fontFiles);
+}
+
+const std::vector<std::string>& Label::getFallbackFonts()
+{
+    return fallbackFontFiles();
+}
+
+Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign)
+{
+    Ptr<Label> label = make<Label>();
+    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, hAlign, vAlign)) return nullptr;
+    return label;
+}
+
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment hAlign, TextVAlignment vAlign)
+{
+    setAnchorPoint({0.5f, 0.5f});
+    mText = text;
+    mFontFile = fontFile;
+    mFontSize = fontSize;
+    mDimensions = dimensions;
+    mHAlign = hAlign;
+    mVAlign = vAlign;
+    relayout();
+    return true;
+}
+
+Label::~Label() = default;
+
+void Label::setString(const std::string& text)
+{
+    if (text == mText) return;
+    mText = text;
+    relayout();
+}
+
+void Label::setFontFile(const std::string& fontFile)
+{
+    if (fontFile == mFontFile) return;
+    mFontFile = fontFile;
+    relayout();
+}
+
+void Label::setFontSize(float size)
+{
+    if (size == mFontSize) return;
+    mFontSize = size;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height)
+{
+    if (Size(width, height) == mDimensions) return;
+    mDimensions = Size(width, height);
+    relayout();
+}
+
+void Label::setAlignment(TextHAlignment hAlign)
+{
+    setAlignment(hAlign, mVAlign);
+}
+
+void Label::setAlignment(TextHAlignment hAlign, TextVAlignment vAlign)
+{
+    if (hAlign == mHAlign && vAlign == mVAlign) return;
+    mHAlign = hAlign;
+    mVAlign = vAlign;
+    mRasterDue = true; // the lines stay, their placement changes
+}
+
+void Label::relayout()
+{
+    mLines.clear();
+    mTextSize = Size();
+    mRasterDue = true;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(mFontSize)));
+    TTF_Font* font = openFont(mFontFile, pixelSize, true);
+    if (!font) {
+        setContentSize(mDimensions);
+        return;
+    }
+    std::vector<TTF_Font*> fallbacks;
+    for (const std::string& file : fallbackFontFiles())
+        if (TTF_Font* f = openFont(file, pixelSize, false)) fallbacks.push_back(f);
+
+    const int ascent = TTF_FontAscent(font);
+    mLineHeight = TTF_FontLineSkip(font);
+    const int maxWidth = mDimensions.width > 0 ? static_cast<int>(std::floor(mDimensions.width)) : 0;
+
+    size_t start = 0;
+    while (start <= mText.size()) {
+        size_t end = mText.find('\n', start);
+        if (end == std::string::npos) end = mText.size();
+        Paragraph p;
+        p.bytes = mText.substr(start, end - start);
+        if (!p.bytes.empty() && p.bytes.back() == '\r') p.bytes.pop_back();
+        decodeUtf8(p.bytes, p.chars, p.offsets);
+        for (char32_t c : p.chars) {
+            TTF_Font* chosen = font;
+            if (!isSpace(c) && !TTF_GlyphIsProvided32(font, c)) {
+                for (TTF_Font* f : fallbacks) {
+                    if (TTF_GlyphIsProvided32(f, c)) {
+                        chosen = f;
+                        break;
+                    }
+                }
+            }
+            p.fonts.push_back(chosen);
+        }
+
+        const size_t n = p.chars.size();
+        auto trimmedEnd = [&](size_t e, size_t from) {
+            while (e > from && isSpace(p.chars[e - 1]))
+                --e;
+            return e;
+        };
+        auto canBreakAt = [&](size_t e) {
+            return e == n || isSpace(p.chars[e - 1]) || isSpace(p.chars[e]) || breaksAnywhere(p.chars[e - 1]) ||
+                   breaksAnywhere(p.chars[e]);
+        };
+        size_t s = 0;
+        do {
+            size_t lineEnd = n;
+            if (maxWidth > 0 && p.width(s, trimmedEnd(n, s)) > maxWidth) {
+                // The longest stretch that fits, ending where a line may break.
+                size_t lastFit = 0;
+                for (size_t e = s + 1; e <= n; ++e) {
+                    if (!canBreakAt(e)) continue;
+                    if (p.width(s, trimmedEnd(e, s)) > maxWidth) break;
+                    lastFit = e;
+                }
+                if (lastFit == 0) {
+                    // One word wider than the box: cut it between characters.
+                    lastFit = s + 1;
+                    while (lastFit < n && p.width(s, lastFit + 1) <= maxWidth)
+                        ++lastFit;
+                }
+                lineEnd = lastFit;
+            }
+            Line line;
+            line.runs = p.runs(s, trimmedEnd(lineEnd, s), ascent);
+            for (const Run& r : line.runs)
+                line.width += r.width;
+            mLines.push_back(std::move(line));
+            s = lineEnd;
+            while (s < n && isSpace(p.chars[s]))
+                ++s;
+        } while (s < n);
+        start = end + 1;
+    }
+
+    int widest = 0;
+    for (const Line& l : mLines)
+        widest = std::max(widest, l.width);
+    const int height = static_cast<int>(mLines.size() - 1) * mLineHeight + TTF_FontHeight(font);
+    mTextSize = Size(static_cast<float>(widest), static_cast<float>(height));
+    Size content = mTextSize;
+    if (mDimensions.width > 0) content.width = mDimensions.width;
+    if (mDimensions.height > 0) content.height = mDimensions.height;
+    setContentSize(content);
+}
+
+void Label::rasterize()
+{
+    mRasterDue = false;
+    mTexture = nullptr;
+    const int w = static_cast<int>(mTextSize.width);
+    const int h = static_cast<int>(mTextSize.height);
+    if (w <= 0 || h <= 0) return;
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) {
+        log("Label: no %dx%d surface for \"%s\" (%s)", w, h, mText.c_str(), SDL_GetError());
+        return;
+    }
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    int y = 0;
+    for (const Line& line : mLines) {
+        const int x0 = mHAlign == TextHAlignment::LEFT     ? 0
+                       : mHAlign == TextHAlignment::CENTER ? (w - line.width) / 2
+                                                           : w - line.width;
+        for (const Run& run : line.runs) {
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(run.font), run.text.c_str(),
+                                                         SDL_Color{255, 255, 255, 255});
+            if (!glyphs) continue;
+            // Copy, not blend: the canvas is transparent and blending would darken the glyph edges.
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            SDL_Rect where{x0 + run.x, y + run.yOffset, glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs, nullptr, canvas, &where);
+            SDL_FreeSurface(glyphs);
+        }
+        y += mLineHeight;
+    }
+    mTexture = Texture2D::createWithSurface(canvas);
+    SDL_FreeSurface(canvas);
+    if (mTexture) mTexture->setDrawnAtPixelSize(true);
+}
+
+Texture2D* Label::getTexture()
+{
+    if (mRasterDue || (mTexture && !mTexture->getSDLTexture())) rasterize();
+    return mTexture.get();
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+{
+    if (mLines.empty() || opacity == 0 || mTextColor.a == 0) return;
+    Texture2D* texture = getTexture();
+    if (!texture) return;
+    const Size box = getContentSize();
+    const float w = mTextSize.width, h = mTextSize.height;
+    const float x0 = mHAlign == TextHAlignment::LEFT     ? 0
+                     : mHAlign == TextHAlignment::CENTER ? (box.width - w) / 2
+                                                         : box.width - w;
+    const float y0 = mVAlign == TextVAlignment::BOTTOM   ? 0
+                     : mVAlign == TextVAlignment::CENTER ? (box.height - h) / 2
+                                                         : box.height - h;
+    // Whole units keep the glyphs on the pixel grid when the label is not turned or scaled.
+    const float left = std::round(x0), bottom = std::round(y0);
+    const Vec2 corners[4] = {transform.apply({left, bottom}), transform.apply({left + w, bottom}),
+                             transform.apply({left + w, bottom + h}), transform.apply({left, bottom + h})};
+    const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const Color4B tint(
+        static_cast<uint8_t>(mTextColor.r * color.r / 255), static_cast<uint8_t>(mTextColor.g * color.g / 255),
+        static_cast<uint8_t>(mTextColor.b * color.b / 255), static_cast<uint8_t>(mTextColor.a * opacity / 255));
+    renderer.drawQuad(texture, corners, uvs, tint);
+}
+
+} // namespace engine

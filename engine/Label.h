@@ -1,0 +1,102 @@
+// TrueType text, optionally in a box with word wrap and horizontal / vertical alignment.
+//
+// The font size is in scene units; since one scene unit is one window pixel, the text is
+// rasterised at that pixel size and drawn one texture pixel per unit, so it is sharp at scale 1.
+// The text is rasterised (white, tinted when drawn by the text colour and the node colour) only
+// when the text, font, size or box changes, never per frame.
+//
+// SDL_ttf has no font fallback, so the text is cut into runs: characters the label's font has,
+// and characters it lacks, which are drawn with the first fallback font that has them (Japanese
+// or Chinese in a Latin font). Fonts are opened once per (file, pixel size) and kept.
+//
+// Content size: the box when one is given (a box of zero height takes the text's height), else
+// the size of the text. A font that cannot be opened is logged once by name and draws nothing.
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Texture2D.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    static Ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                    const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
+                                    TextVAlignment vAlign = TextVAlignment::TOP);
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlign, TextVAlignment vAlign);
+    ~Label() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return mText; }
+    void setFontFile(const std::string& fontFile);
+    const std::string& getFontFile() const { return mFontFile; }
+    void setFontSize(float size);
+    float getFontSize() const { return mFontSize; }
+    // The box the text is laid out in; a zero width means no wrapping.
+    void setDimensions(float width, float height);
+    void setDimensions(const Size& size) { setDimensions(size.width, size.height); }
+    const Size& getDimensions() const { return mDimensions; }
+    void setWidth(float width) { setDimensions(width, mDimensions.height); }
+    void setAlignment(TextHAlignment hAlign);
+    void setAlignment(TextHAlignment hAlign, TextVAlignment vAlign);
+    void setHorizontalAlignment(TextHAlignment hAlign) { setAlignment(hAlign, mVAlign); }
+    void setVerticalAlignment(TextVAlignment vAlign) { setAlignment(mHAlign, vAlign); }
+    TextHAlignment getHorizontalAlignment() const { return mHAlign; }
+    TextVAlignment getVerticalAlignment() const { return mVAlign; }
+
+    // The colour of the glyphs; the node colour (setColor) tints on top of it.
+    void setTextColor(Color4B color) { mTextColor = color; }
+    Color4B getTextColor() const { return mTextColor; }
+
+    // Lines after wrapping.
+    int getLineCount() const { return static_cast<int>(mLines.size()); }
+    // The rasterised text (made now if it is due); null when there is nothing to draw.
+    Texture2D* getTexture();
+
+    // Fonts tried, in order, for characters a label's own font lacks. File names go through the
+    // search paths; names that do not exist are skipped.
+    static void setFallbackFonts(std::vector<std::string> fontFiles);
+    static const std::vector<std::string>& getFallbackFonts();
+
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+
+    // A piece of one line drawn with one font.
+    struct Run {
+        std::string text;
+        void* font = nullptr; // TTF_Font
+        int x = 0;            // from the line's left edge, pixels
+        int width = 0;
+        int yOffset = 0; // lines the run's baseline up with the label font's
+    };
+    struct Line {
+        std::vector<Run> runs;
+        int width = 0;
+    };
+
+private:
+    void relayout();
+    void rasterize();
+
+    std::string mText;
+    std::string mFontFile;
+    float mFontSize = 12;
+    Size mDimensions;
+    TextHAlignment mHAlign = TextHAlignment::LEFT;
+    TextVAlignment mVAlign = TextVAlignment::TOP;
+    Color4B mTextColor{255, 255, 255, 255};
+
+    std::vector<Line> mLines;
+    int mLineHeight = 0;
+    Size mTextSize; // the laid-out text, pixels
+    bool mRasterDue = false;
+    Ptr<Texture2D> mTexture;
+};
+
+} // namespace engine

@@ -1,0 +1,68 @@
+// A picture on screen, or a blank tinted rectangle.
+//
+// A picture sprite draws its texture rectangle (in the picture's pixels; the whole picture by
+// default) at rectangle size / content scale factor, times its scale, centred on the centre of
+// its content box. Setting the texture or the texture rectangle also sets the content size to the
+// drawn size; setting the content size afterwards changes only what is reported and where children
+// go, never the drawing.
+//
+// A blank sprite has no picture: its texture rectangle is in scene units and it draws a rectangle
+// of that size in its colour (white, tinted by setColor). The game draws its coloured bars so.
+//
+// Consecutive sprites of one texture go into one draw call.
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/Texture2D.h"
+
+#include <string>
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    // A blank sprite: nothing to draw until it is given a texture rectangle.
+    static Ptr<Sprite> create();
+    // A picture file through the texture cache; null (with a log line) when it cannot be loaded.
+    static Ptr<Sprite> create(const std::string& fileName);
+    static Ptr<Sprite> create(const std::string& fileName, const Rect& rect);
+    static Ptr<Sprite> createWithTexture(Ptr<Texture2D> texture);
+    static Ptr<Sprite> createWithTexture(Ptr<Texture2D> texture, const Rect& rect);
+
+    bool init() override;
+    bool initWithFile(const std::string& fileName);
+    bool initWithTexture(Ptr<Texture2D> texture);
+    bool initWithTexture(Ptr<Texture2D> texture, const Rect& rect);
+
+    // A new texture shows all of it (and sets the content size to match); null makes the sprite blank.
+    void setTexture(Ptr<Texture2D> texture);
+    void setTexture(const std::string& fileName);
+    Texture2D* getTexture() const { return mTexture.get(); }
+
+    // The part of the picture to draw, in its pixels (blank sprites: in scene units).
+    void setTextureRect(const Rect& rect);
+    const Rect& getTextureRect() const { return mRect; }
+
+    void setFlippedX(bool flipped) { mFlippedX = flipped; }
+    bool isFlippedX() const { return mFlippedX; }
+    void setFlippedY(bool flipped) { mFlippedY = flipped; }
+    bool isFlippedY() const { return mFlippedY; }
+
+    void setBlendMode(BlendMode mode) { mBlend = mode; }
+    BlendMode getBlendMode() const { return mBlend; }
+
+    // The size the picture is drawn at before the node's scale, in scene units.
+    Size getDrawnSize() const;
+
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+
+private:
+    Ptr<Texture2D> mTexture;
+    Rect mRect;
+    bool mFlippedX = false;
+    bool mFlippedY = false;
+    BlendMode mBlend = BlendMode::Alpha;
+};
+
+} // namespace engine
