@@ -1,0 +1,567 @@
+// Actions driven through the director at fixed 1/60 s steps on a running scene.
+#include "engine/Actions.h"
+#include "engine/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+class Actions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        director()->reset();
+        scene = Scene::create();
+        director()->runWithScene(scene);
+        node = Node::create();
+        scene->addChild(node);
+    }
+    void TearDown() override
+    {
+        node = nullptr;
+        scene = nullptr;
+        director()->reset();
+    }
+    static Director* director() { return Director::getInstance(); }
+    static void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            director()->advance(kStep);
+    }
+    bool running() const { return node->getNumberOfRunningActions() > 0; }
+
+    Ptr<Scene> scene;
+    Ptr<Node> node;
+};
+
+void expectPosition(const Node* n, Vec2 p, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(n->getPositionX(), p.x, tolerance);
+    EXPECT_NEAR(n->getPositionY(), p.y, tolerance);
+}
+
+// --- every action lasts its duration and ends on its exact end value -----------------------------
+
+struct EndCase {
+    std::string name;
+    std::function<Ptr<Action>()> make; // a 1 s action
+    std::function<void(const Node&)> expectEnd;
+};
+
+const Vec2 kStart{10, 20};
+constexpr Color3B kStartColor{100, 150, 200};
+constexpr uint8_t kStartOpacity = 128;
+
+Ptr<Action> movedBy(std::function<Ptr<ActionInterval>(Ptr<ActionInterval>)> ease)
+{
+    return ease(MoveBy::create(1, {100, -50}));
+}
+
+void endsAtMoved(const Node& n)
+{
+    EXPECT_EQ(n.getPosition(), (Vec2{110, -30}));
+}
+
+const std::vector<EndCase>& endCases()
+{
+    static const std::vector<EndCase> cases = {
+        {"MoveBy",
+         [] {
+             return MoveBy::create(1, {100, -50});
+         },
+         endsAtMoved},
+        {"MoveTo",
+         [] {
+             return MoveTo::create(1, {-3.3f, 777.7f});
+         },
+         [](const Node& n) {
+             EXPECT_EQ(n.getPosition(), (Vec2{-3.3f, 777.7f}));
+         }},
+        {"BezierBy",
+         [] {
+             return BezierBy::create(1, {{0, 300}, {200, 300}, {100, -50}});
+         },
+         endsAtMoved},
+        {"BezierTo",
+         [] {
+             return BezierTo::create(1, {{0, 300}, {200, 300}, {0.1f, 640.3f}});
+         },
+         [](const Node& n) {
+             EXPECT_EQ(n.getPosition(), (Vec2{0.1f, 640.3f}));
+         }},
+        {"JumpBy",
+         [] {
+             return JumpBy::create(1, {100, -50}, 80, 3);
+         },
+         endsAtMoved},
+        {"JumpTo",
+         [] {
+             return JumpTo::create(1, {360.5f, 12.25f}, 64, 1);
+         },
+         [](const Node& n) {
+             EXPECT_EQ(n.getPosition(), (Vec2{360.5f, 12.25f}));
+         }},
+        {"RotateBy", [] { return RotateBy::create(1, 450); },
+         [](const Node& n) { EXPECT_FLOAT_EQ(n.getRotation(), 450); }},
+        {"RotateTo", [] { return RotateTo::create(1, 270); }, [](const Node& n) { EXPECT_EQ(n.getRotation(), 270); }},
+        {"ScaleToUniform", [] { return ScaleTo::create(1, 1.618f); },
+         [](const Node& n) {
+             EXPECT_EQ(n.getScaleX(), 1.618f);
+             EXPECT_EQ(n.getScaleY(), 1.618f);
+         }},
+        {"ScaleToXY", [] { return ScaleTo::create(1, 0.1f, 3); },
+         [](const Node& n) {
+             EXPECT_EQ(n.getScaleX(), 0.1f);
+             EXPECT_EQ(n.getScaleY(), 3);
+         }},
+        {"ScaleBy", [] { return ScaleBy::create(1, 2, 0.5f); },
+         [](const Node& n) {
+             EXPECT_FLOAT_EQ(n.getScaleX(), 3);
+             EXPECT_FLOAT_EQ(n.getScaleY(), 0.75f);
+         }},
+        {"FadeTo", [] { return FadeTo::create(1, 64); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 64); }},
+        {"FadeIn", [] { return FadeIn::create(1); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 255); }},
+        {"FadeOut", [] { return FadeOut::create(1); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 0); }},
+        {"TintTo", [] { return TintTo::create(1, 255, 77, 0); },
+         [](const Node& n) {
+             EXPECT_EQ(n.getColor(), (Color3B{255, 77, 0}));
+         }},
+        {"TintByClamps", [] { return TintBy::create(1, 200, -20, -300); },
+         [](const Node& n) {
+             EXPECT_EQ(n.getColor(), (Color3B{255, 130, 0}));
+         }},
+        {"Blink", [] { return Blink::create(1, 7); }, [](const Node& n) { EXPECT_TRUE(n.isVisible()); }},
+        {"DelayTime", [] { return DelayTime::create(1); }, [](const Node& n) { EXPECT_EQ(n.getPosition(), kStart); }},
+        {"OrbitTurnFull", [] { return OrbitTurn::create(1, 0, 360); },
+         [](const Node& n) { EXPECT_EQ(n.getScaleX(), 1.5f); }},
+        {"OrbitTurnHalfShowsTheBack", [] { return OrbitTurn::create(1, 0, 180); },
+         [](const Node& n) {
+             EXPECT_EQ(n.getScaleX(), -1.5f);
+             EXPECT_EQ(n.getScaleY(), 1.5f);
+         }},
+        {"SequenceOfHalves",
+         [] {
+             return Sequence::create(MoveBy::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, -50}));
+         },
+         endsAtMoved},
+        {"SpawnTakesTheLongest",
+         [] {
+             return Spawn::create(MoveBy::create(1, {100, -50}), FadeTo::create(0.25f, 0));
+         },
+         [](const Node& n) {
+             endsAtMoved(n);
+             EXPECT_EQ(n.getOpacity(), 0);
+         }},
+        {"RepeatQuarters",
+         [] {
+             return Repeat::create(MoveBy::create(0.25f, {25, -12.5f}), 4);
+         },
+         endsAtMoved},
+        {"EaseIn", [] { return movedBy([](auto a) { return EaseIn::create(a, 2.5f); }); }, endsAtMoved},
+        {"EaseOut", [] { return movedBy([](auto a) { return EaseOut::create(a, 3); }); }, endsAtMoved},
+        {"EaseInOut", [] { return movedBy([](auto a) { return EaseInOut::create(a, 2); }); }, endsAtMoved},
+        {"EaseSineIn", [] { return movedBy([](auto a) { return EaseSineIn::create(a); }); }, endsAtMoved},
+        {"EaseSineOut", [] { return movedBy([](auto a) { return EaseSineOut::create(a); }); }, endsAtMoved},
+        {"EaseSineInOut", [] { return movedBy([](auto a) { return EaseSineInOut::create(a); }); }, endsAtMoved},
+        {"EaseBackOut", [] { return movedBy([](auto a) { return EaseBackOut::create(a); }); }, endsAtMoved},
+        {"EaseBounceOut", [] { return movedBy([](auto a) { return EaseBounceOut::create(a); }); }, endsAtMoved},
+    };
+    return cases;
+}
+
+class EveryAction : public Actions, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EveryAction, RunsSixtyStepsAndEndsOnItsExactValue)
+{
+    node->setPosition(kStart);
+    node->setScale(1.5f);
+    node->setOpacity(kStartOpacity);
+    node->setColor(kStartColor);
+    node->runAction(GetParam().make());
+    step(59);
+    EXPECT_TRUE(running()) << "done before its second was up";
+    step();
+    EXPECT_FALSE(running()) << "still running after its second";
+    GetParam().expectEnd(*node);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EveryAction, ::testing::ValuesIn(endCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// --- the shape of paths and curves in between ----------------------------------------------------
+
+TEST_F(Actions, PathsPassThroughTheirMiddlePoints)
+{
+    struct Case {
+        const char* name;
+        Ptr<ActionInterval> action;
+        Vec2 atHalf; // relative to the start
+    };
+    const std::vector<Case> cases = {
+        {"line", MoveBy::create(1, {100, 40}), {50, 20}},
+        // B(0.5) = (p0 + 3 c1 + 3 c2 + p3) / 8
+        {"bezier", BezierBy::create(1, {{0, 80}, {100, 80}, {100, 0}}), {50, 60}},
+        {"one jump peaks at its height", JumpBy::create(1, {200, 0}, 64, 1), {100, 64}},
+        {"two jumps are on the ground at half", JumpBy::create(1, {200, 0}, 64, 2), {100, 0}},
+        {"ease in rate 2 covers a quarter", EaseIn::create(MoveBy::create(1, {100, 0}), 2), {25, 0}},
+        {"ease out rate 2 covers sqrt(1/2)", EaseOut::create(MoveBy::create(1, {100, 0}), 2), {70.7107f, 0}},
+        {"ease in-out is half way at half", EaseInOut::create(MoveBy::create(1, {100, 0}), 3), {50, 0}},
+        {"sine out covers sin(45 degrees)", EaseSineOut::create(MoveBy::create(1, {100, 0})), {70.7107f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->setPosition(kStart);
+        node->runAction(c.action);
+        step(30);
+        expectPosition(node, kStart + c.atHalf, 0.01f);
+        node->stopAllActions();
+    }
+}
+
+// --- moves are stackable -------------------------------------------------------------------------
+
+TEST_F(Actions, TwoMovesOnOneNodeAddUp)
+{
+    node->setPosition(0, 0);
+    node->runAction(MoveBy::create(1, {100, 0}));
+    node->runAction(JumpBy::create(0.5f, {0, 30}, 50, 2));
+    step(60);
+    expectPosition(node, {100, 30});
+}
+
+TEST_F(Actions, APushDuringAMoveIsKept)
+{
+    // Stands in for physics or game code moving the node while it rolls along a move.
+    node->setPosition(0, 0);
+    node->runAction(MoveTo::create(1, {100, 100}));
+    step(30);
+    node->setPosition(node->getPosition() + Vec2{0, -40});
+    step(30);
+    expectPosition(node, {100, 60});
+}
+
+TEST_F(Actions, MoveToTakesItsDeltaFromThePositionAtStart)
+{
+    node->setPosition(0, 0);
+    node->runAction(Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.5f, {100, 50})));
+    step(15);
+    node->setPosition(80, 0); // before the MoveTo starts: it travels (20, 50) from here
+    step(30);
+    expectPosition(node, {90, 25});
+    step(15);
+    EXPECT_EQ(node->getPosition(), (Vec2{100, 50}));
+}
+
+// --- rotation takes the short way ----------------------------------------------------------------
+
+TEST_F(Actions, RotateToTurnsTheShortWayAndEndsOnTheTarget)
+{
+    struct Case {
+        float from, to, atHalf;
+    };
+    const Case cases[] = {
+        {350, 10, 360}, {10, 350, 0}, {0, 90, 45}, {0, 270, -45}, {750, 60, 765}, {-170, 170, -180}, {45, 180, 112.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        node->setRotation(c.from);
+        node->runAction(RotateTo::create(1, c.to));
+        step(30);
+        EXPECT_NEAR(node->getRotation(), c.atHalf, 1e-3f);
+        step(30);
+        EXPECT_EQ(node->getRotation(), c.to);
+        EXPECT_FALSE(running());
+    }
+}
+
+// --- sequences, spawns, repeats ------------------------------------------------------------------
+
+TEST_F(Actions, CallbacksInASequenceRunOnceAtTheirMoment)
+{
+    std::vector<uint64_t> calls; // the frame count when each callback ran
+    auto record = [&] { calls.push_back(director()->getFrameCount()); };
+    const uint64_t first = director()->getFrameCount();
+    node->runAction(Sequence::create(CallFunc::create(record), DelayTime::create(1), CallFunc::create(record)));
+    step();
+    EXPECT_EQ(calls, (std::vector<uint64_t>{first}));
+    step(58);
+    EXPECT_EQ(calls.size(), 1u);
+    step();
+    EXPECT_EQ(calls, (std::vector<uint64_t>{first, first + 59}));
+    step(60);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(Actions, NestedSequencesRepeatsAndInstantsRunInOrderOnce)
+{
+    std::string log;
+    auto mark = [&](char c) { return CallFunc::create([&log, c] { log += c; }); };
+    node->setPosition(0, 0);
+    node->runAction(Sequence::create(
+        Sequence::create(mark('a'), Hide::create(), MoveBy::create(0.5f, {10, 0}), mark('b')),
+        Repeat::create(mark('r'), 3),
+        Sequence::create(Sequence::create(DelayTime::create(0.25f), mark('c')), Show::create(), Place::create({5, 5})),
+        Repeat::create(Sequence::create(DelayTime::create(0.125f), mark('d')), 2)));
+    step();
+    EXPECT_EQ(log, "a");
+    EXPECT_FALSE(node->isVisible());
+    step(29);
+    EXPECT_EQ(log, "abrrr");
+    step(15);
+    EXPECT_EQ(log, "abrrrc");
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_EQ(node->getPosition(), (Vec2{5, 5}));
+    step(7);
+    EXPECT_EQ(log, "abrrrc");
+    step(1); // 0.875 s
+    EXPECT_EQ(log, "abrrrcd");
+    step(6);
+    EXPECT_TRUE(running());
+    step(1);
+    EXPECT_EQ(log, "abrrrcdd");
+    EXPECT_FALSE(running());
+}
+
+TEST_F(Actions, RepeatCountsItsPasses)
+{
+    struct Case {
+        int times;
+        float passLength; // 0: an instant action
+    };
+    const Case cases[] = {{1, 0.5f}, {3, 0.25f}, {5, 0.1f}, {3, 0}, {0, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.times << " x " << c.passLength << " s");
+        int calls = 0;
+        auto count = CallFunc::create([&] { ++calls; });
+        Ptr<ActionInterval> pass = c.passLength > 0
+                                       ? Ptr<ActionInterval>(Sequence::create(DelayTime::create(c.passLength), count))
+                                       : Ptr<ActionInterval>(count);
+        node->runAction(Repeat::create(pass, c.times));
+        const int frames = static_cast<int>(c.passLength * 60 * c.times + 0.5f);
+        if (frames > 1) {
+            step(frames - 1);
+            EXPECT_EQ(calls, c.times - 1);
+        }
+        step();
+        EXPECT_EQ(calls, c.times);
+        EXPECT_FALSE(running());
+        step(30);
+        EXPECT_EQ(calls, c.times);
+    }
+}
+
+TEST_F(Actions, RepeatForeverKeepsItsRhythmUntilStopped)
+{
+    int calls = 0;
+    node->setOpacity(64);
+    node->runAction(RepeatForever::create(
+        Sequence::create(FadeTo::create(0.3f, 255), FadeTo::create(0.2f, 64), CallFunc::create([&] { ++calls; }))));
+    step(600);
+    EXPECT_EQ(calls, 20);
+    EXPECT_EQ(node->getOpacity(), 64);
+    EXPECT_TRUE(running());
+    step(18);
+    EXPECT_EQ(node->getOpacity(), 255);
+    node->stopAllActions();
+    step(60);
+    EXPECT_EQ(calls, 20);
+    EXPECT_EQ(node->getOpacity(), 255);
+}
+
+TEST_F(Actions, SpawnFinishesShortActionsEarlyAndRunsInstantsOnce)
+{
+    int calls = 0;
+    node->setPosition(0, 0);
+    node->runAction(
+        Spawn::create(MoveBy::create(1, {60, 0}), FadeTo::create(0.5f, 0), CallFunc::create([&] { ++calls; })));
+    step();
+    EXPECT_EQ(calls, 1);
+    step(29);
+    EXPECT_EQ(node->getOpacity(), 0);
+    expectPosition(node, {30, 0});
+    node->setOpacity(200); // the finished fade no longer touches it
+    step(30);
+    EXPECT_EQ(node->getOpacity(), 200);
+    expectPosition(node, {60, 0});
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(running());
+}
+
+// --- visibility ----------------------------------------------------------------------------------
+
+TEST_F(Actions, BlinkTogglesAndGivesBackTheVisibilityItFound)
+{
+    for (const bool visibleAtStart : {true, false}) {
+        SCOPED_TRACE(visibleAtStart ? "visible" : "hidden");
+        node->setVisible(visibleAtStart);
+        node->runAction(Blink::create(1, 4));
+        int changes = 0;
+        bool last = node->isVisible();
+        for (int i = 0; i < 59; ++i) {
+            step();
+            changes += node->isVisible() != last;
+            last = node->isVisible();
+        }
+        EXPECT_GE(changes, 7); // four blinks: hidden then shown, four times
+        step();
+        EXPECT_EQ(node->isVisible(), visibleAtStart);
+
+        // Stopped half way through a hidden phase, it still gives the visibility back.
+        node->runAction(Blink::create(1, 1));
+        step(10);
+        EXPECT_FALSE(node->isVisible());
+        node->stopAllActions();
+        EXPECT_EQ(node->isVisible(), visibleAtStart);
+    }
+}
+
+TEST_F(Actions, VisibilityInstantsRunOnTheirFirstStep)
+{
+    node->runAction(Hide::create());
+    EXPECT_TRUE(node->isVisible());
+    step();
+    EXPECT_FALSE(node->isVisible());
+    node->runAction(Repeat::create(ToggleVisibility::create(), 3));
+    step();
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_FALSE(running());
+}
+
+// --- orbit turn ----------------------------------------------------------------------------------
+
+TEST_F(Actions, OrbitTurnNarrowsToAnEdgeAndComposesWithAScale)
+{
+    // A 360° turn and a scale from 1 to 2, side by side in either order: at 60° the width is
+    // cos(60°) = 1/2 of the growing scale, at 90° the card is edge-on, at the end whole and grown.
+    for (const bool turnFirst : {true, false}) {
+        SCOPED_TRACE(turnFirst ? "turn first" : "scale first");
+        node->setScale(1);
+        Ptr<ActionInterval> turn = OrbitTurn::create(1.2f, 0, 360);
+        Ptr<ActionInterval> grow = ScaleTo::create(1.2f, 2);
+        node->runAction(turnFirst ? Spawn::create(turn, grow) : Spawn::create(grow, turn));
+        step(12); // 0.2 s: 60°, scale 1 + 1/6
+        const float scaleNow = 1 + 1.0f / 6;
+        EXPECT_NEAR(node->getScaleY(), scaleNow, 1e-4f);
+        EXPECT_NEAR(node->getScaleX(), scaleNow / 2, 1e-4f);
+        step(6); // 90°
+        EXPECT_NEAR(node->getScaleX(), 0, 1e-4f);
+        step(18); // 180°: the back shows, mirrored
+        EXPECT_NEAR(node->getScaleX(), -node->getScaleY(), 1e-4f);
+        step(36);
+        EXPECT_EQ(node->getScaleX(), 2);
+        EXPECT_EQ(node->getScaleY(), 2);
+        EXPECT_FALSE(running());
+    }
+}
+
+// --- removal and callbacks that pull the rug -----------------------------------------------------
+
+struct Tracked : Node {
+    explicit Tracked(bool* destroyed) : mDestroyed(destroyed) {}
+    ~Tracked() override { *mDestroyed = true; }
+    bool* mDestroyed;
+};
+
+TEST_F(Actions, RemoveSelfCleansUpTheNodeAndLetsItGo)
+{
+    bool destroyed = false;
+    Tracked* raw = nullptr;
+    {
+        Ptr<Tracked> t = make<Tracked>(&destroyed);
+        raw = t.get();
+        scene->addChild(t);
+    }
+    int timerCalls = 0;
+    raw->schedule([&](float) { ++timerCalls; }, 0, "tick");
+    raw->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    raw->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(),
+                                    CallFunc::create([] { ADD_FAILURE() << "ran after its target was cleaned up"; })));
+    step(29);
+    EXPECT_EQ(scene->getChildren().size(), 2u);
+    step();
+    EXPECT_EQ(scene->getChildren().size(), 1u);
+    const int callsAtRemoval = timerCalls;
+    step(30);
+    EXPECT_EQ(timerCalls, callsAtRemoval);
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(Actions, ACallbackThatStopsEveryActionOfItsTargetEndsThemAll)
+{
+    int after = 0;
+    node->setPosition(0, 0);
+    node->runAction(MoveBy::create(1, {100, 0}));
+    node->runAction(
+        Spawn::create(RotateBy::create(1, 90), Sequence::create(DelayTime::create(0.25f),
+                                                                CallFuncN::create([](Node* n) { n->stopAllActions(); }),
+                                                                CallFunc::create([&] { ++after; }))));
+    step(15);
+    EXPECT_FALSE(running());
+    const Vec2 stoppedAt = node->getPosition();
+    const float rotationAt = node->getRotation();
+    step(60);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(node->getPosition(), stoppedAt);
+    EXPECT_EQ(node->getRotation(), rotationAt);
+}
+
+TEST_F(Actions, ACallbackMayRemoveItsTargetFromInsideAnyComposite)
+{
+    using Wrap = std::function<Ptr<Action>(Ptr<ActionInterval>)>;
+    const std::vector<std::pair<const char*, Wrap>> wrappers = {
+        {"sequence",
+         [](Ptr<ActionInterval> a) { return Sequence::create(DelayTime::create(0.1f), a, Hide::create()); }},
+        {"spawn",
+         [](Ptr<ActionInterval> a) {
+             return Spawn::create(MoveBy::create(1, {1, 1}), a);
+         }},
+        {"repeat",
+         [](Ptr<ActionInterval> a) { return Repeat::create(Sequence::create(DelayTime::create(0.1f), a), 5); }},
+        {"forever",
+         [](Ptr<ActionInterval> a) { return RepeatForever::create(Sequence::create(DelayTime::create(0.1f), a)); }},
+        {"eased",
+         [](Ptr<ActionInterval> a) { return EaseOut::create(Sequence::create(DelayTime::create(0.1f), a), 2); }},
+    };
+    for (const auto& [name, wrap] : wrappers) {
+        SCOPED_TRACE(name);
+        bool destroyed = false;
+        Tracked* raw = nullptr;
+        {
+            Ptr<Tracked> t = make<Tracked>(&destroyed);
+            raw = t.get();
+            scene->addChild(t);
+        }
+        int calls = 0;
+        raw->runAction(FadeOut::create(2));
+        raw->runAction(wrap(CallFuncN::create([&](Node* n) {
+            ++calls;
+            n->removeFromParent(true);
+        })));
+        step(30);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+TEST_F(Actions, ActionsLetGoOfTheirTargetWhenTheyEnd)
+{
+    const int owners = node->getReferenceCount();
+    node->runAction(Sequence::create(MoveBy::create(0.5f, {1, 0}), CallFunc::create([] {})));
+    Action* forever = node->runAction(RepeatForever::create(RotateBy::create(1, 10)));
+    EXPECT_GT(node->getReferenceCount(), owners);
+    step(30);
+    node->stopAction(forever);
+    step();
+    EXPECT_EQ(node->getReferenceCount(), owners);
+}
+
+} // namespace
