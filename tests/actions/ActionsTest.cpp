@@ -361,20 +361,20 @@ TEST_F(Actions, RepeatCountsItsPasses)
 
 TEST_F(Actions, RepeatForeverKeepsItsRhythmUntilStopped)
 {
+    // A pass of 0.11 s is 6.6 frames: only carrying the time left over from one pass into the next
+    // gives 90 passes in 10 s (rounding every pass up to 7 frames would give 85).
     int calls = 0;
     node->setOpacity(64);
     node->runAction(RepeatForever::create(
-        Sequence::create(FadeTo::create(0.3f, 255), FadeTo::create(0.2f, 64), CallFunc::create([&] { ++calls; }))));
+        Sequence::create(FadeTo::create(0.06f, 255), FadeTo::create(0.05f, 64), CallFunc::create([&] { ++calls; }))));
     step(600);
-    EXPECT_EQ(calls, 20);
-    EXPECT_EQ(node->getOpacity(), 64);
+    EXPECT_EQ(calls, 90);
     EXPECT_TRUE(running());
-    step(18);
-    EXPECT_EQ(node->getOpacity(), 255);
     node->stopAllActions();
+    const uint8_t opacityAtStop = node->getOpacity();
     step(60);
-    EXPECT_EQ(calls, 20);
-    EXPECT_EQ(node->getOpacity(), 255);
+    EXPECT_EQ(calls, 90);
+    EXPECT_EQ(node->getOpacity(), opacityAtStop);
 }
 
 TEST_F(Actions, SpawnFinishesShortActionsEarlyAndRunsInstantsOnce)
