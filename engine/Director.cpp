@@ -232,6 +232,7 @@ void Director::drawScene()
     } else if (mRunningScene) {
         mRunningScene->visit(mRenderer, identity, 255, Color3B::WHITE);
     }
+    if (mOverlay) mOverlay->visit(mRenderer, identity, 255, Color3B::WHITE);
     mRenderer.flush();
     finishPendingCaptures(true);
     if (!mPendingPng.empty()) {
@@ -283,8 +284,23 @@ bool Director::saveFramePNG(const std::string& path)
     return mPendingPngOk;
 }
 
+void Director::setOverlayNode(Ptr<Node> node)
+{
+    if (mOverlay) {
+        mOverlay->onExitTransitionDidStart();
+        mOverlay->onExit();
+        mOverlay->cleanup();
+    }
+    mOverlay = std::move(node);
+    if (mOverlay) {
+        mOverlay->onEnter();
+        mOverlay->onEnterTransitionDidFinish();
+    }
+}
+
 void Director::reset()
 {
+    setOverlayNode(nullptr);
     if (isInTransition()) finishTransition();
     if (mRunningScene) {
         mRunningScene->onExitTransitionDidStart();

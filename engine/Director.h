@@ -94,6 +94,12 @@ public:
     // Reads the last drawn frame (RGBA, top row first).
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // --- the overlay ---
+    // A node that belongs to no scene, drawn above the running scene and any transition, whose
+    // listeners are asked before the scene's (the desktop host's ads). Null removes it.
+    void setOverlayNode(Ptr<Node> node);
+    Node* getOverlayNode() const { return mOverlay.get(); }
+
     Scheduler* getScheduler() { return &mScheduler; }
     ActionManager* getActionManager() { return &mActionManager; }
     EventDispatcher* getEventDispatcher() { return &mEventDispatcher; }
@@ -127,6 +133,7 @@ private:
     double mTotalTime = 0;
 
     Ptr<Scene> mRunningScene;
+    Ptr<Node> mOverlay;
     Ptr<Scene> mNextScene;
     struct Transition {
         int kind = 0; // 0 none, 1 fade, 2 slide in from the right

@@ -58,6 +58,8 @@ std::vector<Ptr<T>> EventDispatcher::listenersInPriorityOrder() const
     std::unordered_map<const Node*, int> order;
     int next = 0;
     drawOrder(scene, order, next);
+    // The overlay is drawn last, so it is the top-most.
+    if (Node* overlay = director->getOverlayNode()) drawOrder(overlay, order, next);
     std::vector<std::pair<int, Ptr<T>>> ranked;
     for (size_t i = 0; i < mListeners.size(); ++i) {
         T* l = dynamic_cast<T*>(mListeners[i].get());

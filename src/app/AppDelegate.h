@@ -1,0 +1,34 @@
+// The application object: fixes the drawing surface, the frame rate and the design scale, and
+// opens the first screen. It holds no game state; the engine calls it as the app starts, goes to
+// the background and comes back.
+#pragma once
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+
+#include <functional>
+
+class AppDelegate : public engine::Application {
+public:
+    // Pictures and layouts are made for a screen this many pixels wide.
+    static constexpr float kDesignWidth = 1280;
+    // The frame interval, 1/60 s as the engine has always been given it.
+    static constexpr float kFrameInterval = 0.016666668f;
+
+    using SceneFactory = std::function<engine::Ptr<engine::Scene>()>;
+
+    // `view` is used only when the director has no view yet when launching finishes (on the
+    // device, and in the desktop driver, the view exists before).
+    explicit AppDelegate(engine::ViewConfig view = {});
+
+    // The scene that launching opens. Until the main menu is set here, a plain placeholder.
+    static void setFirstSceneFactory(SceneFactory factory);
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+private:
+    engine::ViewConfig mView;
+};

@@ -1,0 +1,106 @@
+// What every screen shares: how it is created, how it is shown in a scene of its own, how one
+// screen replaces another, and how it hears the back key.
+//
+// A screen is a layer class that derives from Screen<Itself>:
+//
+//     class ScoreRank : public Screen<ScoreRank> {
+//     public:
+//         bool init() override;           // calls Screen::init() first
+//     };
+//
+// and gets ScoreRank::create() and ScoreRank::createScene() from it. A class whose callbacks need
+// to reach its live layer also publishes the pointer with `using Screen::sharedScene;`. Games that
+// run in a physics scene give their own createScene() built on AppScreens::sceneWithScreen().
+#pragma once
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Scene.h"
+
+#include <functional>
+
+namespace AppScreens {
+
+// Every screen change but one fades through white over this long.
+inline constexpr float kFadeSeconds = 0.25f;
+// The games of a Play-All run follow one another sliding in from the right over this long.
+inline constexpr float kSlideSeconds = 0.5f;
+
+// Puts `layer` into `scene` as its only child; a layer whose set-up failed leaves the scene empty.
+inline engine::Ptr<engine::Scene> sceneWithScreen(engine::Ptr<engine::Scene> scene, engine::Ptr<engine::Node> layer)
+{
+    if (scene && layer) scene->addChild(layer);
+    return scene;
+}
+
+// Replaces the running scene through the fade through white; the old scene and its layers are
+// released when the fade ends. Scenes are never stacked.
+inline void replaceWithFade(engine::Ptr<engine::Scene> scene)
+{
+    engine::Director::getInstance()->replaceSceneWithFade(std::move(scene), kFadeSeconds, engine::Color3B::WHITE);
+}
+
+// The one other way between screens: the next game of a Play-All run slides in from the right.
+inline void replaceWithSlide(engine::Ptr<engine::Scene> scene)
+{
+    engine::Director::getInstance()->replaceSceneWithSlideInR(std::move(scene), kSlideSeconds);
+}
+
+// The device's back key arrives as Escape (or Back); Backspace acts the same on desktop.
+inline bool isBackKey(engine::KeyCode key)
+{
+    return key == engine::KeyCode::Escape || key == engine::KeyCode::Back || key == engine::KeyCode::Backspace;
+}
+
+// Makes `layer` call `onBack` when the back key is released while the layer is in the running
+// scene. Presses and every other key are ignored. The listener goes with the layer.
+inline engine::Ptr<engine::EventListenerKeyboard> addBackKeyListener(engine::Node* layer, std::function<void()> onBack)
+{
+    auto listener = engine::EventListenerKeyboard::create();
+    listener->onKeyReleased = [onBack = std::move(onBack)](engine::KeyCode key, engine::Event*) {
+        if (isBackKey(key) && onBack) onBack();
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    return listener;
+}
+
+// The screen layer of the running scene (its first child), or null.
+inline engine::Node* runningScreenLayer()
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front().get();
+}
+
+} // namespace AppScreens
+
+template <class T> class Screen : public engine::Layer {
+public:
+    // Allocates the layer and runs its set-up; null when set-up fails (the layer is then gone).
+    static engine::Ptr<T> create()
+    {
+        engine::Ptr<T> layer = engine::make<T>();
+        T* previous = sShared;
+        // Set before set-up so that the set-up's own callbacks can already reach the layer.
+        sShared = layer.get();
+        if (!layer->init()) {
+            sShared = previous;
+            return nullptr;
+        }
+        return layer;
+    }
+
+    // A plain scene holding a new layer of this class as its only child.
+    static engine::Ptr<engine::Scene> createScene()
+    {
+        return AppScreens::sceneWithScreen(engine::Scene::create(), create());
+    }
+
+protected:
+    // The layer of this class created last. It stays set after that layer is gone, so it is read
+    // only while a layer of this class runs. Public in the classes that say `using Screen::sharedScene;`.
+    static T* sharedScene() { return sShared; }
+
+private:
+    static inline T* sShared = nullptr;
+};

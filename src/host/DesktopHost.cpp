@@ -1,0 +1,443 @@
+#include "host/DesktopHost.h"
+
+#include "app/BuildSettings.h"
+#include "app/Screen.h"
+#include "host/NativeController.h"
+#include "toolkit/UtilitiesFunc.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kMaxLinkBytes = 2048;
+// Our own files stay far below this; anything larger is not ours and is not read.
+constexpr uintmax_t kMaxDataFileBytes = 1 << 20;
+constexpr uintmax_t kMaxSharedPictureBytes = 32u << 20;
+constexpr size_t kMaxKeyBytes = 128;
+constexpr size_t kMaxMessageBytes = 1024;
+constexpr const char* kDeveloperStorePage = "market://search?q=pub:Zemplar";
+
+const engine::Color4B kBannerColor{38, 38, 46, 235};
+const engine::Color4B kBannerEdgeColor{255, 214, 64, 255};
+const engine::Color4B kShadeColor{16, 16, 24, 235};
+const engine::Color4B kPanelColor{245, 245, 245, 255};
+const engine::Color4B kProgressColor{90, 200, 250, 255};
+const engine::Color4B kProgressDoneColor{120, 220, 90, 255};
+
+std::string dataPath(const std::string& name)
+{
+    return engine::FileUtils::getInstance()->getWritablePath() + name;
+}
+
+// Reads one of our JSON files. A missing file is empty; a file that is too large or cannot be
+// parsed is logged and moved aside as "<file>.broken" so that nothing in it is lost.
+json readJsonFile(const std::string& path, json empty)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return empty;
+    const uintmax_t size = fs::file_size(path, ec);
+    json parsed = json::value_t::discarded;
+    if (!ec && size <= kMaxDataFileBytes) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        parsed = json::parse(text, nullptr, false);
+    }
+    if (parsed.is_discarded() || parsed.type() != empty.type()) {
+        engine::log("DesktopHost: %s is not a file of ours; kept aside as %s.broken", path.c_str(), path.c_str());
+        fs::rename(path, path + ".broken", ec);
+        return empty;
+    }
+    return parsed;
+}
+
+// Writes beside the file and renames over it, so a reader never sees half a file.
+bool writeJsonFile(const std::string& path, const json& value)
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << value.dump(2) << '\n';
+        if (!out.flush()) {
+            engine::log("DesktopHost: could not write %s", temp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) engine::log("DesktopHost: could not replace %s (%s)", path.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+// The integer scores kept under one board, best first; anything else in the file is skipped.
+std::vector<int> scoresOf(const json& boards, const std::string& boardId)
+{
+    std::vector<int> scores;
+    auto it = boards.find(boardId);
+    if (it == boards.end() || !it->is_array()) return scores;
+    for (const json& s : *it)
+        if (s.is_number_integer()) scores.push_back(s.get<int>());
+    std::sort(scores.begin(), scores.end(), std::greater<>());
+    return scores;
+}
+
+bool isPackageId(const std::string& id)
+{
+    if (id.empty() || id.size() > 255) return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_'; });
+}
+
+// Whether a schedule entry is the reminder `key`/`id`; entries of any other shape are not.
+bool isReminder(const json& entry, const std::string& key, int id)
+{
+    if (!entry.is_object()) return false;
+    const auto k = entry.find("key");
+    const auto i = entry.find("id");
+    return k != entry.end() && k->is_string() && k->get<std::string>() == key && i != entry.end() &&
+           i->is_number_integer() && i->get<int64_t>() == id;
+}
+
+// Takes the reminder `key`/`id` out of the schedule; the number of entries taken out.
+size_t removeReminder(json& schedule, const std::string& key, int id)
+{
+    json kept = json::array();
+    for (const json& entry : schedule)
+        if (!isReminder(entry, key, id)) kept.push_back(entry);
+    const size_t removed = schedule.size() - kept.size();
+    schedule = std::move(kept);
+    return removed;
+}
+
+int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(UtilitiesFunc::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+DesktopHost::~DesktopHost()
+{
+    engine::Director* director = engine::Director::getInstance();
+    if (mOverlay && director->getOverlayNode() == mOverlay.get()) director->setOverlayNode(nullptr);
+}
+
+// --- links ---
+
+bool DesktopHost::isOpenableLink(const std::string& url)
+{
+    if (url.empty() || url.size() > kMaxLinkBytes) return false;
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos || colon + 3 == url.size()) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+void DesktopHost::openLink(const std::string& what, const std::string& url)
+{
+    if (!isOpenableLink(url)) {
+        engine::log("DesktopHost: refused to open %s \"%.200s\": only http, https and market links are opened",
+                    what.c_str(), url.c_str());
+        return;
+    }
+    engine::log("DesktopHost: opening %s %s", what.c_str(), url.c_str());
+}
+
+void DesktopHost::openStoreRate()
+{
+    openLink("the app's store page", std::string("market://details?id=") + BuildSettings::kAppPackageId);
+}
+
+void DesktopHost::openStore(const std::string& appId)
+{
+    if (!isPackageId(appId)) {
+        engine::log("DesktopHost: refused to open the store page of \"%.200s\": not an app identifier", appId.c_str());
+        return;
+    }
+    openLink("the store page of " + appId, "market://details?id=" + appId);
+}
+
+void DesktopHost::openStoreDeveloper()
+{
+    openLink("the maker's store page", kDeveloperStorePage);
+}
+
+void DesktopHost::openUrl(const std::string& url)
+{
+    openLink("the web page", url);
+}
+
+// --- sharing ---
+
+void DesktopHost::openShareDialog(const std::string& text, const std::string& imagePath)
+{
+    const fs::path folder = dataPath(kShareFolder);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        engine::log("DesktopHost: could not make %s (%s); nothing shared", folder.c_str(), ec.message().c_str());
+        return;
+    }
+    // Each share gets the next free number, so earlier ones stay to be looked at.
+    int number = 1;
+    while (fs::exists(folder / ("share-" + std::to_string(number) + ".txt"), ec))
+        ++number;
+    const std::string stem = "share-" + std::to_string(number);
+
+    const fs::path textPath = folder / (stem + ".txt");
+    std::ofstream(textPath, std::ios::binary | std::ios::trunc) << text;
+
+    std::string picture = "no picture";
+    const uintmax_t size = imagePath.empty() ? 0 : fs::file_size(imagePath, ec);
+    if (imagePath.empty() || ec) {
+        engine::log("DesktopHost: the picture to share \"%s\" cannot be read", imagePath.c_str());
+    } else if (size > kMaxSharedPictureBytes) {
+        engine::log("DesktopHost: the picture to share %s is too large (%ju bytes)", imagePath.c_str(), size);
+    } else {
+        std::string extension = fs::path(imagePath).extension().string();
+        if (extension.empty() || extension.size() > 6) extension = ".jpg";
+        const fs::path picturePath = folder / (stem + extension);
+        fs::copy_file(imagePath, picturePath, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            engine::log("DesktopHost: could not copy %s (%s)", imagePath.c_str(), ec.message().c_str());
+        else
+            picture = picturePath.string();
+    }
+    engine::log("DesktopHost: shared \"%.80s\" into %s (picture: %s)", text.c_str(), textPath.c_str(), picture.c_str());
+}
+
+// --- leaderboards ---
+
+void DesktopHost::sendLearderBoard(const std::string& boardId, int score)
+{
+    if (boardId.empty() || boardId.size() > kMaxKeyBytes) {
+        engine::log("DesktopHost: score %d for a leaderboard without a proper name refused", score);
+        return;
+    }
+    const std::string path = dataPath(kLeaderboardFile);
+    json boards = readJsonFile(path, json::object());
+    std::vector<int> scores = scoresOf(boards, boardId);
+    scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
+    if (scores.size() > kScoresKept) scores.resize(kScoresKept);
+    boards[boardId] = scores;
+    if (writeJsonFile(path, boards)) engine::log("DesktopHost: score %d sent to %s", score, boardId.c_str());
+}
+
+void DesktopHost::showLearderBoard(const std::string& boardId)
+{
+    const std::vector<int> scores = scoresOf(readJsonFile(dataPath(kLeaderboardFile), json::object()), boardId);
+    if (scores.empty()) {
+        engine::log("DesktopHost: leaderboard %s has no scores yet", boardId.c_str());
+        return;
+    }
+    std::string list;
+    for (int s : scores)
+        list += (list.empty() ? "" : ", ") + std::to_string(s);
+    engine::log("DesktopHost: leaderboard %s, best scores: %s", boardId.c_str(), list.c_str());
+}
+
+// --- reminders ---
+
+void DesktopHost::setNotification(const std::string& message, const std::string& key, int seconds, int id)
+{
+    if (key.empty() || key.size() > kMaxKeyBytes || message.size() > kMaxMessageBytes) {
+        engine::log("DesktopHost: reminder \"%.60s\" (%zu-byte message) refused", key.c_str(), message.size());
+        return;
+    }
+    std::lock_guard lock(mScheduleMutex);
+    const std::string path = dataPath(kScheduleFile);
+    json schedule = readJsonFile(path, json::array());
+    // A reminder scheduled again under the same key and id replaces the earlier one.
+    removeReminder(schedule, key, id);
+    schedule.push_back({{"key", key}, {"id", id}, {"due", nowSeconds() + seconds}, {"message", message}});
+    if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d due in %d s", key.c_str(), id, seconds);
+}
+
+void DesktopHost::cancelNotification(const std::string& key, int id)
+{
+    std::lock_guard lock(mScheduleMutex);
+    const std::string path = dataPath(kScheduleFile);
+    json schedule = readJsonFile(path, json::array());
+    const size_t removed = removeReminder(schedule, key, id);
+    if (removed == 0) return;
+    if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d cancelled", key.c_str(), id);
+}
+
+// --- the app ---
+
+void DesktopHost::androidExit()
+{
+    engine::log("DesktopHost: closing the app");
+    engine::Director::getInstance()->end();
+}
+
+void DesktopHost::getAppVersionName()
+{
+    // The phone's host answers later, not inside the call; so does this one, on the next frame.
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [] { NativeController::setAppVersionName(QV_VERSION_NAME); });
+}
+
+// --- advertising ---
+
+engine::Node* DesktopHost::overlay()
+{
+    engine::Director* director = engine::Director::getInstance();
+    if (!mOverlay) {
+        mOverlay = engine::Node::create();
+        mOverlay->setContentSize(director->getWinSize());
+    }
+    if (director->getOverlayNode() != mOverlay.get()) {
+        // Someone else took the overlay away (the director was reset): start again from nothing.
+        mOverlay->removeAllChildren();
+        mBanner = nullptr;
+        mFullScreen = nullptr;
+        director->setOverlayNode(mOverlay);
+    }
+    return mOverlay.get();
+}
+
+bool DesktopHost::isBannerShown() const
+{
+    return mBanner && mBanner->getParent() && engine::Director::getInstance()->getOverlayNode() == mOverlay.get();
+}
+
+bool DesktopHost::isFullScreenAdShown() const
+{
+    return mFullScreen && mFullScreen->getParent() &&
+           engine::Director::getInstance()->getOverlayNode() == mOverlay.get();
+}
+
+void DesktopHost::showAdmobBanner()
+{
+    engine::Node* root = overlay();
+    if (isBannerShown()) return;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float height = kBannerDesignHeight * win.width / 1280;
+    mBanner = engine::LayerColor::create(kBannerColor, win.width, height);
+    const float edge = std::max(2.0f, height / 40);
+    engine::Ptr<engine::LayerColor> top = engine::LayerColor::create(kBannerEdgeColor, win.width, edge);
+    top->setPosition(0, height - edge);
+    mBanner->addChild(top);
+    // Below any full-screen ad.
+    root->addChild(mBanner, 0);
+}
+
+void DesktopHost::hideAdmobBanner()
+{
+    if (mBanner) mBanner->removeFromParent();
+    mBanner = nullptr;
+}
+
+void DesktopHost::showAdmobInterstitial()
+{
+    if (isFullScreenAdShown()) return;
+    showFullScreen(FullScreen::Interstitial);
+}
+
+void DesktopHost::loadAdmobRewardVideo()
+{
+    // Nothing to fetch here: a video is ready as soon as one is asked for.
+    mRewardVideoReady = true;
+}
+
+bool DesktopHost::getAdmobRewardVideoRecived()
+{
+    return mRewardVideoReady;
+}
+
+void DesktopHost::showAdmobRewardVideo()
+{
+    if (!mRewardVideoReady) {
+        engine::log("DesktopHost: no rewarded video has been loaded");
+        return;
+    }
+    if (isFullScreenAdShown()) return;
+    mRewardVideoReady = false;
+    showFullScreen(FullScreen::Video);
+}
+
+void DesktopHost::showFullScreen(FullScreen kind)
+{
+    engine::Node* root = overlay();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    mFullScreenKind = kind;
+    mFullScreenClosable = kind == FullScreen::Interstitial;
+    mFullScreen = engine::LayerColor::create(kShadeColor, win.width, win.height);
+
+    engine::Ptr<engine::LayerColor> panel =
+        engine::LayerColor::create(kPanelColor, win.width * 0.8f, win.height * 0.5f);
+    panel->setPosition(win.width * 0.1f, win.height * 0.25f);
+    mFullScreen->addChild(panel);
+
+    if (kind == FullScreen::Video) {
+        // The bar fills while the video plays; once it is full a tap closes the video.
+        engine::Ptr<engine::LayerColor> bar =
+            engine::LayerColor::create(kProgressColor, win.width * 0.8f, std::max(4.0f, win.height * 0.01f));
+        bar->setPosition(win.width * 0.1f, win.height * 0.2f);
+        bar->setScaleX(0);
+        engine::LayerColor* barNode = bar.get();
+        mFullScreen->addChild(bar);
+        auto played = std::make_shared<float>(0.0f);
+        mFullScreen->schedule(
+            [this, barNode, played](float dt) {
+                *played += dt;
+                barNode->setScaleX(std::min(1.0f, *played / kVideoSeconds));
+                if (*played >= kVideoSeconds && !mFullScreenClosable) {
+                    mFullScreenClosable = true;
+                    barNode->setColor({kProgressDoneColor.r, kProgressDoneColor.g, kProgressDoneColor.b});
+                }
+            },
+            0, "desktop-host-video");
+    }
+
+    // A full-screen ad takes every touch and key while it shows.
+    auto touch = engine::EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    touch->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+        if (mFullScreenClosable) closeFullScreen();
+    };
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](engine::KeyCode, engine::Event* event) { event->stopPropagation(); };
+    keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+        event->stopPropagation();
+        if (AppScreens::isBackKey(key) && mFullScreenClosable) closeFullScreen();
+    };
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    events->addEventListenerWithSceneGraphPriority(touch, mFullScreen.get());
+    events->addEventListenerWithSceneGraphPriority(keys, mFullScreen.get());
+    root->addChild(mFullScreen, 1);
+    engine::log("DesktopHost: showing %s", kind == FullScreen::Video ? "a rewarded video" : "an interstitial");
+}
+
+void DesktopHost::closeFullScreen()
+{
+    if (!mFullScreen) return;
+    engine::Director* director = engine::Director::getInstance();
+    director->getEventDispatcher()->removeEventListenersForTarget(mFullScreen.get());
+    // Removed on the next frame: this runs inside the full-screen layer's own touch handler.
+    engine::Ptr<engine::Node> closing = mFullScreen;
+    mFullScreen = nullptr;
+    const bool video = mFullScreenKind == FullScreen::Video;
+    director->getScheduler()->performFunctionInMainThread([closing, video] {
+        closing->removeFromParent();
+        if (video) NativeController::closeVideoShowCoin();
+    });
+    if (video) mRewardVideoReady = true; // the next one loads at once
+}

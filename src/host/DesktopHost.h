@@ -1,0 +1,81 @@
+// The host on desktop: it does what the phone's host activity does, in the way a player at a
+// computer expects, and keeps what it is given in the data directory where it can be looked at.
+//
+// - The banner is a strip over the bottom 200 design units; interstitials and rewarded videos are
+//   short full-screen overlays closed with a tap. They are drawn by the director's overlay node,
+//   above every scene, so screen changes do not take them away.
+// - Leaderboard scores are kept in "leaderboards.json", scheduled reminders in
+//   "notifications.json", shared text and pictures in the folder "shared/".
+// - Store and web links are logged, and only http, https and market links are taken.
+#pragma once
+
+#include "host/Host.h"
+
+#include "engine/Node.h"
+
+#include <mutex>
+#include <string>
+
+class DesktopHost : public Host {
+public:
+    static constexpr const char* kLeaderboardFile = "leaderboards.json";
+    static constexpr const char* kScheduleFile = "notifications.json";
+    static constexpr const char* kShareFolder = "shared";
+    // Height of the banner in design units (a 1280-wide screen).
+    static constexpr float kBannerDesignHeight = 200;
+    // How long a rewarded video plays before a tap may close it.
+    static constexpr float kVideoSeconds = 3;
+    // Scores kept per leaderboard.
+    static constexpr size_t kScoresKept = 10;
+
+    DesktopHost() = default;
+    ~DesktopHost() override;
+
+    void openShareDialog(const std::string& text, const std::string& imagePath) override;
+    void openStoreRate() override;
+    void openStore(const std::string& appId) override;
+    void openStoreDeveloper() override;
+    void openUrl(const std::string& url) override;
+
+    void showAdmobBanner() override;
+    void hideAdmobBanner() override;
+    void showAdmobInterstitial() override;
+    void loadAdmobRewardVideo() override;
+    void showAdmobRewardVideo() override;
+    bool getAdmobRewardVideoRecived() override;
+
+    void setNotification(const std::string& message, const std::string& key, int seconds, int id) override;
+    void cancelNotification(const std::string& key, int id) override;
+
+    void sendLearderBoard(const std::string& boardId, int score) override;
+    void showLearderBoard(const std::string& boardId) override;
+
+    void androidExit() override;
+    void getAppVersionName() override;
+    void detachCurrentThread() override {}
+
+    // What is on screen now.
+    bool isBannerShown() const;
+    bool isFullScreenAdShown() const;
+
+    // Whether a link may be opened: http, https or market, with something after "://", no spaces
+    // or control characters, at most 2048 bytes.
+    static bool isOpenableLink(const std::string& url);
+
+private:
+    enum class FullScreen { Interstitial, Video };
+
+    void openLink(const std::string& what, const std::string& url);
+    engine::Node* overlay();
+    void showFullScreen(FullScreen kind);
+    void closeFullScreen();
+
+    engine::Ptr<engine::Node> mOverlay;
+    engine::Ptr<engine::Node> mBanner;
+    engine::Ptr<engine::Node> mFullScreen;
+    FullScreen mFullScreenKind = FullScreen::Interstitial;
+    bool mFullScreenClosable = false;
+    bool mRewardVideoReady = false;
+    // Reminders are scheduled from a worker thread as well as the main thread.
+    std::mutex mScheduleMutex;
+};
