@@ -60,7 +60,8 @@ void ActionManager::update(float dt)
 {
     // Actions started during this update are appended and first stepped next frame.
     const size_t count = mEntries.size();
-    for (size_t i = 0; i < count; ++i) {
+    // Bounded by the current size too: a callback may clear the manager (a director reset).
+    for (size_t i = 0; i < count && i < mEntries.size(); ++i) {
         if (mEntries[i].removed || !mEntries[i].target->isRunning()) continue;
         // Hold the action: its own callback may stop it (or every action of its target).
         Ptr<Action> action = mEntries[i].action;

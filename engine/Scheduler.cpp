@@ -76,14 +76,14 @@ size_t Scheduler::pendingFunctionCount() const
 void Scheduler::update(float dt)
 {
     const size_t updates = mUpdates.size();
-    for (size_t i = 0; i < updates; ++i) {
+    for (size_t i = 0; i < updates && i < mUpdates.size(); ++i) {
         if (mUpdates[i].removed || !mUpdates[i].target->isRunning()) continue;
         Ptr<Node> target = mUpdates[i].target;
         target->update(dt);
     }
 
     const size_t timers = mTimers.size();
-    for (size_t i = 0; i < timers; ++i) {
+    for (size_t i = 0; i < timers && i < mTimers.size(); ++i) {
         if (mTimers[i].removed || !mTimers[i].target->isRunning()) continue;
         mTimers[i].elapsed += dt;
         // A timer fires at most once a frame; the remainder carries over to keep its rhythm.
