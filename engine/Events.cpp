@@ -163,6 +163,28 @@ void EventDispatcher::dispatchKeyReleased(KeyCode key)
     }
 }
 
+std::vector<Ptr<EventListener>> EventDispatcher::getListenersInPriorityOrder() const
+{
+    return listenersInPriorityOrder<EventListener>();
+}
+
+void EventDispatcher::cancelTouchForOthers(EventListener* keeper)
+{
+    if (!mTouchDown) return;
+    std::vector<Ptr<EventListenerTouchOneByOne>> claimed;
+    for (const Ptr<EventListener>& l : mListeners) {
+        auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
+        if (t && t->mClaimed && t != keeper) claimed.emplace_back(t);
+    }
+    for (const Ptr<EventListenerTouchOneByOne>& l : claimed) {
+        l->mClaimed = false;
+        if (l->mRemoved) continue;
+        Event event;
+        if (l->onTouchCancelled) l->onTouchCancelled(&mTouch, &event);
+        else if (l->onTouchEnded) l->onTouchEnded(&mTouch, &event);
+    }
+}
+
 void EventDispatcher::clear()
 {
     for (const Ptr<EventListener>& l : mListeners) {

@@ -95,6 +95,13 @@ public:
     void dispatchKeyReleased(KeyCode key);
     void clear();
 
+    // Enabled listeners whose node is in the running scene, the top-most first (physics contacts
+    // are handed out in this order).
+    std::vector<Ptr<EventListener>> getListenersInPriorityOrder() const;
+    // Ends the current touch as cancelled for every listener that claimed it except `keeper`, which
+    // goes on hearing it: a scroll view that starts dragging takes the touch from the buttons in it.
+    void cancelTouchForOthers(EventListener* keeper);
+
 private:
     // Listeners whose node is in the running scene, the top-most first.
     template <class T>

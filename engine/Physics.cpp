@@ -1,7 +1,564 @@
 #include "engine/Physics.h"
 
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
 namespace engine {
 
-Ptr<PhysicsWorld> PhysicsWorld::create(Scene*) { return make<PhysicsWorld>(); }
+namespace {
+
+constexpr float kPpm = kPhysicsUnitsPerMetre;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Steps one frame may take at most: a long stall is dropped rather than caught up.
+constexpr int kMaxStepsPerFrame = 16;
+// Box2D needs shapes larger than its contact slop; a body scaled to nothing keeps this size.
+constexpr float kMinHalfSizeMetres = 0.02f;
+
+b2Vec2 toB2(Vec2 v)
+{
+    return {v.x / kPpm, v.y / kPpm};
+}
+Vec2 fromB2(const b2Vec2& v)
+{
+    return {v.x * kPpm, v.y * kPpm};
+}
+
+PhysicsBody* bodyOf(b2Body* b)
+{
+    return reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer);
+}
+
+// Physics space is the scene's own node space, so a scene that slides in during a transition
+// carries its bodies without moving them. These map a node's parent space to the scene's.
+AffineTransform parentToScene(const Node* node)
+{
+    AffineTransform t;
+    for (const Node* p = node->getParent(); p && p->getParent(); p = p->getParent())
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+// Clockwise degrees that the node's ancestors add, the scene's own rotation left out.
+float ancestorsRotation(const Node* node)
+{
+    float r = 0;
+    for (const Node* p = node->getParent(); p && p->getParent(); p = p->getParent())
+        r += p->getRotation();
+    return r;
+}
+
+float sceneRotation(const Node* node)
+{
+    return node->getRotation() + ancestorsRotation(node);
+}
+
+float ratio(float now, float then)
+{
+    return then == 0 ? 1.0f : std::fabs(now / then);
+}
+
+} // namespace
+
+// --- Box2D callbacks ---
+
+class PhysicsWorld::Callbacks : public b2ContactListener, public b2ContactFilter {
+public:
+    explicit Callbacks(PhysicsWorld* world) : mWorld(world) {}
+
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override
+    {
+        const PhysicsBody* a = bodyOf(fa->GetBody());
+        const PhysicsBody* b = bodyOf(fb->GetBody());
+        if (!a || !b) return false;
+        return (a->getCategoryBitmask() & b->getCollisionBitmask()) != 0 &&
+               (b->getCategoryBitmask() & a->getCollisionBitmask()) != 0;
+    }
+
+    void BeginContact(b2Contact* contact) override
+    {
+        PhysicsBody* a = bodyOf(contact->GetFixtureA()->GetBody());
+        PhysicsBody* b = bodyOf(contact->GetFixtureB()->GetBody());
+        if (!a || !b) return;
+        const bool tested = (a->getCategoryBitmask() & b->getContactTestBitmask()) != 0 ||
+                            (b->getCategoryBitmask() & a->getContactTestBitmask()) != 0;
+        if (!tested) return;
+        if (!mWorld->dispatchContactBegin(a, b)) {
+            mDisabled.insert(contact);
+            contact->SetEnabled(false);
+        }
+    }
+
+    void EndContact(b2Contact* contact) override { mDisabled.erase(contact); }
+
+    // Box2D enables every contact again before each step; a refused contact stays refused.
+    void PreSolve(b2Contact* contact, const b2Manifold*) override
+    {
+        if (mDisabled.count(contact)) contact->SetEnabled(false);
+    }
+
+private:
+    PhysicsWorld* mWorld;
+    std::unordered_set<b2Contact*> mDisabled;
+};
+
+Node* PhysicsContact::getNodeA() const
+{
+    return mBodyA ? mBodyA->getNode() : nullptr;
+}
+Node* PhysicsContact::getNodeB() const
+{
+    return mBodyB ? mBodyB->getNode() : nullptr;
+}
+
+// --- the world ---
+
+Ptr<PhysicsWorld> PhysicsWorld::create(Scene* scene)
+{
+    return make<PhysicsWorld>(scene);
+}
+
+PhysicsWorld::PhysicsWorld(Scene* scene)
+    : mScene(scene), mWorld(std::make_unique<b2World>(b2Vec2(0, 0))), mCallbacks(std::make_unique<Callbacks>(this))
+{
+    mWorld->SetContactListener(mCallbacks.get());
+    mWorld->SetContactFilter(mCallbacks.get());
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    for (PhysicsBody* body : mBodies) {
+        body->mB2Body = nullptr;
+        body->mWorld = nullptr;
+        body->mSweeping = false;
+    }
+    mBodies.clear();
+    mDeferred.clear();
+    mWorld.reset();
+}
+
+void PhysicsWorld::setGravity(Vec2 gravity)
+{
+    mWorld->SetGravity(toB2(gravity));
+}
+
+Vec2 PhysicsWorld::getGravity() const
+{
+    return fromB2(mWorld->GetGravity());
+}
+
+void PhysicsWorld::step(float dt)
+{
+    if (dt <= 0 || mSpeed <= 0) return;
+    mAccumulator += dt * mSpeed;
+    int steps = static_cast<int>((mAccumulator + 1e-4f) / kPhysicsStep);
+    mAccumulator = std::max(0.0f, mAccumulator - steps * kPhysicsStep);
+    if (steps > kMaxStepsPerFrame) steps = kMaxStepsPerFrame;
+
+    std::vector<Ptr<PhysicsBody>> bodies(mBodies.begin(), mBodies.end());
+    for (const Ptr<PhysicsBody>& body : bodies)
+        if (body->mNeedsSweep) body->startSweep(steps);
+    for (int i = 0; i < steps; ++i)
+        subStep();
+    for (const Ptr<PhysicsBody>& body : bodies)
+        if (body->mSweeping) body->finishSweep();
+}
+
+void PhysicsWorld::subStep()
+{
+    mLocked = true;
+    mWorld->Step(kPhysicsStep, kVelocityIterations, kPositionIterations);
+    mLocked = false;
+    for (b2Body* doomed : mDoomed)
+        mWorld->DestroyBody(doomed);
+    mDoomed.clear();
+    // What listeners asked for first (it may move nodes), then the nodes follow their bodies.
+    runDeferred();
+    syncNodesFromBodies();
+}
+
+void PhysicsWorld::runWhenUnlocked(std::function<void()> fn)
+{
+    if (mLocked)
+        mDeferred.push_back(std::move(fn));
+    else
+        fn();
+}
+
+void PhysicsWorld::runDeferred()
+{
+    // A deferred call may defer again only while locked, which it is not here; still, take turns.
+    while (!mDeferred.empty()) {
+        std::vector<std::function<void()>> calls;
+        calls.swap(mDeferred);
+        for (auto& fn : calls)
+            fn();
+    }
+}
+
+void PhysicsWorld::syncNodesFromBodies()
+{
+    std::vector<Ptr<PhysicsBody>> bodies(mBodies.begin(), mBodies.end());
+    for (const Ptr<PhysicsBody>& body : bodies)
+        if (body->mDynamic && body->mB2Body && body->mB2Body->IsAwake()) body->moveNodeToBody();
+}
+
+void PhysicsWorld::addBody(PhysicsBody* body)
+{
+    mBodies.push_back(body);
+}
+
+void PhysicsWorld::removeBody(PhysicsBody* body)
+{
+    std::erase(mBodies, body);
+}
+
+bool PhysicsWorld::dispatchContactBegin(PhysicsBody* a, PhysicsBody* b)
+{
+    const Ptr<PhysicsBody> keepA(a), keepB(b); // a listener may drop the nodes that own them
+    bool proceed = true;
+    for (const Ptr<EventListener>& l : Director::getInstance()->getEventDispatcher()->getListenersInPriorityOrder()) {
+        auto* listener = dynamic_cast<EventListenerPhysicsContact*>(l.get());
+        if (!listener || !listener->onContactBegin) continue;
+        Node* owner = listener->getNode();
+        if (!owner || owner->getScene() != mScene) continue; // removed meanwhile, or another scene's
+        PhysicsContact contact(a, b);
+        if (!listener->onContactBegin(contact)) proceed = false;
+        if (!a->isInWorld() || !b->isInWorld()) break; // the contact is gone with its body
+    }
+    return proceed;
+}
+
+// --- bodies ---
+
+Ptr<PhysicsBody> PhysicsBody::createCircle(float radius, const PhysicsMaterial& material)
+{
+    Ptr<PhysicsBody> body = make<PhysicsBody>();
+    body->mShape = Shape::Circle;
+    body->mRadius = radius;
+    body->mMaterial = material;
+    return body;
+}
+
+Ptr<PhysicsBody> PhysicsBody::createBox(Size size, const PhysicsMaterial& material)
+{
+    Ptr<PhysicsBody> body = make<PhysicsBody>();
+    body->mShape = Shape::Box;
+    body->mBoxSize = size;
+    body->mMaterial = material;
+    return body;
+}
+
+PhysicsBody::~PhysicsBody()
+{
+    removeFromWorld();
+}
+
+void PhysicsBody::onAttach(Node* node)
+{
+    mNode = node;
+    mAttachScale = currentScale();
+}
+
+void PhysicsBody::onDetach()
+{
+    removeFromWorld();
+    mNode = nullptr;
+}
+
+void PhysicsBody::onNodeEnter()
+{
+    if (!mNode || mB2Body) return;
+    Scene* scene = mNode->getScene();
+    PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
+    if (!world) return;
+    Ptr<PhysicsBody> self(this);
+    world->runWhenUnlocked([self, world] {
+        // Still wanted after the step: the node may have left again meanwhile.
+        if (self->mNode && self->mNode->isRunning() && !self->mB2Body && self->mNode->getScene() == world->getScene())
+            self->addToWorld(world);
+    });
+}
+
+void PhysicsBody::onNodeExit()
+{
+    removeFromWorld();
+}
+
+void PhysicsBody::onNodeTransformChanged()
+{
+    if (mMovingNode || !mB2Body) return;
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self] { self->followNode(); });
+}
+
+void PhysicsBody::addToWorld(PhysicsWorld* world)
+{
+    if (mB2Body || !mNode) return;
+    mWorld = world;
+    b2BodyDef def;
+    def.type = mDynamic ? b2_dynamicBody : b2_kinematicBody;
+    def.position = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+    def.angle = -degreesToRadians(sceneRotation(mNode));
+    def.fixedRotation = !mRotationEnabled;
+    if (mDynamic) def.linearVelocity = toB2(mPendingVelocity);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    mB2Body = world->mWorld->CreateBody(&def);
+    mPendingVelocity = {};
+    mNeedsSweep = false;
+    mSweeping = false;
+    createFixture();
+    applyMass();
+    world->addBody(this);
+}
+
+void PhysicsBody::removeFromWorld()
+{
+    if (!mB2Body) return;
+    if (mDynamic) mPendingVelocity = fromB2(mB2Body->GetLinearVelocity());
+    // Contacts found later in this step must not reach a body that is gone.
+    mB2Body->GetUserData().pointer = 0;
+    if (mWorld->mLocked)
+        mWorld->mDoomed.push_back(mB2Body);
+    else
+        mWorld->mWorld->DestroyBody(mB2Body);
+    mB2Body = nullptr;
+    mWorld->removeBody(this);
+    mWorld = nullptr;
+    mNeedsSweep = false;
+    mSweeping = false;
+}
+
+Vec2 PhysicsBody::currentScale() const
+{
+    return mNode ? Vec2(mNode->getScaleX(), mNode->getScaleY()) : Vec2(1, 1);
+}
+
+void PhysicsBody::createFixture()
+{
+    while (b2Fixture* f = mB2Body->GetFixtureList())
+        mB2Body->DestroyFixture(f);
+    mFixtureScale = currentScale();
+    const float sx = ratio(mFixtureScale.x, mAttachScale.x);
+    const float sy = ratio(mFixtureScale.y, mAttachScale.y);
+
+    b2CircleShape circle;
+    b2PolygonShape box;
+    b2FixtureDef def;
+    if (mShape == Shape::Circle) {
+        circle.m_radius = std::max(kMinHalfSizeMetres, mRadius * sx / kPpm);
+        def.shape = &circle;
+    } else {
+        box.SetAsBox(std::max(kMinHalfSizeMetres, mBoxSize.width * sx / 2 / kPpm),
+                     std::max(kMinHalfSizeMetres, mBoxSize.height * sy / 2 / kPpm));
+        def.shape = &box;
+    }
+    // Box2D's mass is density times area in square metres; ours is per square scene unit.
+    def.density = mMaterial.density * kPpm * kPpm;
+    def.friction = mMaterial.friction;
+    def.restitution = mMaterial.restitution;
+    // Collision filtering is ours (32-bit masks, see the contact filter); Box2D's lets all through.
+    def.filter.categoryBits = 0xFFFF;
+    def.filter.maskBits = 0xFFFF;
+    mB2Body->CreateFixture(&def);
+}
+
+void PhysicsBody::applyMass()
+{
+    if (!mB2Body || !mDynamic) return;
+    if (mMassOverride <= 0) {
+        mB2Body->ResetMassData();
+        return;
+    }
+    const b2Shape* shape = mB2Body->GetFixtureList()->GetShape();
+    b2MassData md;
+    md.mass = mMassOverride;
+    md.center = b2Vec2(0, 0);
+    if (shape->GetType() == b2Shape::e_circle) {
+        const float r = shape->m_radius;
+        md.I = mMassOverride * r * r / 2;
+    } else {
+        const auto* poly = static_cast<const b2PolygonShape*>(shape);
+        const float w = poly->m_vertices[1].x - poly->m_vertices[0].x;
+        const float h = poly->m_vertices[2].y - poly->m_vertices[1].y;
+        md.I = mMassOverride * (w * w + h * h) / 12;
+    }
+    mB2Body->SetMassData(&md);
+}
+
+void PhysicsBody::followNode()
+{
+    if (!mB2Body || !mNode) return;
+    if (currentScale() != mFixtureScale) {
+        createFixture();
+        applyMass();
+    }
+    if (mDynamic) {
+        const b2Vec2 p = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+        mB2Body->SetTransform(p, -degreesToRadians(sceneRotation(mNode))); // keeps the velocity
+        mB2Body->SetAwake(true);
+    } else {
+        mNeedsSweep = true;
+    }
+}
+
+bool PhysicsBody::startSweep(int steps)
+{
+    mNeedsSweep = false;
+    if (!mB2Body || !mNode) return false;
+    const b2Vec2 target = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+    const float targetAngle = -degreesToRadians(sceneRotation(mNode));
+    const b2Vec2 delta = target - mB2Body->GetPosition();
+    if (steps == 0 || delta.Length() / steps > kMaxSweepPerStep / kPpm) {
+        mB2Body->SetTransform(target, targetAngle);
+        return false;
+    }
+    const float time = steps * kPhysicsStep;
+    mB2Body->SetLinearVelocity(b2Vec2(delta.x / time, delta.y / time));
+    mB2Body->SetAngularVelocity((targetAngle - mB2Body->GetAngle()) / time);
+    mSweeping = true;
+    return true;
+}
+
+void PhysicsBody::finishSweep()
+{
+    mSweeping = false;
+    if (!mB2Body || !mNode) return;
+    mB2Body->SetLinearVelocity(b2Vec2(0, 0));
+    mB2Body->SetAngularVelocity(0);
+    mB2Body->SetTransform(toB2(parentToScene(mNode).apply(mNode->getPosition())),
+                          -degreesToRadians(sceneRotation(mNode)));
+}
+
+void PhysicsBody::moveNodeToBody()
+{
+    if (!mNode || !mB2Body) return;
+    const Vec2 scenePos = fromB2(mB2Body->GetPosition());
+    const Vec2 local = parentToScene(mNode).inverse().apply(scenePos);
+    const float rotation = -radiansToDegrees(mB2Body->GetAngle()) - ancestorsRotation(mNode);
+    mMovingNode = true;
+    if (local != mNode->getPosition()) mNode->setPosition(local);
+    if (std::fabs(rotation - mNode->getRotation()) > 1e-4f) mNode->setRotation(rotation);
+    mMovingNode = false;
+}
+
+void PhysicsBody::setDynamic(bool dynamic)
+{
+    if (mDynamic == dynamic) return;
+    mDynamic = dynamic;
+    if (!mB2Body) return;
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self] {
+        if (!self->mB2Body) return;
+        self->mB2Body->SetType(self->mDynamic ? b2_dynamicBody : b2_kinematicBody);
+        if (!self->mDynamic) self->mB2Body->SetLinearVelocity(b2Vec2(0, 0));
+        self->applyMass();
+    });
+}
+
+void PhysicsBody::setRotationEnable(bool enable)
+{
+    mRotationEnabled = enable;
+    if (!mB2Body) return;
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self] {
+        if (!self->mB2Body) return;
+        self->mB2Body->SetFixedRotation(!self->mRotationEnabled);
+        self->applyMass();
+    });
+}
+
+void PhysicsBody::setMass(float mass)
+{
+    mMassOverride = mass;
+    if (!mB2Body) return;
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self] { self->applyMass(); });
+}
+
+float PhysicsBody::getMass() const
+{
+    if (mMassOverride > 0) return mMassOverride;
+    const Vec2 scale = currentScale();
+    const float sx = ratio(scale.x, mAttachScale.x);
+    const float sy = ratio(scale.y, mAttachScale.y);
+    if (mShape == Shape::Circle) return mMaterial.density * kPi * mRadius * sx * mRadius * sx;
+    return mMaterial.density * mBoxSize.width * sx * mBoxSize.height * sy;
+}
+
+void PhysicsBody::applyFilter()
+{
+    if (!mB2Body) return;
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self] {
+        if (!self->mB2Body) return;
+        for (b2Fixture* f = self->mB2Body->GetFixtureList(); f; f = f->GetNext())
+            f->Refilter();
+    });
+}
+
+void PhysicsBody::setCategoryBitmask(uint32_t mask)
+{
+    mCategory = mask;
+    applyFilter();
+}
+
+void PhysicsBody::setCollisionBitmask(uint32_t mask)
+{
+    mCollision = mask;
+    applyFilter();
+}
+
+void PhysicsBody::applyImpulse(Vec2 impulse)
+{
+    if (!mDynamic) return;
+    if (!mB2Body) {
+        const float mass = getMass();
+        if (mass > 0) mPendingVelocity += impulse / mass;
+        return;
+    }
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self, impulse] {
+        if (self->mB2Body) self->mB2Body->ApplyLinearImpulseToCenter(toB2(impulse), true);
+    });
+}
+
+Vec2 PhysicsBody::getVelocity() const
+{
+    if (!mDynamic) return {};
+    return mB2Body ? fromB2(mB2Body->GetLinearVelocity()) : mPendingVelocity;
+}
+
+void PhysicsBody::setVelocity(Vec2 velocity)
+{
+    if (!mDynamic) return;
+    if (!mB2Body) {
+        mPendingVelocity = velocity;
+        return;
+    }
+    Ptr<PhysicsBody> self(this);
+    mWorld->runWhenUnlocked([self, velocity] {
+        if (self->mB2Body) self->mB2Body->SetLinearVelocity(toB2(velocity));
+    });
+}
+
+Vec2 PhysicsBody::getPosition() const
+{
+    if (mB2Body) return fromB2(mB2Body->GetPosition());
+    return mNode ? parentToScene(mNode).apply(mNode->getPosition()) : Vec2();
+}
+
+float PhysicsBody::getRotation() const
+{
+    if (mB2Body) return -radiansToDegrees(mB2Body->GetAngle());
+    return mNode ? sceneRotation(mNode) : 0;
+}
 
 } // namespace engine

@@ -1,0 +1,332 @@
+// The physics world driven through the director at fixed 1/60 s frames: falling, bouncing and
+// settling, contact events and their masks, impulses in a sped-up world, and bodies that follow
+// nodes moved by code.
+#include "engine/Physics.h"
+#include "engine/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        director()->reset();
+        director()->setWinSizeForTesting({720, 1280});
+        contacts.clear();
+        scene = Scene::createWithPhysics();
+        world()->setGravity({0, -256});
+        world()->setSpeed(2);
+        director()->runWithScene(scene);
+    }
+    void TearDown() override
+    {
+        scene = nullptr;
+        director()->reset();
+    }
+    static Director* director() { return Director::getInstance(); }
+    PhysicsWorld* world() const { return scene->getPhysicsWorld(); }
+    static void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            director()->advance(kFrame);
+    }
+
+    // A node carrying a body, added to the scene (or to `parent`).
+    Ptr<Node> addBody(Ptr<PhysicsBody> body, Vec2 position, int tag, Node* parent = nullptr)
+    {
+        Ptr<Node> node = Node::create();
+        node->setPosition(position);
+        node->setPhysicsBody(body);
+        (parent ? parent : scene.get())->addChild(node, 0, tag);
+        return node;
+    }
+    Ptr<Node> addBall(Vec2 position, float radius, int tag, PhysicsMaterial material = {})
+    {
+        Ptr<PhysicsBody> body = PhysicsBody::createCircle(radius, material);
+        body->setMass(1);
+        return addBody(body, position, tag);
+    }
+    Ptr<Node> addGround(Vec2 position, Size size, int tag, PhysicsMaterial material = {})
+    {
+        Ptr<PhysicsBody> body = PhysicsBody::createBox(size, material);
+        body->setDynamic(false);
+        return addBody(body, position, tag);
+    }
+    // Counts begin-contact events per pair of tags; `answer` decides whether contacts proceed.
+    void listenForContacts(std::function<bool(PhysicsContact&)> answer = nullptr)
+    {
+        auto listener = EventListenerPhysicsContact::create();
+        listener->onContactBegin = [this, answer](PhysicsContact& c) {
+            const int a = c.getNodeA()->getTag(), b = c.getNodeB()->getTag();
+            ++contacts[{std::min(a, b), std::max(a, b)}];
+            return answer ? answer(c) : true;
+        };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    }
+
+    Ptr<Scene> scene;
+    std::map<std::pair<int, int>, int> contacts;
+};
+
+constexpr int kGround = 1, kBall = 2, kBall2 = 3;
+
+TEST_F(PhysicsTest, BallDroppedOnStaticBoxBouncesLowerEachTimeAndSettlesOnTop)
+{
+    addGround({360, 100}, {600, 40}, kGround); // top at y = 120
+    Ptr<Node> ball = addBall({360, 700}, 40, kBall, {0.1f, 0.5f, 0.5f});
+    listenForContacts();
+    const float rest = 120 + 40;
+
+    // Follow the ball: record the peak between the first and the second touch.
+    bool falling = true;
+    int bounces = 0;
+    float peakAfterFirst = 0;
+    for (int i = 0; i < 600; ++i) {
+        frames(1);
+        const float vy = ball->getPhysicsBody()->getVelocity().y;
+        if (falling && vy > 1) {
+            falling = false;
+            ++bounces;
+        } else if (!falling && vy < -1) {
+            falling = true;
+        }
+        if (bounces == 1) peakAfterFirst = std::max(peakAfterFirst, ball->getPositionY());
+        EXPECT_GT(ball->getPositionY(), rest - 8) << "the ball sank into the ground at frame " << i;
+    }
+    ASSERT_GE(bounces, 1);
+    // Restitution 0.5 returns half the speed, so a quarter of the height.
+    const float dropHeight = 700 - rest;
+    EXPECT_NEAR((peakAfterFirst - rest) / dropHeight, 0.25f, 0.08f);
+    EXPECT_NEAR(ball->getPositionY(), rest, 2.0f);
+    EXPECT_NEAR(ball->getPositionX(), 360, 1.0f);
+    EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, 0, 1.0f);
+    EXPECT_EQ((contacts[{kGround, kBall}]), bounces + 1) << "one begin per touch: each bounce, then the landing";
+}
+
+TEST_F(PhysicsTest, BeginContactFiresOncePerTouchingPairWhileTheyRest)
+{
+    // Box2D bounces with the larger restitution of the two, so neither may bounce here.
+    addGround({360, 100}, {700, 40}, kGround, {0.1f, 0.0f, 0.5f});
+    addBall({200, 400}, 40, kBall, {0.1f, 0.0f, 0.5f});
+    addBall({500, 300}, 50, kBall2, {0.1f, 0.0f, 0.5f});
+    listenForContacts();
+    frames(300);
+    const std::map<std::pair<int, int>, int> expected{{{kGround, kBall}, 1}, {{kGround, kBall2}, 1}};
+    EXPECT_EQ(contacts, expected);
+}
+
+TEST_F(PhysicsTest, ContactEventsFollowTheContactTestMasksAndCollisionsTheCollisionMasks)
+{
+    struct Case {
+        const char* name;
+        uint32_t groundCategory, groundTest, ballCategory, ballTest, ballCollision;
+        bool reported;
+        bool restsOnGround;
+    };
+    const Case cases[] = {
+        {"defaults: all bits", kAllBitmask, kAllBitmask, kAllBitmask, kAllBitmask, kAllBitmask, true, true},
+        {"ball tests the ground's category", 1, 0, 2, 1, kAllBitmask, true, true},
+        {"ground tests the ball's category", 1, 2, 2, 0, kAllBitmask, true, true},
+        {"nobody tests the other", 1, 4, 2, 4, kAllBitmask, false, true},
+        {"ball does not collide with the ground", 1, kAllBitmask, 2, kAllBitmask, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Ptr<Node> ground = addGround({360, 100}, {600, 40}, kGround);
+        ground->getPhysicsBody()->setCategoryBitmask(c.groundCategory);
+        ground->getPhysicsBody()->setContactTestBitmask(c.groundTest);
+        Ptr<Node> ball = addBall({360, 300}, 40, kBall, {0.1f, 0.0f, 0.5f});
+        ball->getPhysicsBody()->setCategoryBitmask(c.ballCategory);
+        ball->getPhysicsBody()->setContactTestBitmask(c.ballTest);
+        ball->getPhysicsBody()->setCollisionBitmask(c.ballCollision);
+        listenForContacts();
+        frames(180);
+        EXPECT_EQ(contacts.count({kGround, kBall}) == 1, c.reported);
+        EXPECT_EQ(std::abs(ball->getPositionY() - 160) < 3, c.restsOnGround) << ball->getPositionY();
+    }
+}
+
+TEST_F(PhysicsTest, ListenerAnsweringFalseLetsTheBallFallThrough)
+{
+    addGround({360, 100}, {600, 40}, kGround);
+    Ptr<Node> ball = addBall({360, 300}, 40, kBall);
+    listenForContacts([](PhysicsContact&) { return false; });
+    frames(240);
+    EXPECT_EQ((contacts[{kGround, kBall}]), 1) << "refused once, for the whole contact";
+    EXPECT_LT(ball->getPositionY(), 0);
+}
+
+TEST_F(PhysicsTest, ContactListenersAreAskedTopMostNodeFirst)
+{
+    addGround({360, 100}, {600, 40}, kGround);
+    addBall({360, 200}, 40, kBall);
+    std::vector<std::string> asked;
+    Ptr<Node> below = Node::create();
+    Ptr<Node> above = Node::create();
+    scene->addChild(below, 1);
+    scene->addChild(above, 5);
+    for (Node* n : {below.get(), above.get()}) {
+        auto listener = EventListenerPhysicsContact::create();
+        const std::string name = n == above.get() ? "above" : "below";
+        listener->onContactBegin = [&asked, name](PhysicsContact&) {
+            asked.push_back(name);
+            return true;
+        };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, n);
+    }
+    frames(60);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "above");
+    EXPECT_EQ(asked[1], "below");
+}
+
+TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMassAndTheWorldRunsAtItsSpeed)
+{
+    struct Case {
+        float speed, mass, impulse, velocity;
+    };
+    const Case cases[] = {{1, 1, 300, 300}, {2, 1, 300, 300}, {4, 1, 300, 300}, {2, 2, 300, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " mass " << c.mass);
+        TearDown();
+        SetUp();
+        world()->setGravity({0, 0});
+        world()->setSpeed(c.speed);
+        Ptr<Node> ball = addBall({360, 200}, 40, kBall);
+        ball->getPhysicsBody()->setMass(c.mass);
+        frames(1);
+        ball->getPhysicsBody()->applyImpulse({0, c.impulse});
+        frames(1);
+        EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, c.velocity, 0.5f);
+        const float y0 = ball->getPositionY();
+        frames(60); // one second of real time is `speed` seconds of world time
+        EXPECT_NEAR(ball->getPositionY() - y0, c.velocity * c.speed, 2.0f);
+    }
+}
+
+TEST_F(PhysicsTest, SpeedTwoIsTwoSixtiethSecondStepsPerFrameNotOneDoubleStep)
+{
+    // The same world time in the same fixed steps gives the same fall, whatever the speed.
+    auto fallAfter = [this](float speed, int frameCount) {
+        TearDown();
+        SetUp();
+        world()->setSpeed(speed);
+        Ptr<Node> ball = addBall({360, 1000}, 40, kBall);
+        frames(frameCount);
+        return ball->getPositionY();
+    };
+    const float atSpeedOne = fallAfter(1, 60);
+    const float atSpeedTwo = fallAfter(2, 30);
+    EXPECT_NEAR(atSpeedTwo, atSpeedOne, 1e-3f);
+    EXPECT_LT(atSpeedOne, 1000 - 100); // it did fall
+}
+
+TEST_F(PhysicsTest, BodyFollowsItsNodeWhenCodeMovesTurnsOrScalesIt)
+{
+    world()->setGravity({0, 0});
+    Ptr<Node> layer = Node::create();
+    layer->setPosition(100, 50);
+    scene->addChild(layer);
+    Ptr<PhysicsBody> body = PhysicsBody::createCircle(20);
+    Ptr<Node> ball = addBody(body, {0, 300}, kBall, layer);
+    frames(1);
+    EXPECT_EQ(body->getPosition(), Vec2(100, 350)) << "physics space is the scene's";
+
+    body->setVelocity({60, 0});
+    frames(1);
+    for (int i = 0; i < 30; ++i) {
+        ball->setPosition(ball->getPosition() + Vec2(0, 5)); // a move on top of its own motion
+        ball->setRotation(ball->getRotation() + 3);
+        frames(1);
+    }
+    EXPECT_NEAR(body->getVelocity().x, 60, 0.01f) << "a teleport keeps the velocity";
+    EXPECT_NEAR(ball->getPositionY(), 300 + 150, 0.01f);
+    EXPECT_NEAR(ball->getPositionX(), 31 * 60 * 2 * kFrame, 0.05f);
+    EXPECT_NEAR(body->getRotation(), 90, 0.01f);
+    const Vec2 scenePos = layer->convertToWorldSpace(ball->getPosition());
+    EXPECT_NEAR(body->getPosition().x, scenePos.x, 0.01f);
+    EXPECT_NEAR(body->getPosition().y, scenePos.y, 0.01f);
+}
+
+TEST_F(PhysicsTest, ScalingTheNodeScalesItsBody)
+{
+    addGround({360, 100}, {600, 40}, kGround);
+    Ptr<Node> ball = addBall({360, 300}, 20, kBall, {0.1f, 0.0f, 0.5f});
+    frames(180);
+    EXPECT_NEAR(ball->getPositionY(), 120 + 20, 2.0f);
+    ball->setScale(2);
+    frames(180);
+    EXPECT_NEAR(ball->getPositionY(), 120 + 40, 2.0f);
+}
+
+TEST_F(PhysicsTest, SlidingStaticWallPushesABallInsteadOfPassingThroughIt)
+{
+    world()->setGravity({0, 0});
+    Ptr<Node> wall = addGround({100, 300}, {40, 400}, kGround);
+    Ptr<Node> ball = addBall({300, 300}, 40, kBall, {0.1f, 0.0f, 0.0f});
+    frames(1);
+    for (int i = 0; i < 90; ++i) {
+        wall->setPositionX(wall->getPositionX() + 4);
+        frames(1);
+    }
+    EXPECT_NEAR(wall->getPhysicsBody()->getPosition().x, 100 + 90 * 4, 1e-3f) << "snapped onto its node";
+    EXPECT_GE(ball->getPositionX(), wall->getPositionX() + 20 + 40 - 2) << "the ball stays ahead of the wall";
+    EXPECT_GT(ball->getPhysicsBody()->getVelocity().x, 0);
+}
+
+TEST_F(PhysicsTest, RemovingNodesInsideAContactCallbackIsSafeAndTakesTheirBodiesAway)
+{
+    addGround({360, 100}, {600, 40}, kGround);
+    Ptr<Node> ball = addBall({360, 300}, 40, kBall);
+    addBall({600, 300}, 40, kBall2);
+    ASSERT_EQ(world()->getBodyCount(), 3) << "a node entering the running scene brings its body at once";
+    int spawned = 0;
+    listenForContacts([&](PhysicsContact& c) {
+        for (Node* n : {c.getNodeA(), c.getNodeB()}) {
+            if (n->getTag() == kBall || n->getTag() == kBall2) {
+                n->removeFromParent();
+                // A new body asked for in the callback arrives after the step.
+                addBall({100, 600}, 10, 100 + spawned++);
+            }
+        }
+        return true;
+    });
+    ball = nullptr; // the scene held the last reference: the node dies inside the callback
+    frames(180);
+    EXPECT_EQ((contacts[{kGround, kBall}]), 1);
+    EXPECT_EQ((contacts[{kGround, kBall2}]), 1);
+    EXPECT_EQ(scene->getChildByTag(kBall), nullptr);
+    // The ground, and the small balls spawned (each of which also lands and is left alone).
+    EXPECT_EQ(world()->getBodyCount(), 1 + spawned);
+    EXPECT_EQ(spawned, 2);
+}
+
+TEST_F(PhysicsTest, BodyLeavesTheWorldWhenItsNodeLeavesAndReturnsWithItsVelocity)
+{
+    world()->setGravity({0, 0});
+    Ptr<Node> ball = addBall({360, 300}, 40, kBall);
+    ball->getPhysicsBody()->setVelocity({0, 50});
+    frames(2);
+    EXPECT_TRUE(ball->getPhysicsBody()->isInWorld());
+    ball->removeFromParent();
+    EXPECT_FALSE(ball->getPhysicsBody()->isInWorld());
+    EXPECT_EQ(world()->getBodyCount(), 0);
+    scene->addChild(ball);
+    frames(1);
+    EXPECT_TRUE(ball->getPhysicsBody()->isInWorld());
+    EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, 50, 0.01f);
+}
+
+} // namespace
