@@ -131,3 +131,71 @@ TEST(LocalizedSplitTest, PiecesAreTrimmedAndLeadingEmptiesDropped)
 }
 
 } // namespace
+
+namespace {
+
+class ShippedTextsTest : public LocalizedStringTest {};
+
+TEST_F(ShippedTextsTest, EveryLanguageAnswersEveryKeyTheGameAsksFor)
+{
+    const char* keys[] = {
+        "MenuGamesBase",
+        "MenuAllBase",
+        "MenuLogoBmp",
+        "MenuTapToStart",
+        "ShareMainMenu",
+        "GameBest",
+        "GameTitle",
+        "ShareGameOver",
+        "MenuStickBridge",
+        "MenuColorWheel",
+        "MenuMoveFloor",
+        "MenuPingPong",
+        "MenuJumpWall",
+        "ScoreRankTitle",
+        "ScoreRankShare",
+        "MenuPlayAll",
+        "OptionCharacterTitle",
+        "OptionCharacterEnough",
+        "OptionCharacterNotEnough",
+        "OptionCharacterComingSoon",
+        "OptionCharacterVideo",
+        "OptionCharacterVideoDone",
+        "ShareCharacter",
+        "option_character_stars.png",
+        "NewCharacterTitle",
+        "ShareNewCharacter",
+        "OptionSettingTitle",
+        "OptionSettingBgm",
+        "OptionSettingSe",
+        "OptionSettingReminder",
+        "OptionSettingRate",
+        "OptionSettingMore",
+        "OptionSettingSoundLink",
+        "OptionTimeTitle",
+        "OptionWeekTitle",
+        "OptionWeekSun",
+        "OptionWeekMon",
+        "OptionWeekTue",
+        "OptionWeekWed",
+        "OptionWeekThu",
+        "OptionWeekFri",
+        "OptionWeekSat",
+        "NotificationAction",
+        "NotificationMessage01_row01",
+        "NotificationMessage01_row02",
+        "NotificationMessage02_row01",
+        "NotificationMessage02_row02",
+        "NotificationMessage03_row01",
+        "NotificationMessage03_row02",
+        "MenuTitleBest",
+    };
+    for (const char* language : {"en", "ja", "zh-Hant", "zh-Hans"}) {
+        useTexts(QV_ASSET_DIR, language);
+        for (const char* key : keys) {
+            EXPECT_STRNE(LocalizedString(key, "MISSING"), "MISSING") << language << ": " << key;
+        }
+    }
+}
+
+} // namespace
