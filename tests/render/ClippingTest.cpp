@@ -1,0 +1,139 @@
+// Clipping to rectangles and to arbitrary stencil shapes, straight and inverted, under the headless
+// OpenGL renderer and under the software renderer's fallback.
+#include "RenderTestSupport.h"
+
+#include "engine/ClippingNode.h"
+#include "engine/DrawNode.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+// A 200 x 200 red square whose lower-left corner is at the clipping node's origin.
+Ptr<Sprite> redSquare()
+{
+    Ptr<Sprite> s = Sprite::create();
+    s->setTextureRect(Rect(0, 0, 200, 200));
+    s->setColor({255, 0, 0});
+    s->setAnchorPoint({0, 0});
+    return s;
+}
+
+// A filled disc of radius 100 centred in that square.
+Ptr<DrawNode> disc()
+{
+    Ptr<DrawNode> d = DrawNode::create();
+    d->drawDot({100, 100}, 100, Color4F(1, 1, 1, 1));
+    return d;
+}
+
+} // namespace
+
+class ClippingTest : public RenderTest {
+protected:
+    // Draws a clipping node at (50, 50) over the red square; returns the draw calls of the frame.
+    int drawClipped(Ptr<Node> stencil, bool inverted)
+    {
+        Ptr<Scene> scene = runScene();
+        Ptr<ClippingNode> clip = ClippingNode::create(std::move(stencil));
+        clip->setInverted(inverted);
+        clip->setPosition(50, 50);
+        clip->addChild(redSquare());
+        scene->addChild(clip);
+        drawFrame();
+        return Director::getInstance()->getRenderer()->getDrawCallCount();
+    }
+};
+
+TEST_F(ClippingTest, RectangularStencilBecomesAClipRectangle)
+{
+    Ptr<DrawNode> rect = DrawNode::create();
+    rect->drawSolidRect({50, 50}, {150, 120}, Color4F(1, 1, 1, 1));
+    const int calls = drawClipped(rect, false);
+    EXPECT_EQ(calls, 2) << "the background and the clipped square, no offscreen passes";
+    EXPECT_PIXEL(101, 101, kRed);
+    EXPECT_PIXEL(199, 169, kRed);
+    EXPECT_PIXEL(98, 101, kBackground);
+    EXPECT_PIXEL(101, 172, kBackground);
+    EXPECT_PIXEL(210, 101, kBackground);
+}
+
+TEST_F(ClippingTest, ShapedStencilsMaskTheirChildren)
+{
+    ASSERT_TRUE(Director::getInstance()->getRenderer()->supportsMasking())
+        << Director::getInstance()->getRendererName();
+    struct Case {
+        bool inverted;
+        Rgba centre, corner, outside;
+    } cases[] = {
+        {false, kRed, kBackground, kBackground},
+        {true, kBackground, kRed, kBackground},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->reset();
+        drawClipped(disc(), c.inverted);
+        EXPECT_PIXEL(150, 150, c.centre) << "inverted " << c.inverted;
+        EXPECT_PIXEL(55, 55, c.corner) << "inverted " << c.inverted; // in the square, outside the disc
+        EXPECT_PIXEL(243, 243, c.corner) << "inverted " << c.inverted;
+        EXPECT_PIXEL(150, 260, c.outside) << "inverted " << c.inverted; // beyond the square
+        EXPECT_PIXEL(150, 245, c.centre) << "inverted " << c.inverted;  // inside the disc near its top
+    }
+}
+
+TEST_F(ClippingTest, PictureStencilMasksByItsAlpha)
+{
+    // Opaque left half, transparent right half.
+    writeQuadrantPicture("mask.png", 200, 200, kWhite, {0, 0, 0, 0}, kWhite, {0, 0, 0, 0});
+    Ptr<Sprite> mask = Sprite::create("mask.png");
+    mask->setAnchorPoint({0, 0});
+    Ptr<Scene> scene = runScene();
+    Ptr<ClippingNode> clip = ClippingNode::create(mask);
+    clip->setAlphaThreshold(0.5f);
+    clip->setPosition(50, 50);
+    clip->addChild(redSquare());
+    scene->addChild(clip);
+    drawFrame();
+    EXPECT_PIXEL(100, 150, kRed);
+    EXPECT_PIXEL(200, 150, kBackground);
+}
+
+TEST_F(ClippingTest, ClippingInsideAClipAndAMovedParentStaysInPlace)
+{
+    Ptr<Scene> scene = runScene();
+    Ptr<Node> parent = Node::create();
+    parent->setPosition(20, 30);
+    Ptr<ClippingNode> clip = ClippingNode::create(disc());
+    clip->setPosition(30, 20); // the disc's centre lands at (150, 150)
+    clip->addChild(redSquare());
+    parent->addChild(clip);
+    Ptr<DrawNode> outerStencil = DrawNode::create();
+    outerStencil->drawSolidRect({0, 0}, {150, 400}, Color4F(1, 1, 1, 1));
+    Ptr<ClippingNode> outer = ClippingNode::create(outerStencil);
+    outer->addChild(parent);
+    scene->addChild(outer);
+    drawFrame();
+    EXPECT_PIXEL(140, 150, kRed);
+    EXPECT_PIXEL(160, 150, kBackground) << "the outer clip still holds";
+    EXPECT_PIXEL(140, 247, kRed);
+    EXPECT_PIXEL(55, 55, kBackground);
+}
+
+TEST_F(ClippingTest, SoftwareRendererFallsBackToTheStencilBounds)
+{
+    Director* director = Director::getInstance();
+    director->destroyView();
+    ASSERT_TRUE(director->createView({.width = kWidth, .height = kHeight, .headless = true, .forceSoftware = true}));
+    EXPECT_FALSE(director->getRenderer()->supportsMasking());
+    Ptr<DrawNode> small = DrawNode::create();
+    small->drawDot({100, 100}, 40, Color4F(1, 1, 1, 1)); // bounds 60..140 in the node
+    drawClipped(small, false);
+    EXPECT_PIXEL(150, 150, kRed);
+    EXPECT_PIXEL(112, 112, kRed) << "inside the bounds, outside the disc";
+    EXPECT_PIXEL(105, 150, kBackground);
+    EXPECT_PIXEL(150, 195, kBackground);
+    director->reset();
+    director->destroyView();
+    ASSERT_TRUE(director->createView({.width = kWidth, .height = kHeight, .headless = true}));
+}

@@ -1,0 +1,89 @@
+// Decoding pictures from files and bytes, refusing bad and oversized ones, and the texture cache.
+#include "RenderTestSupport.h"
+
+#include "engine/Image.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+using namespace rendertest;
+
+TEST_F(RenderTest, PicturesDecodeFromFilesAndBytesWithTheirPixels)
+{
+    const std::string path = writeQuadrantPicture("decode.png", 8, 6, kRed, kGreen, kBlue, kYellow);
+    Ptr<Image> fromFile = Image::createFromFile("decode.png");
+    ASSERT_TRUE(fromFile);
+    const std::vector<unsigned char> bytes = readBytes(path);
+    Ptr<Image> fromBytes = Image::decode(bytes.data(), bytes.size());
+    ASSERT_TRUE(fromBytes);
+    for (Image* image : {fromFile.get(), fromBytes.get()}) {
+        EXPECT_EQ(image->getWidth(), 8);
+        EXPECT_EQ(image->getHeight(), 6);
+        const uint8_t* topLeft = image->getData();
+        const uint8_t* bottomRight = image->getData() + 5 * image->getPitch() + 7 * 4;
+        EXPECT_EQ((std::vector<int>{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}),
+                  (std::vector<int>{255, 0, 0, 255}));
+        EXPECT_EQ((std::vector<int>{bottomRight[0], bottomRight[1], bottomRight[2]}), (std::vector<int>{255, 255, 0}));
+    }
+}
+
+TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
+{
+    const std::vector<unsigned char> good = readBytes(writeQuadrantPicture("small.png", 4, 4, kRed, kRed, kRed, kRed));
+    // The same PNG whose header claims 5000 x 5000 pixels.
+    std::vector<unsigned char> huge = good;
+    const unsigned char dims[8] = {0, 0, 0x13, 0x88, 0, 0, 0x13, 0x88};
+    std::copy(dims, dims + 8, huge.begin() + 16);
+    const std::vector<unsigned char> truncated(good.begin(), good.begin() + good.size() / 2);
+    const std::vector<unsigned char> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    // A JPEG start with a frame header of 65535 x 65535.
+    const std::vector<unsigned char> hugeJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>* bytes;
+        const char* logged;
+    } cases[] = {
+        {"oversized.png", &huge, "refusing oversized.png"},
+        {"oversized.jpg", &hugeJpeg, "refusing oversized.jpg"},
+        {"truncated.png", &truncated, "truncated.png"},
+        {"garbage.bin", &garbage, "garbage.bin"},
+    };
+    for (const Case& c : cases) {
+        mLog.clear();
+        EXPECT_FALSE(Image::decode(c.bytes->data(), c.bytes->size(), c.name)) << c.name;
+        EXPECT_TRUE(logMentions(c.logged)) << c.name;
+    }
+    mLog.clear();
+    EXPECT_FALSE(Image::decode(nullptr, 0, "nothing"));
+    EXPECT_FALSE(Sprite::create("no-such-picture.png"));
+    EXPECT_TRUE(logMentions("no-such-picture.png"));
+    EXPECT_FALSE(TextureCache::getInstance()->addImage(garbage.data(), garbage.size(), "download:1"));
+    EXPECT_FALSE(TextureCache::getInstance()->getTextureForKey("download:1"));
+}
+
+TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
+{
+    const std::string path = writeQuadrantPicture("cached.png", 4, 4, kRed, kGreen, kBlue, kYellow);
+    TextureCache* cache = TextureCache::getInstance();
+    Ptr<Texture2D> first = cache->addImage("cached.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache->addImage("cached.png").get(), first.get());
+    EXPECT_EQ(cache->addImage(path).get(), first.get()) << "a full path names the same picture";
+    EXPECT_EQ(Sprite::create("cached.png")->getTexture(), first.get());
+
+    cache->removeTextureForKey("cached.png");
+    EXPECT_FALSE(cache->getTextureForKey("cached.png"));
+    Ptr<Texture2D> reloaded = cache->addImage("cached.png");
+    EXPECT_NE(reloaded.get(), first.get());
+
+    const std::vector<unsigned char> bytes = readBytes(path);
+    Ptr<Texture2D> downloaded = cache->addImage(bytes.data(), bytes.size(), "https://example.org/icon.png");
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(cache->getTextureForKey("https://example.org/icon.png").get(), downloaded.get());
+    EXPECT_EQ(downloaded->getPixelsWide(), 4);
+
+    cache->removeAllTextures();
+    EXPECT_FALSE(cache->getTextureForKey("cached.png"));
+    EXPECT_FALSE(cache->getTextureForKey("https://example.org/icon.png"));
+}

@@ -1,0 +1,190 @@
+// Labels: their size, wrapping and alignment in a box, colour, font fallback run by run, and
+// rasterising only when the text changes.
+#include "RenderTestSupport.h"
+
+#include "engine/Label.h"
+
+#include <SDL_ttf.h>
+
+#include <climits>
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+int textWidth(const std::string& fontFile, int size, const std::string& text)
+{
+    TTF_Font* font = TTF_OpenFont((std::string(QV_ASSET_DIR) + "/" + fontFile).c_str(), size);
+    int w = 0, h = 0;
+    if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    if (font) TTF_CloseFont(font);
+    return w;
+}
+
+struct Ink {
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN, count = 0;
+    float midX() const { return (minX + maxX) / 2.0f; }
+    float midY() const { return (minY + maxY) / 2.0f; }
+};
+
+} // namespace
+
+class LabelTest : public RenderTest {
+protected:
+    void TearDown() override
+    {
+        Label::setFallbackFonts(mDefaultFallbacks);
+        RenderTest::TearDown();
+    }
+
+    Ink inkIn(int x0, int y0, int x1, int y1) const
+    {
+        Ink ink;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (pixel(x, y).r < 128) continue;
+                ink.minX = std::min(ink.minX, x);
+                ink.maxX = std::max(ink.maxX, x);
+                ink.minY = std::min(ink.minY, y);
+                ink.maxY = std::max(ink.maxY, y);
+                ++ink.count;
+            }
+        }
+        return ink;
+    }
+
+    std::vector<std::string> mDefaultFallbacks = Label::getFallbackFonts();
+};
+
+TEST_F(LabelTest, ContentSizeIsTheBoxOrTheText)
+{
+    const std::string text = "tap the screen to start the game";
+    const float oneLine = static_cast<float>(textWidth("fonts/Skia.ttf", 20, text));
+    Ptr<Label> free = Label::createWithTTF(text, "fonts/Skia.ttf", 20);
+    EXPECT_EQ(free->getContentSize().width, oneLine);
+    EXPECT_EQ(free->getLineCount(), 1);
+    EXPECT_EQ(free->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    const float lineHeight = free->getContentSize().height;
+    EXPECT_GE(lineHeight, 20);
+
+    Ptr<Label> boxed = Label::createWithTTF(text, "fonts/Skia.ttf", 20, Size(300, 200));
+    EXPECT_EQ(boxed->getContentSize(), Size(300, 200));
+
+    // A box of zero height takes the wrapped text's height.
+    Ptr<Label> fitted = Label::createWithTTF(text, "fonts/Skia.ttf", 20, Size(oneLine / 2, 0));
+    EXPECT_EQ(fitted->getContentSize().width, oneLine / 2);
+    EXPECT_GE(fitted->getLineCount(), 2);
+    EXPECT_GT(fitted->getContentSize().height, 1.8f * lineHeight);
+
+    Ptr<Label> lines = Label::createWithTTF("one\ntwo\nthree", "fonts/Skia.ttf", 20);
+    EXPECT_EQ(lines->getLineCount(), 3);
+
+    free->setString("tap");
+    EXPECT_EQ(free->getContentSize().width, textWidth("fonts/Skia.ttf", 20, "tap"));
+    EXPECT_EQ(free->getString(), "tap");
+}
+
+TEST_F(LabelTest, TextSitsInItsBoxByAlignment)
+{
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        int wantColumn; // thirds of the box, 0 = left
+        int wantRow;    // 0 = bottom
+    } cases[] = {
+        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 2},
+        {TextHAlignment::CENTER, TextVAlignment::CENTER, 1, 1},
+        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 2, 0},
+        {TextHAlignment::RIGHT, TextVAlignment::TOP, 2, 2},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->reset();
+        Ptr<Scene> scene = runScene({0, 0, 0});
+        Ptr<Label> label = Label::createWithTTF("Hi", "fonts/Skia.ttf", 30, Size(300, 240), c.h, c.v);
+        label->setAnchorPoint({0, 0});
+        label->setPosition(30, 100); // box: x 30..330, y 100..340
+        scene->addChild(label);
+        drawFrame();
+        const Ink ink = inkIn(0, 0, kWidth, kHeight);
+        ASSERT_GT(ink.count, 20);
+        EXPECT_GE(ink.minX, 30);
+        EXPECT_LE(ink.maxX, 330);
+        EXPECT_GE(ink.minY, 100);
+        EXPECT_LE(ink.maxY, 340);
+        EXPECT_EQ(static_cast<int>((ink.midX() - 30) / 100), c.wantColumn);
+        EXPECT_EQ(static_cast<int>((ink.midY() - 100) / 80), c.wantRow);
+    }
+}
+
+TEST_F(LabelTest, GlyphsTakeTheTextColourTimesTheNodeColour)
+{
+    Ptr<Scene> scene = runScene({0, 0, 0});
+    Ptr<Label> label = Label::createWithTTF("I", "fonts/ArialRoundedBold.ttf", 120);
+    label->setPosition(180, 320);
+    label->setTextColor(Color4B(255, 200, 100, 255));
+    label->setColor({255, 128, 255});
+    scene->addChild(label);
+    drawFrame();
+    const Ink ink = inkIn(0, 0, kWidth, kHeight);
+    ASSERT_GT(ink.count, 100);
+    EXPECT_PIXEL(static_cast<int>(ink.midX()), static_cast<int>(ink.midY()), (Rgba{255, 100, 100, 255}));
+}
+
+TEST_F(LabelTest, MissingGlyphsComeFromTheFirstFallbackFontThatHasThem)
+{
+    // The number font has Latin letters only; Japanese comes from the Japanese font, Chinese from the Chinese one.
+    Label::setFallbackFonts({"fonts/MTLmr3m.ttf", "fonts/youyuan.ttf"});
+    struct Case {
+        std::string text;
+        int want;
+    } cases[] = {
+        {"Score あ", textWidth("fonts/ArialRoundedBold.ttf", 24, "Score ") + textWidth("fonts/MTLmr3m.ttf", 24, "あ")},
+        {"12你好", textWidth("fonts/ArialRoundedBold.ttf", 24, "12") + textWidth("fonts/youyuan.ttf", 24, "你好")},
+        {"あA你", textWidth("fonts/MTLmr3m.ttf", 24, "あ") + textWidth("fonts/ArialRoundedBold.ttf", 24, "A") +
+                      textWidth("fonts/youyuan.ttf", 24, "你")},
+    };
+    for (const Case& c : cases) {
+        Ptr<Label> label = Label::createWithTTF(c.text, "fonts/ArialRoundedBold.ttf", 24);
+        EXPECT_EQ(label->getContentSize().width, c.want) << c.text;
+    }
+    // Without fallbacks the missing characters are drawn by the label's own font (as boxes).
+    Label::setFallbackFonts({});
+    Ptr<Label> boxes = Label::createWithTTF("Score あ", "fonts/ArialRoundedBold.ttf", 24);
+    EXPECT_EQ(boxes->getContentSize().width, textWidth("fonts/ArialRoundedBold.ttf", 24, "Score あ"));
+}
+
+TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChanges)
+{
+    Ptr<Scene> scene = runScene();
+    Ptr<Label> label = Label::createWithTTF("17", "fonts/ArialRoundedBold.ttf", 40);
+    label->setPosition(100, 100);
+    scene->addChild(label);
+    drawFrame();
+    Texture2D* first = label->getTexture();
+    ASSERT_TRUE(first);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setOpacity(100);
+    label->setScale(1.5f);
+    label->setString("17");
+    drawFrame();
+    EXPECT_EQ(label->getTexture(), first);
+    label->setString("18");
+    EXPECT_NE(label->getTexture(), first);
+}
+
+TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
+{
+    Ptr<Scene> scene = runScene();
+    Ptr<Label> label = Label::createWithTTF("hello", "fonts/NoSuchFont.ttf", 30, Size(100, 40));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(logMentions("fonts/NoSuchFont.ttf"));
+    EXPECT_EQ(label->getContentSize(), Size(100, 40));
+    label->setPosition(100, 100);
+    scene->addChild(label);
+    drawFrame();
+    EXPECT_FALSE(label->getTexture());
+    for (int y = 70; y < 130; y += 3)
+        for (int x = 40; x < 160; x += 3)
+            EXPECT_PIXEL(x, y, kBackground);
+}

@@ -1,0 +1,78 @@
+// Gradient layers and drawing nodes, checked on the drawn frame.
+#include "RenderTestSupport.h"
+
+#include "engine/DrawNode.h"
+#include "engine/GradientLayer.h"
+
+using namespace engine;
+using namespace rendertest;
+
+TEST_F(RenderTest, GradientRunsFromStartToEndAlongItsVector)
+{
+    struct Case {
+        Vec2 vector;
+        Vec2 startEnd; // where the start colour shows, in the 200 x 200 layer at (50, 50)
+        Vec2 endEnd;
+    } cases[] = {
+        {{0, -1}, {150, 248}, {150, 52}}, // the default: top to bottom
+        {{1, 0}, {52, 150}, {248, 150}},
+        {{0, 1}, {150, 52}, {150, 248}},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->reset();
+        Ptr<Scene> scene = runScene({0, 0, 0});
+        Ptr<GradientLayer> g = GradientLayer::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255), c.vector);
+        g->setContentSize(Size(200, 200));
+        g->setPosition(50, 50);
+        scene->addChild(g);
+        drawFrame();
+        EXPECT_PRED3(nearWithin, pixel(int(c.startEnd.x), int(c.startEnd.y)), kRed, 6);
+        EXPECT_PRED3(nearWithin, pixel(int(c.endEnd.x), int(c.endEnd.y)), kBlue, 6);
+        EXPECT_PRED3(nearWithin, pixel(150, 150), (Rgba{128, 0, 128, 255}), 6);
+        EXPECT_PIXEL(45, 45, (Rgba{0, 0, 0, 255}));
+    }
+    // Start and end opacity: a flat white fading to transparent over black.
+    Director::getInstance()->reset();
+    Ptr<Scene> scene = runScene({0, 0, 0});
+    Ptr<GradientLayer> fade = GradientLayer::create(Color4B(255, 255, 255, 255), Color4B(255, 255, 255, 0));
+    scene->addChild(fade);
+    drawFrame();
+    EXPECT_PRED3(nearWithin, pixel(100, kHeight - 2), kWhite, 6);
+    EXPECT_PRED3(nearWithin, pixel(100, kHeight / 2), (Rgba{128, 128, 128, 255}), 6);
+    EXPECT_PRED3(nearWithin, pixel(100, 1), (Rgba{0, 0, 0, 255}), 6);
+}
+
+TEST_F(RenderTest, DrawNodeFillsShapesWhereTheyAre)
+{
+    Ptr<Scene> scene = runScene();
+    Ptr<DrawNode> d = DrawNode::create();
+    d->setPosition(10, 10); // every shape below is offset by (10, 10)
+    const std::vector<Vec2> triangle = {{0, 0}, {100, 0}, {0, 100}};
+    d->drawPolygon(triangle, Color4F(1, 0, 0, 1), 4, Color4F(0, 1, 0, 1));
+    d->drawSegment({150, 50}, {250, 50}, 10, Color4F(0, 0, 1, 1));
+    d->drawDot({100, 300}, 30, Color4F(1, 1, 0, 1));
+    d->drawSolidRect({200, 200}, {300, 260}, Color4F(1, 1, 1, 1));
+    d->drawLine({20, 500.5f}, {300, 500.5f}, Color4F(1, 1, 1, 1));
+    scene->addChild(d);
+    drawFrame();
+
+    EXPECT_PIXEL(40, 40, kRed);                    // inside the triangle
+    EXPECT_PIXEL(95, 95, kBackground);             // beyond its long edge
+    EXPECT_PIXEL(60, 11, kGreen);                  // on its border
+    EXPECT_PIXEL(210, 60, kBlue);                  // inside the segment
+    EXPECT_PIXEL(155, 60, kBlue);                  // in the round end beyond its start
+    EXPECT_PIXEL(210, 73, kBackground);            // beyond its thickness
+    EXPECT_PIXEL(110, 310, kYellow);               // the dot's centre
+    EXPECT_PIXEL(110 + 27, 310, kYellow);          // near its edge
+    EXPECT_PIXEL(110 + 22, 310 + 22, kBackground); // outside the circle, inside its square
+    EXPECT_PIXEL(215, 215, kWhite);
+    EXPECT_PIXEL(309, 269, kWhite);
+    EXPECT_PIXEL(312, 272, kBackground);
+    EXPECT_PIXEL(160, 510, kWhite); // the one-unit line
+    EXPECT_PIXEL(160, 512, kBackground);
+
+    d->clear();
+    drawFrame();
+    EXPECT_PIXEL(40, 40, kBackground);
+    EXPECT_PIXEL(215, 215, kBackground);
+}

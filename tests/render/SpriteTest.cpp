@@ -1,0 +1,134 @@
+// Sprites: sizes in scene units, texture rectangles, flips, tint and opacity, and batching.
+#include "RenderTestSupport.h"
+
+#include "engine/Sprite.h"
+
+using namespace engine;
+using namespace rendertest;
+
+TEST_F(RenderTest, SpriteSizeIsPicturePixelsOverContentScale)
+{
+    writeQuadrantPicture("size.png", 40, 20, kRed, kGreen, kBlue, kYellow);
+    struct Case {
+        float contentScale;
+        Rect rect; // zero: the whole picture
+        Size want;
+    } cases[] = {
+        {1, Rect(), Size(40, 20)},
+        {2, Rect(), Size(20, 10)},
+        {1, Rect(20, 0, 20, 10), Size(20, 10)},
+        {2, Rect(20, 0, 20, 10), Size(10, 5)},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->setContentScaleFactor(c.contentScale);
+        Ptr<Sprite> s = c.rect.size.width > 0 ? Sprite::create("size.png", c.rect) : Sprite::create("size.png");
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->getContentSize(), c.want) << "scale " << c.contentScale;
+        EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    }
+    // A blank sprite's texture rectangle is in scene units whatever the content scale.
+    Director::getInstance()->setContentScaleFactor(2);
+    Ptr<Sprite> blank = Sprite::create();
+    EXPECT_EQ(blank->getContentSize(), Size(0, 0));
+    blank->setTextureRect(Rect(0, 0, 30, 12));
+    EXPECT_EQ(blank->getContentSize(), Size(30, 12));
+}
+
+TEST_F(RenderTest, ContentSizeMovesChildrenButNotThePicture)
+{
+    Ptr<Scene> scene = runScene();
+    writeQuadrantPicture("white.png", 40, 40, kWhite, kWhite, kWhite, kWhite);
+    Ptr<Sprite> s = Sprite::create("white.png");
+    s->setAnchorPoint({0, 0});
+    s->setPosition(100, 100);
+    s->setContentSize(Size(100, 100)); // box 100..200; the picture stays 40 wide, centred at 150
+    Ptr<Sprite> marker = Sprite::create();
+    marker->setTextureRect(Rect(0, 0, 4, 4));
+    marker->setColor({255, 0, 0});
+    marker->setPosition(100, 100); // the box's upper-right corner: (200, 200)
+    s->addChild(marker);
+    scene->addChild(s);
+    drawFrame();
+    EXPECT_PIXEL(131, 131, kWhite);
+    EXPECT_PIXEL(169, 169, kWhite);
+    EXPECT_PIXEL(127, 150, kBackground);
+    EXPECT_PIXEL(173, 150, kBackground);
+    EXPECT_PIXEL(199, 199, kRed);
+}
+
+TEST_F(RenderTest, FlipsMirrorThePictureInPlace)
+{
+    writeQuadrantPicture("flip.png", 40, 40, kRed, kGreen, kBlue, kYellow);
+    struct Case {
+        bool flipX, flipY;
+        Rgba upperLeft, lowerRight;
+    } cases[] = {
+        {false, false, kRed, kYellow},
+        {true, false, kGreen, kBlue},
+        {false, true, kBlue, kGreen},
+        {true, true, kYellow, kRed},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->reset();
+        Ptr<Scene> scene = runScene();
+        Ptr<Sprite> s = Sprite::create("flip.png");
+        s->setPosition(100, 100);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        scene->addChild(s);
+        drawFrame();
+        EXPECT_PIXEL(85, 115, c.upperLeft) << "flip " << c.flipX << c.flipY;
+        EXPECT_PIXEL(115, 85, c.lowerRight) << "flip " << c.flipX << c.flipY;
+    }
+}
+
+TEST_F(RenderTest, TintMultipliesAndOpacityBlends)
+{
+    Ptr<Scene> scene = runScene({0, 0, 0});
+    writeQuadrantPicture("tint.png", 20, 20, kWhite, kWhite, kWhite, kWhite);
+    struct Case {
+        Color3B colour;
+        uint8_t opacity;
+        Rgba want;
+    } cases[] = {
+        {{255, 128, 0}, 255, {255, 128, 0, 255}},
+        {{255, 255, 255}, 128, {128, 128, 128, 255}},
+        {{0, 0, 255}, 0, {0, 0, 0, 255}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Ptr<Sprite> s = Sprite::create("tint.png");
+        s->setPosition(50 + 50 * i, 50);
+        s->setColor(cases[i].colour);
+        s->setOpacity(cases[i].opacity);
+        scene->addChild(s);
+    }
+    drawFrame();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_PIXEL(50 + 50 * i, 50, cases[i].want) << "case " << i;
+}
+
+TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
+{
+    writeQuadrantPicture("batch-a.png", 8, 8, kRed, kRed, kRed, kRed);
+    writeQuadrantPicture("batch-b.png", 8, 8, kBlue, kBlue, kBlue, kBlue);
+    struct Case {
+        const char* pattern; // one letter a sprite
+        int drawCalls;       // the background's call included
+    } cases[] = {
+        {"aaaaaaaaaa", 2},
+        {"aaaaabbbbb", 3},
+        {"ababababab", 11},
+    };
+    for (const Case& c : cases) {
+        Director::getInstance()->reset();
+        Ptr<Scene> scene = runScene();
+        for (int i = 0; c.pattern[i]; ++i) {
+            Ptr<Sprite> s = Sprite::create(c.pattern[i] == 'a' ? "batch-a.png" : "batch-b.png");
+            s->setPosition(20 + 20 * i, 100);
+            s->setRotation(10.0f * i);
+            scene->addChild(s);
+        }
+        drawFrame();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCallCount(), c.drawCalls) << c.pattern;
+    }
+}
