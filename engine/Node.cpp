@@ -341,6 +341,18 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
         draw(renderer, transform, opacity, color);
         return;
     }
+    // Children are usually stored in drawing order already; then no sorted copy is needed.
+    const bool inOrder = std::is_sorted(mChildren.begin(), mChildren.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
+        return a->mLocalZOrder != b->mLocalZOrder ? a->mLocalZOrder < b->mLocalZOrder : a->mArrival < b->mArrival;
+    });
+    if (inOrder) {
+        size_t i = 0;
+        for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
+            mChildren[i]->visit(renderer, transform, childOpacity, childColor);
+        draw(renderer, transform, opacity, color);
+        for (; i < mChildren.size(); ++i) mChildren[i]->visit(renderer, transform, childOpacity, childColor);
+        return;
+    }
     const std::vector<Node*> children = sortedChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->mLocalZOrder < 0; ++i)

@@ -88,9 +88,27 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int cou
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uvs[4], Color4B color, BlendMode blend)
 {
-    const Vertex v[6] = {{corners[0], color, uvs[0]}, {corners[1], color, uvs[1]}, {corners[2], color, uvs[2]},
-                         {corners[0], color, uvs[0]}, {corners[2], color, uvs[2]}, {corners[3], color, uvs[3]}};
-    drawTriangles(texture, v, 6, blend);
+    // The sprite path: written straight into the batch, two triangles sharing the diagonal 0-2.
+    if (!mSDL) return;
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture() : nullptr;
+    if (texture && !sdlTexture) return;
+    if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
+    mBatchTexture = sdlTexture;
+    mBatchBlend = blend;
+    const float height = static_cast<float>(getTargetHeight());
+    const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
+    const size_t start = mBatch.size();
+    mBatch.resize(start + 6);
+    SDL_Vertex* out = mBatch.data() + start;
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = v[2];
+    out[3] = v[0];
+    out[4] = v[2];
+    out[5] = v[3];
 }
 
 void Renderer::flush()

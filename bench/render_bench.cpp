@@ -1,0 +1,257 @@
+// What the scene graph costs over drawing the same quads straight with SDL.
+//
+// One frame of N textured, rotated, tinted quads (N = 200 and 2000) is drawn two ways in the same
+// run: through the scene graph (sprites under a scene, Director::drawScene) and as one hand-built
+// SDL_RenderGeometry call. Each frame ends by reading back one pixel so the rasteriser's work is
+// inside the measured time. The summary prints the ratio scene graph / raw per N. A third pair
+// measures the CPU side only, with the renderer's drawing switched off, as time per node.
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+constexpr float kQuadSize = 48;
+
+struct Quad {
+    Vec2 position;
+    float rotation;
+    Color3B tint;
+};
+
+std::vector<Quad> makeQuads(int count)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight), turn(0, 360);
+    std::uniform_int_distribution<int> channel(64, 255);
+    std::vector<Quad> quads(static_cast<size_t>(count));
+    for (Quad& q : quads) {
+        q.position = {x(random), y(random)};
+        q.rotation = turn(random);
+        q.tint = {static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)),
+                  static_cast<uint8_t>(channel(random))};
+    }
+    return quads;
+}
+
+Ptr<Texture2D> picture()
+{
+    static Ptr<Texture2D> texture = [] {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                p[0] = static_cast<uint8_t>(x * 8);
+                p[1] = static_cast<uint8_t>(y * 8);
+                p[2] = 200;
+                p[3] = (x + y) % 7 == 0 ? 128 : 255;
+            }
+        Ptr<Texture2D> t = Texture2D::createWithSurface(s);
+        SDL_FreeSurface(s);
+        return t;
+    }();
+    return texture;
+}
+
+bool ensureView()
+{
+    Director* director = Director::getInstance();
+    return director->createView({.title = "render bench", .width = kWidth, .height = kHeight, .headless = true});
+}
+
+void waitForFrame()
+{
+    // Reading one pixel back waits until everything queued has been drawn.
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(Director::getInstance()->getRenderer()->getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel,
+                         4);
+    benchmark::DoNotOptimize(pixel);
+}
+
+void buildScene(int count)
+{
+    Director* director = Director::getInstance();
+    director->reset();
+    Ptr<Scene> scene = Scene::create();
+    for (const Quad& q : makeQuads(count)) {
+        Ptr<Sprite> s = Sprite::createWithTexture(picture());
+        s->setScale(kQuadSize / 32);
+        s->setPosition(q.position);
+        s->setRotation(q.rotation);
+        s->setColor(q.tint);
+        scene->addChild(s);
+    }
+    director->runWithScene(scene);
+}
+
+// The same quads as the scene graph draws, built by hand: corners from position, rotation and
+// scale every frame, one vertex array, one call.
+void buildRawVertices(const std::vector<Quad>& quads, std::vector<SDL_Vertex>& out)
+{
+    out.resize(quads.size() * 6);
+    const float half = kQuadSize / 2;
+    const Vec2 local[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    static const int order[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Vertex* v = out.data();
+    for (const Quad& q : quads) {
+        const float rad = degreesToRadians(q.rotation);
+        const float cs = std::cos(rad), sn = std::sin(rad);
+        SDL_Vertex corner[4];
+        for (int i = 0; i < 4; ++i) {
+            // Clockwise rotation in y-up, then flipped to SDL's y-down.
+            const float x = q.position.x + cs * local[i].x + sn * local[i].y;
+            const float y = q.position.y - sn * local[i].x + cs * local[i].y;
+            corner[i].position = {x, kHeight - y};
+            corner[i].color = {q.tint.r, q.tint.g, q.tint.b, 255};
+            corner[i].tex_coord = uv[i];
+        }
+        for (int k : order)
+            *v++ = corner[k];
+    }
+}
+
+void BM_SceneGraph(benchmark::State& state)
+{
+    if (!ensureView()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    buildScene(static_cast<int>(state.range(0)));
+    Director* director = Director::getInstance();
+    director->getRenderer()->setDrawingEnabled(true);
+    for (int i = 0; i < 10; ++i)
+        director->drawScene(); // the rasteriser compiles its shaders on first use
+    for (auto _ : state) {
+        director->drawScene();
+        waitForFrame();
+    }
+    state.counters["draw_calls"] = director->getRenderer()->getDrawCallCount();
+    state.SetLabel(director->getRendererName());
+    director->reset();
+}
+
+void BM_RawSDL(benchmark::State& state)
+{
+    if (!ensureView()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    SDL_Renderer* sdl = Director::getInstance()->getRenderer()->getSDLRenderer();
+    const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
+    SDL_Texture* texture = picture()->getSDLTexture();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    std::vector<SDL_Vertex> vertices;
+    auto frame = [&] {
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        buildRawVertices(quads, vertices);
+        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+        SDL_RenderPresent(sdl);
+        waitForFrame();
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.SetLabel(Director::getInstance()->getRendererName());
+}
+
+// The scene graph's own work (traversal, transforms, batching) with no SDL call; time per node.
+void BM_SceneGraphCpuOnly(benchmark::State& state)
+{
+    if (!ensureView()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    buildScene(static_cast<int>(state.range(0)));
+    Director* director = Director::getInstance();
+    director->getRenderer()->setDrawingEnabled(false);
+    for (auto _ : state)
+        director->drawScene();
+    director->getRenderer()->setDrawingEnabled(true);
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    director->reset();
+}
+
+// The hand-built vertex array alone, for comparison with the line above.
+void BM_RawCpuOnly(benchmark::State& state)
+{
+    const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
+    std::vector<SDL_Vertex> vertices;
+    for (auto _ : state) {
+        buildRawVertices(quads, vertices);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SceneGraph)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSDL)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneGraphCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                mTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::printf("\nscene graph / raw SDL, same frame:\n");
+        for (const char* n : {"200", "2000"})
+            printRatio("BM_SceneGraph/", "BM_RawSDL/", n, " quads, drawn");
+        printRatio("BM_SceneGraphCpuOnly/", "BM_RawCpuOnly/", "2000", " nodes, CPU only");
+    }
+
+private:
+    void printRatio(const std::string& graph, const std::string& raw, const std::string& n, const char* what) const
+    {
+        auto g = mTimes.find(graph + n), r = mTimes.find(raw + n);
+        if (g == mTimes.end() || r == mTimes.end() || r->second <= 0) return;
+        std::printf("  %5s%s: %.3f  (%.1f us vs %.1f us)\n", n.c_str(), what, g->second / r->second, g->second,
+                    r->second);
+    }
+
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
