@@ -1,0 +1,93 @@
+// A running scene at fixed 1/60 s steps on a headless 720 x 1280 view (pictures need a renderer),
+// the game's assets on the search path, pictures made on the fly, and the log lines of the test.
+#pragma once
+
+#include "engine/Device.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace toolkittest {
+
+inline std::string scratchDir()
+{
+    static const std::string dir = [] {
+        const std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("toolkit_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d.string() + "/";
+    }();
+    return dir;
+}
+
+// An opaque picture of one colour, w x h pixels, written as a PNG into the scratch directory.
+inline std::string writePicture(const std::string& name, int w, int h, SDL_Color color = {200, 60, 60, 255})
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, color.r, color.g, color.b, color.a));
+    IMG_SavePNG(s, (scratchDir() + name).c_str());
+    SDL_FreeSurface(s);
+    return name;
+}
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    static constexpr float kStep = 1.0f / 60;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(director()->createView({.title = "toolkit tests", .width = 720, .height = 1280, .headless = true}));
+        director()->reset();
+        director()->setWinSizeForTesting({720, 1280});
+        director()->setContentScaleFactor(1);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string assets = QV_ASSET_DIR;
+        for (const std::string& dir : {assets, assets + "/images", assets + "/fonts", assets + "/particles"})
+            files->addSearchPath(dir);
+        files->addSearchPath(scratchDir());
+        engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
+        scene = engine::Scene::create();
+        director()->runWithScene(scene);
+    }
+
+    void TearDown() override
+    {
+        scene = nullptr;
+        director()->reset();
+        director()->setContentScaleFactor(1);
+        engine::setLogSink(nullptr);
+        engine::Device::setLanguageOverride("");
+        engine::TextureCache::getInstance()->removeAllTextures();
+    }
+
+    static engine::Director* director() { return engine::Director::getInstance(); }
+    static void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            director()->advance(kStep);
+    }
+    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+
+    bool logMentions(const std::string& text) const
+    {
+        for (const std::string& line : mLog)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    engine::Ptr<engine::Scene> scene;
+    std::vector<std::string> mLog;
+};
+
+} // namespace toolkittest
