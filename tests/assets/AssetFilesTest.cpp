@@ -179,25 +179,23 @@ TEST(Pictures, EveryPictureDecodes)
 }
 
 // Some pictures are drawn at their own pixel size somewhere (the hero grid shows locked heroes
-// unscaled; the menu cards and the reveal scale the card pictures by a fixed factor), so their
-// size is part of the layout.
+// unscaled, the reveal grows its card from the picture's own size; the menu cards and the reveal
+// scale the card pictures by a fixed factor), so their size is part of the layout.
 TEST(Pictures, PicturesDrawnAtTheirOwnSizeHaveTheirDesignSize)
 {
     struct Case {
-        std::regex pattern;
+        std::string prefix;
         int w, h;
     };
     const std::vector<Case> cases = {
-        {std::regex("game_hero_[a-z]+[0-9]+\\.png"), 128, 128},
-        {std::regex("game_hero_locked\\.png"), 128, 128},
-        {std::regex("menu_hero_[a-z]+\\.png"), 440, 320},
-        {std::regex("option_(sound|reminder|rate|more).*\\.png"), 320, 320},
+        {"game_hero_", 128, 128},       {"menu_hero_", 440, 320},  {"option_sound_", 320, 320},
+        {"option_reminder_", 320, 320}, {"option_rate", 320, 320}, {"option_more", 320, 320},
     };
     int matched = 0;
     for (const auto& entry : fs::directory_iterator(assetDir() / "images")) {
         const auto name = entry.path().filename().string();
         for (const auto& c : cases) {
-            if (!std::regex_match(name, c.pattern)) continue;
+            if (name.rfind(c.prefix, 0) != 0) continue;
             ++matched;
             SDL_Surface* s = IMG_Load(entry.path().string().c_str());
             ASSERT_NE(s, nullptr) << name;

@@ -3,10 +3,10 @@
 // for the localisation files that splits entries exactly as the game does.
 #pragma once
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,12 +56,24 @@ inline std::vector<fs::path> sourceFiles()
 }
 
 // Quoted asset file names in a text: "game_hero_ninja01.png", "fonts/Skia.ttf", "mission.mp3".
+// Each extension followed by a closing quote is walked back to its opening quote; only names made
+// of letters, digits and "_./-" count.
 inline std::set<std::string> quotedAssetNames(const std::string& text)
 {
-    static const std::regex name("\"([A-Za-z0-9_/-][A-Za-z0-9_./-]*\\.(png|jpg|mp3|ogg|wav|plist|ttf|otf|strings))\"");
+    static const std::vector<std::string> kinds = {".png\"",   ".jpg\"", ".mp3\"", ".ogg\"",    ".wav\"",
+                                                   ".plist\"", ".ttf\"", ".otf\"", ".strings\""};
+    const auto allowed = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/' || c == '-';
+    };
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[1].str());
+    for (const auto& kind : kinds) {
+        for (auto end = text.find(kind); end != std::string::npos; end = text.find(kind, end + 1)) {
+            size_t begin = end;
+            while (begin > 0 && allowed(text[begin - 1]))
+                --begin;
+            if (begin == end || begin == 0 || text[begin - 1] != '"' || text[begin] == '.') continue;
+            names.insert(text.substr(begin, end - begin + kind.size() - 1));
+        }
     }
     return names;
 }

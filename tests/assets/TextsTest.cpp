@@ -7,6 +7,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace fs = std::filesystem;
 using namespace assettree;
 
@@ -16,13 +19,21 @@ namespace {
 // '?' for anything the callers never pass (positional arguments, floats, stray '%').
 std::string conversions(const std::string& text)
 {
-    static const std::regex spec("%(%|[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|z)?([a-zA-Z$]?))");
     std::string out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), spec); it != std::sregex_iterator(); ++it) {
-        const std::string whole = (*it)[1].str();
-        if (whole == "%") continue;
-        const std::string conv = (*it)[4].str();
-        out += (conv == "d" || conv == "i") ? 'd' : conv == "s" ? 's' : '?';
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < text.size() && std::string("-+ #0123456789.$hlz").find(text[j]) != std::string::npos)
+            ++j;
+        const std::string modifiers = text.substr(i + 1, j - i - 1);
+        const char conv = j < text.size() ? text[j] : '\0';
+        const bool plain = modifiers.find('$') == std::string::npos;
+        out += !plain ? '?' : (conv == 'd' || conv == 'i') ? 'd' : conv == 's' ? 's' : '?';
+        i = j;
     }
     return out;
 }
@@ -43,15 +54,38 @@ const std::map<std::string, std::string>& formats()
 
 std::set<std::string> keysTheCodeAsksFor()
 {
-    static const std::regex call("LocalizedString\\s*\\(\\s*\"([^\"]+)\"");
+    static const std::string call = "LocalizedString";
     std::set<std::string> keys;
     for (const auto& file : sourceFiles()) {
         const std::string text = readFile(file);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            keys.insert((*it)[1].str());
+        for (auto p = text.find(call); p != std::string::npos; p = text.find(call, p + 1)) {
+            size_t q = text.find_first_not_of(" \t\r\n", p + call.size());
+            if (q == std::string::npos || text[q] != '(') continue;
+            q = text.find_first_not_of(" \t\r\n", q + 1);
+            if (q == std::string::npos || text[q] != '"') continue;
+            const size_t close = text.find('"', q + 1);
+            if (close != std::string::npos) keys.insert(text.substr(q + 1, close - q - 1));
         }
     }
     return keys;
+}
+
+// Whether a piece between two ';' is exactly "key" = "text" with white space around it, a key of
+// letters, digits, '_' and '.', and a text the reader keeps whole.
+bool isWholeEntry(const std::string& piece)
+{
+    const auto first = piece.find_first_not_of(" \t\r\n");
+    const auto last = piece.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos) return false;
+    const std::string e = piece.substr(first, last - first + 1);
+    const auto mid = e.find("\" = \"");
+    if (e.size() < 8 || e.front() != '"' || e.back() != '"' || mid == std::string::npos) return false;
+    const std::string key = e.substr(1, mid - 1);
+    const std::string text = e.substr(mid + 5, e.size() - mid - 6);
+    const bool keyOk = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+    });
+    return keyOk && !text.empty() && text.find_first_of("\"=;\\") == std::string::npos;
 }
 
 // The font that draws the screens' text in each language, and the one for numbers.
@@ -125,14 +159,13 @@ TEST(Texts, PlaceholdersMatchWhatTheCallersPass)
 // nothing but whole "key" = "text"; entries.
 TEST(Texts, FilesHoldOnlyEntriesTheReaderTakesWhole)
 {
-    static const std::regex entry("\\s*\"([A-Za-z0-9_.]+)\" = \"([^\"=;\\\\]+)\"\\s*");
     for (const auto& lang : languages()) {
         const std::string raw = readFile(stringsPath(lang));
         ASSERT_FALSE(raw.empty()) << lang;
         std::string rest = raw;
         for (auto p = rest.find(';'); p != std::string::npos; p = rest.find(';')) {
             const std::string piece = rest.substr(0, p);
-            EXPECT_TRUE(std::regex_match(piece, entry)) << lang << ": cannot read entry [" << piece << "]";
+            EXPECT_TRUE(isWholeEntry(piece)) << lang << ": cannot read entry [" << piece << "]";
             rest = rest.substr(p + 1);
         }
         EXPECT_EQ(trimQuotesAndSpace(rest), "") << lang << ": text after the last entry";
