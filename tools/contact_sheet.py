@@ -15,7 +15,9 @@ CELL = 180
 LABEL = 28
 COLS = 10
 # Pictures drawn over coloured buttons get a coloured backing on the sheet, as in the game.
-BACKINGS = [("option_", (192, 192, 192)), ("game_button_", (102, 189, 242)), ("btn_close", (254, 78, 149)),
+BACKINGS = [("menu_hero_red", (255, 87, 87)), ("menu_hero_orange", (251, 204, 96)), ("menu_hero_green", (79, 220, 116)),
+            ("menu_hero_blue", (102, 189, 242)), ("menu_hero_purple", (192, 89, 242)),
+            ("menu_hero_pink", (254, 78, 149)), ("option_", (192, 192, 192)), ("game_button_", (102, 189, 242)), ("btn_close", (254, 78, 149)),
             ("menu_hero_", (255, 87, 87)), ("notification_week_ok", (79, 220, 116)), ("slider", (192, 89, 242)),
             ("menu_logo_", (192, 192, 192)), ("particle_", (37, 41, 50)), ("character_light", (37, 41, 50))]
 

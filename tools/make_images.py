@@ -414,7 +414,7 @@ def logos():
     dots = "".join('<circle cx="%d" cy="40" r="18" fill="#FFFFFF"/>' % (480 + 60 * i) for i in range(5))
     for name, (font, text) in subtitles.items():
         word = title.path("Quorvale", 230, 600, 250, spacing=4)
-        size = 64 if font.width(text, 64) < 1100 else 56
+        size = 78 if font.width(text, 78) < 1100 else 64
         sub = font.path(text, size, 600, 360)
         put(name, 1200, 400, dots + '<path d="%s" fill="#FFFFFF"/><path d="%s" fill="#FFFFFF"/>' % (word, sub))
 
