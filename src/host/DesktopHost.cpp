@@ -393,12 +393,13 @@ void DesktopHost::showFullScreen(FullScreen kind)
         bar->setScaleX(0);
         engine::LayerColor* barNode = bar.get();
         mFullScreen->addChild(bar);
-        auto played = std::make_shared<float>(0.0f);
+        // Played time is read from the director's game time, so it follows the frames that ran.
+        const double start = engine::Director::getInstance()->getTotalTime();
         mFullScreen->schedule(
-            [this, barNode, played](float dt) {
-                *played += dt;
-                barNode->setScaleX(std::min(1.0f, *played / kVideoSeconds));
-                if (*played >= kVideoSeconds && !mFullScreenClosable) {
+            [this, barNode, start](float) {
+                const auto played = static_cast<float>(engine::Director::getInstance()->getTotalTime() - start);
+                barNode->setScaleX(std::min(1.0f, played / kVideoSeconds));
+                if (played >= kVideoSeconds - 1e-4f && !mFullScreenClosable) {
                     mFullScreenClosable = true;
                     barNode->setColor({kProgressDoneColor.r, kProgressDoneColor.g, kProgressDoneColor.b});
                 }

@@ -105,7 +105,10 @@ jstring newJavaString(JNIEnv* env, const std::string& utf8)
 {
     const std::u16string text = utf16FromUtf8(utf8);
     jstring s = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
-    if (!s) env->ExceptionClear();
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return nullptr;
+    }
     return s;
 }
 
@@ -115,5 +118,9 @@ std::string stringFromJava(JNIEnv* env, jstring text)
     const jsize length = env->GetStringLength(text);
     std::u16string units(static_cast<size_t>(length), u'\0');
     env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(units.data()));
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return {};
+    }
     return utf8FromUtf16(units);
 }

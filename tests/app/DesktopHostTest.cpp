@@ -1,0 +1,297 @@
+// The desktop host: what the player sees of ads, and what is kept of leaderboards, reminders and
+// shares in the data directory.
+#include "AppTestSupport.h"
+
+#include "app/SaveData.h"
+#include "app/Screen.h"
+
+#include "engine/Events.h"
+
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+using nlohmann::json;
+
+namespace {
+
+// Stands in for the character screen: counts the gifts it is told to grant, the touches and
+// back keys that reach it.
+class GiftScreen : public Screen<GiftScreen>, public RewardVideoReceiver {
+public:
+    bool init() override
+    {
+        if (!Screen::init()) return false;
+        auto touch = engine::EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+            ++touches;
+            return true;
+        };
+        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        AppScreens::addBackKeyListener(this, [this] { ++backs; });
+        return true;
+    }
+    void showVideoFinished() override { ++gifts; }
+    int gifts = 0, touches = 0, backs = 0;
+};
+
+class DesktopHostTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        engine::Ptr<engine::Scene> scene = GiftScreen::createScene();
+        screen = dynamic_cast<GiftScreen*>(scene->getChildren().front().get());
+        director()->runWithScene(scene);
+    }
+    void TearDown() override
+    {
+        screen = nullptr;
+        AppTest::TearDown();
+    }
+    static void tap()
+    {
+        director()->getEventDispatcher()->dispatchTouchBegan({360, 640});
+        director()->getEventDispatcher()->dispatchTouchEnded({360, 640});
+    }
+    json readJson(const std::string& name) const { return json::parse(readFile(path(name)), nullptr, false); }
+
+    GiftScreen* screen = nullptr;
+};
+
+TEST_F(DesktopHostTest, LeaderboardsKeepTheBestScoresOfEachBoardInTheDataDirectory)
+{
+    for (int score : {12, 40, 3, 40, 7, 25, 1, 2, 4, 5, 6, 8})
+        NativeController::sendLearderBoard("board_a", score);
+    NativeController::sendLearderBoard("board_b", 9);
+    const json boards = readJson(DesktopHost::kLeaderboardFile);
+    EXPECT_EQ(boards["board_a"], json({40, 40, 25, 12, 8, 7, 6, 5, 4, 3}));
+    EXPECT_EQ(boards["board_b"], json({9}));
+
+    NativeController::showLearderBoard("board_a");
+    EXPECT_TRUE(logged("leaderboard board_a, best scores: 40, 40, 25, 12, 8, 7, 6, 5, 4, 3"));
+    NativeController::showLearderBoard("board_empty");
+    EXPECT_TRUE(logged("leaderboard board_empty has no scores yet"));
+}
+
+TEST_F(DesktopHostTest, ABrokenLeaderboardFileIsKeptAsideAndHostileEntriesAreSkipped)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+        json expected; // board "b" after sending 5
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"b\": [1, 2", json({5}), true},
+        {"not an object", "[1, 2, 3]", json({5}), true},
+        {"entries of the wrong kind", R"({"b": [7, "99", null, 1.5, {"x": 1}], "c": "x"})", json({7, 5}), false},
+        {"a board that is no list", R"({"b": {"score": 100}})", json({5}), false},
+        {"far too large", "{\"b\": [" + std::string(2 << 20, ' ') + "1]}", json({5}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path(std::string(DesktopHost::kLeaderboardFile) + ".broken"));
+        writeFile(path(DesktopHost::kLeaderboardFile), c.content);
+        NativeController::sendLearderBoard("b", 5);
+        EXPECT_EQ(readJson(DesktopHost::kLeaderboardFile)["b"], c.expected);
+        const std::string aside = path(std::string(DesktopHost::kLeaderboardFile) + ".broken");
+        EXPECT_EQ(std::filesystem::exists(aside), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(readFile(aside), c.content) << "nothing stored is lost";
+        }
+    }
+}
+
+TEST_F(DesktopHostTest, RemindersAreScheduledReplacedAndCancelledInTheScheduleFile)
+{
+    UtilitiesFunc::setNowOverride(1'700'000'000);
+    NativeController::setNotification("明日も遊ぼう", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 3600, 1, "Play", 1);
+    NativeController::setNotification("Star gift", "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 86400, 100, "", 0);
+    NativeController::setNotification("Again", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 7200, 1, "", 0);
+    NativeController::setNotification("Other id", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 60, 2, "", 0);
+    json schedule = readJson(DesktopHost::kScheduleFile);
+    EXPECT_EQ(schedule, json::parse(R"([
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", "id": 100, "due": 1700086400, "message": "Star gift"},
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 1, "due": 1700007200, "message": "Again"},
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 2, "due": 1700000060, "message": "Other id"}])"));
+
+    NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 1);
+    NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 7); // not scheduled
+    schedule = readJson(DesktopHost::kScheduleFile);
+    ASSERT_EQ(schedule.size(), 2u);
+    EXPECT_EQ(schedule[0]["id"], 100);
+    EXPECT_EQ(schedule[1]["id"], 2);
+}
+
+TEST_F(DesktopHostTest, RemindersFromAWorkerAndTheMainThreadAtOnceAreAllKept)
+{
+    std::thread worker([] {
+        for (int i = 0; i < 20; ++i)
+            NativeController::setNotification("w", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60, i, "", 0);
+        NativeController::detachCurrentThread();
+    });
+    for (int i = 0; i < 20; ++i)
+        NativeController::setNotification("m", "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 60, i, "", 0);
+    worker.join();
+    EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 40u);
+}
+
+TEST_F(DesktopHostTest, SharingWritesTheTextAndACopyOfThePictureIntoTheShareFolder)
+{
+    writeFile(path("screenshot.jpg"), std::string("\xff\xd8picture bytes\xff\xd9", 17));
+    NativeController::openShareDialog("Stick Bridge 12 🎉 #quorvale", path("screenshot.jpg").c_str());
+    writeFile(path("screenshot.jpg"), "second picture");
+    NativeController::openShareDialog("second", path("screenshot.jpg").c_str());
+    NativeController::openShareDialog("no picture", path("missing.jpg").c_str());
+
+    const std::string folder = path(DesktopHost::kShareFolder);
+    EXPECT_EQ(readFile(folder + "/share-1.txt"), "Stick Bridge 12 🎉 #quorvale");
+    EXPECT_EQ(readFile(folder + "/share-1.jpg"), std::string("\xff\xd8picture bytes\xff\xd9", 17));
+    EXPECT_EQ(readFile(folder + "/share-2.txt"), "second");
+    EXPECT_EQ(readFile(folder + "/share-2.jpg"), "second picture");
+    EXPECT_EQ(readFile(folder + "/share-3.txt"), "no picture");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/share-3.jpg"));
+    EXPECT_TRUE(logged(folder + "/share-1.txt"));
+    EXPECT_TRUE(logged("missing.jpg\" cannot be read"));
+}
+
+TEST_F(DesktopHostTest, OnlyHttpHttpsAndMarketLinksAreOpened)
+{
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://zemplar.example/credits", true},
+        {"http://example.com/", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"market://details?id=com.example.game", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"intent://scan/#Intent;scheme=zxing;end", false},
+        {"ftp://example.com/file", false},
+        {"data:text/html,<b>hi</b>", false},
+        {"https://", false},
+        {"http:/example.com", false},
+        {" https://example.com/", false},
+        {"https://exa mple.com/", false},
+        {"https://example.com/\n", false},
+        {"", false},
+        {"https://example.com/" + std::string(3000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.substr(0, 60));
+        EXPECT_EQ(DesktopHost::isOpenableLink(c.url), c.opened);
+    }
+    NativeController::openUrl("javascript:alert(1)");
+    EXPECT_TRUE(logged("refused to open the web page \"javascript:alert(1)\""));
+    NativeController::openUrl("https://zemplar.example/credits");
+    EXPECT_TRUE(logged("opening the web page https://zemplar.example/credits"));
+    NativeController::openStore("com.example.game\" onclick=x");
+    EXPECT_TRUE(logged("refused to open the store page"));
+    NativeController::openStore("com.example.game");
+    EXPECT_TRUE(logged("opening the store page of com.example.game market://details?id=com.example.game"));
+    NativeController::openStoreRate();
+    EXPECT_TRUE(logged("market://details?id=com.zemplar.quorvale"));
+}
+
+TEST_F(DesktopHostTest, TheVersionNameArrivesOnTheNextFrame)
+{
+    NativeController::getAppVersionName();
+    EXPECT_EQ(SaveData::loadString(UDKEY_THIS_VERSION), "") << "answered later, not inside the call";
+    step();
+    EXPECT_EQ(SaveData::loadString(UDKEY_THIS_VERSION), QV_VERSION_NAME);
+}
+
+TEST_F(DesktopHostTest, TheBannerCoversTheBottom200DesignUnitsAcrossScreenChanges)
+{
+    NativeController::showAdmobBanner();
+    NativeController::showAdmobBanner();
+    ASSERT_TRUE(desktopHost().isBannerShown());
+    engine::Node* overlay = director()->getOverlayNode();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->getChildren().size(), 1u) << "showing twice shows one banner";
+    const engine::Rect banner = overlay->getChildren().front()->getBoundingBox();
+    EXPECT_FLOAT_EQ(banner.origin.y, 0);
+    EXPECT_FLOAT_EQ(banner.size.width, 720);
+    EXPECT_FLOAT_EQ(banner.size.height, 112.5f); // 200 design units on a 720-wide window
+
+    AppScreens::replaceWithFade(GiftScreen::createScene());
+    stepSeconds(0.5f);
+    EXPECT_TRUE(desktopHost().isBannerShown());
+    tap();
+    EXPECT_EQ(dynamic_cast<GiftScreen*>(AppScreens::runningScreenLayer())->touches, 1) << "the banner takes no touch";
+
+    NativeController::hideAdmobBanner();
+    EXPECT_FALSE(desktopHost().isBannerShown());
+    EXPECT_TRUE(director()->getOverlayNode()->getChildren().empty());
+}
+
+TEST_F(DesktopHostTest, ARewardedVideoPlaysThenATapClosesItAndTheScreenGrantsTheGift)
+{
+    EXPECT_FALSE(NativeController::getAdmobRewardVideoRecived());
+    NativeController::showAdmobRewardVideo();
+    EXPECT_FALSE(desktopHost().isFullScreenAdShown()) << "nothing to show before a video is loaded";
+
+    NativeController::loadAdmobRewardVideo();
+    EXPECT_TRUE(NativeController::getAdmobRewardVideoRecived());
+    NativeController::showAdmobRewardVideo();
+    EXPECT_TRUE(desktopHost().isFullScreenAdShown());
+    EXPECT_FALSE(NativeController::getAdmobRewardVideoRecived());
+
+    stepSeconds(DesktopHost::kVideoSeconds - 1);
+    tap();
+    director()->getEventDispatcher()->dispatchKeyReleased(engine::KeyCode::Escape);
+    step();
+    EXPECT_TRUE(desktopHost().isFullScreenAdShown()) << "the video cannot be closed while it plays";
+    EXPECT_EQ(screen->touches, 0) << "the screen under the video hears no touch";
+    EXPECT_EQ(screen->backs, 0) << "nor the back key";
+
+    stepSeconds(1.1f);
+    tap();
+    EXPECT_EQ(screen->gifts, 0) << "the close arrives through the main thread's queue";
+    step();
+    EXPECT_FALSE(desktopHost().isFullScreenAdShown());
+    EXPECT_EQ(screen->gifts, 1);
+    EXPECT_EQ(screen->touches, 0);
+    EXPECT_TRUE(NativeController::getAdmobRewardVideoRecived()) << "the next video is ready";
+}
+
+TEST_F(DesktopHostTest, AnInterstitialClosesOnATapOrTheBackKeyAndGrantsNothing)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "back key" : "tap");
+        NativeController::showAdmobInterstitial();
+        ASSERT_TRUE(desktopHost().isFullScreenAdShown());
+        step();
+        if (byKey)
+            director()->getEventDispatcher()->dispatchKeyReleased(engine::KeyCode::Backspace);
+        else
+            tap();
+        step();
+        EXPECT_FALSE(desktopHost().isFullScreenAdShown());
+    }
+    EXPECT_EQ(screen->touches, 0);
+    EXPECT_EQ(screen->backs, 0);
+    EXPECT_EQ(screen->gifts, 0);
+}
+
+TEST_F(DesktopHostTest, AVideoClosingOnAnyScreenRestartsTheFrameLoop)
+{
+    director()->runWithScene(engine::Scene::create());
+    step();
+    screen = nullptr;
+    director()->stopAnimation();
+    NativeController::closeVideoShowCoin();
+    EXPECT_TRUE(director()->isAnimating()) << "also on a scene without a screen layer";
+}
+
+TEST_F(DesktopHostTest, ClosingTheAppEndsTheFrameLoop)
+{
+    EXPECT_FALSE(director()->isEndRequested());
+    NativeController::androidExit();
+    EXPECT_TRUE(director()->isEndRequested());
+}
+
+} // namespace
