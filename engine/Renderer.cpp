@@ -10,7 +10,7 @@ namespace engine {
 void Renderer::setSDLRenderer(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 {
     // Textures belong to the renderer that made them; when it goes, so do they.
-    if (renderer != mSDL) Texture2D::releaseAllSDLTextures();
+    if (mSDL && renderer != mSDL) Texture2D::releaseSDLTexturesOf(mSDL);
     mSDL = renderer;
     mPixelWidth = pixelWidth;
     mPixelHeight = pixelHeight;

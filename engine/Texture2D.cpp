@@ -27,9 +27,10 @@ Texture2D::~Texture2D()
     if (mTexture) SDL_DestroyTexture(mTexture);
 }
 
-void Texture2D::releaseAllSDLTextures()
+void Texture2D::releaseSDLTexturesOf(SDL_Renderer* renderer)
 {
     for (Texture2D* t : liveTextures()) {
+        if (t->mOwner != renderer) continue;
         if (t->mTexture) SDL_DestroyTexture(t->mTexture);
         t->mTexture = nullptr;
     }
@@ -42,6 +43,7 @@ Ptr<Texture2D> Texture2D::createWithSDLTexture(SDL_Texture* texture, int pixelWi
     t->mTexture = texture;
     t->mPixelWidth = pixelWidth;
     t->mPixelHeight = pixelHeight;
+    t->mOwner = Director::getInstance()->getRenderer()->getSDLRenderer();
     return t;
 }
 

@@ -2,8 +2,8 @@
 // content scale factor, except for textures the engine draws itself (text, offscreen targets),
 // which are made at one pixel per scene unit.
 //
-// An SDL texture lives only as long as the renderer that made it; when the renderer changes, every
-// Texture2D lets go of its SDL texture and draws nothing from then on.
+// An SDL texture lives only as long as the renderer that made it; when that renderer goes, every
+// Texture2D it made lets go of its SDL texture and draws nothing from then on.
 #pragma once
 
 #include "engine/Math.h"
@@ -17,7 +17,7 @@ namespace engine {
 
 class Texture2D : public Ref {
 public:
-    // Takes ownership of the SDL texture.
+    // Takes ownership of the SDL texture, made by the director's renderer.
     static Ptr<Texture2D> createWithSDLTexture(SDL_Texture* texture, int pixelWidth, int pixelHeight);
     // Uploads a surface (any format); null when there is no renderer or the upload fails.
     static Ptr<Texture2D> createWithSurface(SDL_Surface* surface);
@@ -39,11 +39,12 @@ public:
     void setPremultipliedAlpha(bool on) { mPremultiplied = on; }
     bool hasPremultipliedAlpha() const { return mPremultiplied; }
 
-    // Called when the renderer goes away: every texture drops its SDL texture.
-    static void releaseAllSDLTextures();
+    // Called when a renderer goes away: every texture it made drops its SDL texture.
+    static void releaseSDLTexturesOf(SDL_Renderer* renderer);
 
 private:
     SDL_Texture* mTexture = nullptr;
+    SDL_Renderer* mOwner = nullptr;
     int mPixelWidth = 0;
     int mPixelHeight = 0;
     bool mDrawnAtPixelSize = false;

@@ -122,18 +122,35 @@ TEST_F(ClippingTest, ClippingInsideAClipAndAMovedParentStaysInPlace)
 
 TEST_F(ClippingTest, SoftwareRendererFallsBackToTheStencilBounds)
 {
-    Director* director = Director::getInstance();
-    director->destroyView();
-    ASSERT_TRUE(director->createView({.width = kWidth, .height = kHeight, .headless = true, .forceSoftware = true}));
-    EXPECT_FALSE(director->getRenderer()->supportsMasking());
+    // A second renderer drawing in software into a surface, beside the director's own.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(software);
+    Renderer renderer;
+    renderer.setSDLRenderer(software, kWidth, kHeight);
+    EXPECT_FALSE(renderer.supportsMasking());
+
+    Ptr<Scene> scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
     Ptr<DrawNode> small = DrawNode::create();
     small->drawDot({100, 100}, 40, Color4F(1, 1, 1, 1)); // bounds 60..140 in the node
-    drawClipped(small, false);
+    Ptr<ClippingNode> clip = ClippingNode::create(small);
+    clip->setPosition(50, 50);
+    clip->addChild(redSquare());
+    scene->addChild(clip);
+    renderer.beginFrame(Color4B(0, 0, 0, 255));
+    scene->visit(renderer, AffineTransform::identity(), 255, Color3B::WHITE);
+    renderer.flush();
+    mFrameWidth = kWidth;
+    mFrameHeight = kHeight;
+    mPixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    SDL_RenderReadPixels(software, nullptr, SDL_PIXELFORMAT_RGBA32, mPixels.data(), kWidth * 4);
+    renderer.setSDLRenderer(nullptr, 0, 0);
+    SDL_DestroyRenderer(software);
+    SDL_FreeSurface(surface);
+
     EXPECT_PIXEL(150, 150, kRed);
     EXPECT_PIXEL(112, 112, kRed) << "inside the bounds, outside the disc";
     EXPECT_PIXEL(105, 150, kBackground);
     EXPECT_PIXEL(150, 195, kBackground);
-    director->reset();
-    director->destroyView();
-    ASSERT_TRUE(director->createView({.width = kWidth, .height = kHeight, .headless = true}));
 }

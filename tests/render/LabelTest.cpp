@@ -15,6 +15,7 @@ namespace {
 
 int textWidth(const std::string& fontFile, int size, const std::string& text)
 {
+    if (!TTF_WasInit()) TTF_Init();
     TTF_Font* font = TTF_OpenFont((std::string(QV_ASSET_DIR) + "/" + fontFile).c_str(), size);
     int w = 0, h = 0;
     if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
