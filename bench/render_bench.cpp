@@ -5,6 +5,7 @@
 // SDL_RenderGeometry call. Each frame ends by reading back one pixel so the rasteriser's work is
 // inside the measured time. The summary prints the ratio scene graph / raw per N. A third pair
 // measures the CPU side only, with the renderer's drawing switched off, as time per node.
+// Each ratio compares medians of interleaved repetitions.
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -248,7 +249,16 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Other work on the machine shifts the rasteriser's times; interleaved repetitions compared by
+    // their medians keep the two sides of each ratio under the same conditions. Flags given on the
+    // command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
