@@ -221,7 +221,9 @@ TEST_F(ParticleTest, BrokenOrHostileFilesLogAndFallBack)
 
 TEST_F(ParticleTest, AllParticlesOfASystemAreOneDrawCall)
 {
-    ASSERT_TRUE(director()->createView({.title = "particles", .width = 720, .height = 1280, .headless = true}));
+    // The software renderer: the same picture, and no graphics driver in the leak checker's way.
+    ASSERT_TRUE(director()->createView(
+        {.title = "particles", .width = 720, .height = 1280, .headless = true, .forceSoftware = true}));
     Ptr<ParticleSystem> system = ParticleSystem::create("particle_hero_over.plist");
     ASSERT_TRUE(system);
     ASSERT_TRUE(system->getTexture()) << "the texture is found beside the file or on the search paths";
@@ -243,7 +245,6 @@ TEST_F(ParticleTest, AllParticlesOfASystemAreOneDrawCall)
     EXPECT_GT(lit, 100);
     scene->removeAllChildren();
     TextureCache::getInstance()->removeAllTextures();
-    director()->destroyView();
 }
 
 } // namespace
