@@ -4,6 +4,8 @@
 // pumps the director's frames.
 #include "engine/HttpClient.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,16 @@ private:
             const std::string chunk(4096, 'y');
             for (int i = 0; i < 64; ++i)
                 sendAll(fd, chunk);
+        } else if (path == "/picture.png") {
+            std::vector<unsigned char> png;
+            FileUtils::getInstance()->getDataFromFile(std::string(QV_ASSET_DIR) + "/images/particle_star.png", png);
+            sendAll(fd, reply(200, "OK", std::string(png.begin(), png.end())));
+        } else if (path == "/huge.png") {
+            // A PNG header announcing 100000 x 100000 pixels, and nothing behind it.
+            const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                            13,   'I',  'H', 'D', 'R',  0,    1,    0x86, 0xa0, 0, 1,
+                                            0x86, 0xa0, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+            sendAll(fd, reply(200, "OK", std::string(std::begin(header), std::end(header))));
         } else if (path == "/to-file") {
             sendAll(fd, reply(302, "Found", "", "Location: file:///etc/passwd\r\n"));
         } else if (path == "/to-hello") {
@@ -239,6 +251,22 @@ TEST_F(HttpClientTest, AddressesOtherThanHttpAreRefusedWithoutATransfer)
     pumpUntilAnswered();
     EXPECT_EQ(answered, static_cast<int>(refused.size()));
     EXPECT_TRUE(logMentions("file:///etc/passwd"));
+}
+
+TEST_F(HttpClientTest, DownloadedPicturesDecodeAndOversizedOnesAreRefused)
+{
+    std::map<std::string, Ptr<Image>> decoded;
+    for (const std::string path : {"/picture.png", "/huge.png"}) {
+        client()->get(server.url(path), [&decoded, path](const HttpResponse& r) {
+            ASSERT_TRUE(r.succeeded) << r.error;
+            decoded[path] = Image::decode(r.body.data(), r.body.size(), path);
+        });
+    }
+    pumpUntilAnswered();
+    ASSERT_TRUE(decoded["/picture.png"]) << "the bytes arrive unchanged";
+    EXPECT_GT(decoded["/picture.png"]->getWidth(), 0);
+    EXPECT_FALSE(decoded["/huge.png"]);
+    EXPECT_TRUE(logMentions("/huge.png"));
 }
 
 class Watched : public Ref {

@@ -2,6 +2,7 @@
 // settling, contact events and their masks, impulses in a sped-up world, and bodies that follow
 // nodes moved by code.
 #include "engine/Physics.h"
+#include "engine/Actions.h"
 #include "engine/Director.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,26 @@ TEST_F(PhysicsTest, BodyFollowsItsNodeWhenCodeMovesTurnsOrScalesIt)
     const Vec2 scenePos = layer->convertToWorldSpace(ball->getPosition());
     EXPECT_NEAR(body->getPosition().x, scenePos.x, 0.01f);
     EXPECT_NEAR(body->getPosition().y, scenePos.y, 0.01f);
+}
+
+TEST_F(PhysicsTest, BallRollsAlongAMoveActionAndStillFallsUnderGravity)
+{
+    // The Stick Bridge hero: moved across a block by an action, it drops into the gap beyond.
+    addGround({200, 100}, {400, 40}, kGround, {0.1f, 0.0f, 0.5f}); // x 0..400, top at 120
+    Ptr<Node> ball = addBall({100, 160}, 40, kBall, {0.1f, 0.0f, 0.5f});
+    frames(30);
+    ASSERT_NEAR(ball->getPositionY(), 160, 2.0f);
+    ball->runAction(MoveBy::create(1.0f, {200, 0}));
+    frames(60);
+    EXPECT_NEAR(ball->getPositionX(), 300, 1.0f) << "carried by the action";
+    EXPECT_NEAR(ball->getPositionY(), 160, 2.0f) << "still resting on the block";
+    ball->runAction(MoveBy::create(1.0f, {200, 0}));
+    frames(60);
+    EXPECT_NEAR(ball->getPositionX(), 500, 10.0f);
+    EXPECT_LT(ball->getPositionY(), 100) << "off the block's end it fell";
+    const Vec2 body = ball->getPhysicsBody()->getPosition();
+    EXPECT_NEAR(body.x, ball->getPositionX(), 0.01f);
+    EXPECT_NEAR(body.y, ball->getPositionY(), 0.01f);
 }
 
 TEST_F(PhysicsTest, ScalingTheNodeScalesItsBody)
