@@ -41,6 +41,7 @@ TEST_F(AppDelegateTest, LaunchingFitsTheDesignWidthToTheWindowAndRunsTheFirstSce
         view.width = c.width;
         view.height = c.height;
         view.headless = true;
+        view.forceSoftware = true; // no GL driver to load and unload for each case
         AppDelegate app(view);
         director()->setDisplayStats(true);
         ASSERT_TRUE(app.applicationDidFinishLaunching());
@@ -73,6 +74,7 @@ TEST_F(AppDelegateTest, WithoutAFirstSceneOrWhenItFailsAPlaceholderRuns)
                                               : AppDelegate::SceneFactory());
         engine::ViewConfig view;
         view.headless = true;
+        view.forceSoftware = true; // no GL driver to load and unload for each case
         AppDelegate app(view);
         ASSERT_TRUE(app.applicationDidFinishLaunching());
         engine::Scene* scene = director()->getRunningScene();

@@ -25,6 +25,20 @@
 
 #include <stdlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The JVM turns null dereferences in Java code into exceptions through its own SIGSEGV handler, so
+// AddressSanitizer must leave that signal alone; and the JVM keeps its own allocations until the
+// process ends (the test never shuts it down).
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "handle_segv=0:allow_user_segv_handler=1";
+}
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libjvm.so\n";
+}
+#endif
+
 namespace {
 
 constexpr const char* kActivity = "com/zemplar/quorvale/AppActivity";
