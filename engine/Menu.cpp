@@ -1,6 +1,7 @@
 #include "engine/Menu.h"
 
 #include "engine/Director.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 
@@ -191,7 +192,7 @@ bool Menu::onTouchBegan(Touch* touch)
 {
     if (!mEnabled || !isShownOnScreen()) return false;
     MenuItem* item = itemAt(touch->getLocation());
-    if (!item) return false;
+    if (!item || !ui::isShownThroughClipping(this, touch->getLocation())) return false;
     mSelectedItem = item;
     item->selected();
     return true;

@@ -8,8 +8,12 @@ bool Widget::hitTest(Vec2 worldPoint) const
 {
     const Vec2 local = convertToNodeSpace(worldPoint);
     const Size s = getContentSize();
-    if (!Rect(0, 0, s.width, s.height).containsPoint(local)) return false;
-    for (const Node* p = getParent(); p; p = p->getParent()) {
+    return Rect(0, 0, s.width, s.height).containsPoint(local) && isShownThroughClipping(this, worldPoint);
+}
+
+bool isShownThroughClipping(const Node* node, Vec2 worldPoint)
+{
+    for (const Node* p = node->getParent(); p; p = p->getParent()) {
         const auto* clipper = dynamic_cast<const Widget*>(p);
         if (clipper && !clipper->showsDescendantAt(worldPoint)) return false;
     }

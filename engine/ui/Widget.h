@@ -15,6 +15,10 @@ namespace engine::ui {
 
 enum class TouchEventType { Began, Moved, Ended, Cancelled };
 
+// No widget among the node's ancestors clips the point (in scene space) away: what a scroll view
+// does not show cannot be touched. Menus inside scroll views ask it too.
+bool isShownThroughClipping(const Node* node, Vec2 worldPoint);
+
 class Widget : public Node {
 public:
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;

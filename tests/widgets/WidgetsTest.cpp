@@ -3,6 +3,7 @@
 // clipping of drawing and of touches, and the slider's value and events.
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Menu.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
@@ -261,6 +262,33 @@ TEST_F(ScrollViewTest, ContentOutsideTheViewIsClippedAndTakesNoTouches)
     EXPECT_TRUE(redAt(700, 590));
     EXPECT_FALSE(redAt(10, 190)) << "below the view";
     EXPECT_FALSE(redAt(10, 610)) << "above the view";
+}
+
+TEST_F(ScrollViewTest, MenuItemsInsideAreTappedOnlyWhereTheViewShowsThem)
+{
+    // Two items: one at the top of the container (shown), one at its bottom (scrolled out of view).
+    std::vector<int> activated;
+    Ptr<Menu> menu = Menu::create();
+    menu->setPosition(0, 0);
+    for (const int tag : {0, 1}) {
+        Ptr<MenuItem> item = MenuItem::create([&activated, tag](Ref*) { activated.push_back(tag); });
+        item->setAnchorPoint({0.5f, 0.5f});
+        item->setContentSize({128, 128});
+        item->setPosition(360, tag == 0 ? 1100 : 100);
+        menu->addChild(item, 0, tag);
+    }
+    view->addChild(menu);
+    const Node* container = view->getInnerContainer();
+    const Vec2 shown = container->convertToWorldSpace({360, 1100});
+    const Vec2 hidden = container->convertToWorldSpace({360, 100});
+    drag({shown});
+    drag({hidden});
+    EXPECT_EQ(activated, std::vector<int>{0});
+
+    // A drag that starts on an item scrolls and does not activate it.
+    drag({shown, shown + Vec2(0, 40)});
+    EXPECT_EQ(activated, std::vector<int>{0});
+    EXPECT_FLOAT_EQ(view->getScrolledDistance(), 40);
 }
 
 class SliderTest : public WidgetsTest {
