@@ -13,6 +13,8 @@
 //   static body whose node slides (a wall on a move action) is swept there with a velocity during
 //   the frame's steps and pushes what it meets, then snapped exactly onto the node. A jump larger
 //   than kMaxSweepPerStep per step is a plain teleport.
+// Bodies follow their own node's position, rotation and scale (relative to the scale when the
+// body was attached); moving one of the node's ancestors does not carry the body along.
 //
 // Time: the world runs `speed` times faster than real time in fixed 1/60 s steps, so at speed 2
 // a frame of 1/60 s is two steps of 1/60 s (not one step of 1/30 s). Velocities and impulses are in

@@ -3,7 +3,8 @@
 // springs back when let go, with bounce off it stops at the ends. It opens scrolled to the top.
 // Children are drawn clipped to the view, and what is clipped away takes no touches.
 //
-// Content goes into the inner container (addChild on a ScrollView forwards there). The view hears
+// Content goes into the inner container (addChild called on a ScrollView, not through a Node
+// pointer, forwards there). The view hears
 // a touch before the widgets inside it without taking it from them: a tap that moves less than
 // kDragThreshold reaches the button under it, a touch that moves further becomes a drag, and the
 // buttons under the finger are told it was cancelled.
