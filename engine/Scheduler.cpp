@@ -90,7 +90,8 @@ void Scheduler::update(float dt)
         const float due = mTimers[i].started ? mTimers[i].interval : mTimers[i].delay;
         if (mTimers[i].elapsed + 1e-5f < due) continue;
         const float passed = mTimers[i].elapsed;
-        mTimers[i].elapsed = std::max(0.0f, passed - due);
+        // An every-frame timer starts afresh each call; a timed one keeps the overshoot.
+        mTimers[i].elapsed = due > 0 ? std::max(0.0f, passed - due) : 0.0f;
         const bool first = !mTimers[i].started;
         mTimers[i].started = true;
         if (!first && mTimers[i].repeatsLeft > 0) --mTimers[i].repeatsLeft;

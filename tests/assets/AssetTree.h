@@ -81,7 +81,8 @@ inline std::set<std::string> quotedAssetNames(const std::string& text)
 // Names the code writes at run time rather than reads from the assets.
 inline bool isWrittenAtRunTime(const std::string& name)
 {
-    return name == "screenshot.jpg";
+    // The shared screenshot, and the last frame the desktop program saves after a headless run.
+    return name == "screenshot.jpg" || name == "headless.png";
 }
 
 // File names that the sources ask for, with the source file that names each first.

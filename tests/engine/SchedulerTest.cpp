@@ -52,6 +52,17 @@ TEST_F(EngineTest, UpdateRunsEveryFrameWhileScheduled)
     EXPECT_NEAR(c->total, 1.0f, 1e-4);
 }
 
+TEST_F(EngineTest, EveryFrameTimerIsPassedTheFrameTime)
+{
+    Ptr<Node> n = Node::create();
+    scene->addChild(n);
+    std::vector<float> passed;
+    n->schedule([&](float dt) { passed.push_back(dt); }, 0, "tick");
+    step(3);
+    ASSERT_EQ(passed.size(), 3u);
+    for (float dt : passed) EXPECT_NEAR(dt, kStep, 1e-6);
+}
+
 TEST_F(EngineTest, TimerMayUnscheduleItselfAndScheduleAnother)
 {
     Ptr<Node> n = Node::create();
