@@ -27,20 +27,6 @@ Rect ownDrawnRect(const Node& node)
     return Rect(0, 0, box.width, box.height);
 }
 
-Rect transformedBounds(const AffineTransform& t, const Rect& r)
-{
-    const Vec2 c[4] = {t.apply({r.getMinX(), r.getMinY()}), t.apply({r.getMaxX(), r.getMinY()}),
-                       t.apply({r.getMaxX(), r.getMaxY()}), t.apply({r.getMinX(), r.getMaxY()})};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
 Rect unite(const Rect& a, const Rect& b)
 {
     if (a.size.width <= 0 && a.size.height <= 0) return b;
@@ -54,7 +40,7 @@ Rect drawnBounds(const Node& node, const AffineTransform& parentTransform)
 {
     if (!node.isVisible()) return {};
     const AffineTransform t = parentTransform * node.getNodeToParentTransform();
-    Rect bounds = transformedBounds(t, ownDrawnRect(node));
+    Rect bounds = t.applyToRect(ownDrawnRect(node));
     for (const Ptr<Node>& child : node.getChildren())
         bounds = unite(bounds, drawnBounds(*child, t));
     return bounds;
@@ -117,7 +103,7 @@ bool ClippingNode::stencilAsClipRect(const AffineTransform& transform, Rect& out
     }
     const AffineTransform t = transform * mStencil->getNodeToParentTransform();
     if (std::fabs(t.b) > 1e-4f || std::fabs(t.c) > 1e-4f) return false; // turned: not a rectangle on screen
-    out = transformedBounds(t, local);
+    out = t.applyToRect(local);
     return true;
 }
 

@@ -120,6 +120,20 @@ struct AffineTransform {
         const float id = 1.0f / det;
         return {d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
     }
+    // The axis-aligned bounds of `r` after this transform.
+    Rect applyToRect(const Rect& r) const
+    {
+        const Vec2 c[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
+                           apply({r.getMaxX(), r.getMaxY()}), apply({r.getMinX(), r.getMaxY()})};
+        float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+        for (const Vec2& p : c) {
+            minX = p.x < minX ? p.x : minX;
+            maxX = p.x > maxX ? p.x : maxX;
+            minY = p.y < minY ? p.y : minY;
+            maxY = p.y > maxY ? p.y : maxY;
+        }
+        return {minX, minY, maxX - minX, maxY - minY};
+    }
     static constexpr AffineTransform identity() { return {}; }
     static constexpr AffineTransform translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
 };

@@ -200,17 +200,7 @@ Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTran
 
 Rect Node::getBoundingBox() const
 {
-    const AffineTransform t = getNodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({mContentSize.width, 0}),
-                             t.apply({mContentSize.width, mContentSize.height}), t.apply({0, mContentSize.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return getNodeToParentTransform().applyToRect({0, 0, mContentSize.width, mContentSize.height});
 }
 
 // --- colour ---
