@@ -264,6 +264,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     AudioState& s = state();
     ++s.calls.playEffect;
     s.calls.lastEffect = file;
+    ++s.calls.effects[file];
     if (!ensureOpen()) return -1;
 
     std::string fullPath;

@@ -8,7 +8,8 @@
 //         bool init() override;           // calls Screen::init() first
 //     };
 //
-// and gets ScoreRank::create() and ScoreRank::createScene() from it. A class whose callbacks need
+// and gets ScoreRank::create() and ScoreRank::createScene() from it. A game derives from
+// Screen<GameStickBridge, MiniGameLayer> to build on the mini-games' shared frame. A class whose callbacks need
 // to reach its live layer also publishes the pointer with `using Screen::sharedScene;`. Games that
 // run in a physics scene give their own createScene() built on AppScreens::sceneWithScreen().
 #pragma once
@@ -74,7 +75,9 @@ inline engine::Node* runningScreenLayer()
 
 } // namespace AppScreens
 
-template <class T> class Screen : public engine::Layer {
+// `Base` is the layer class the screen builds on: the engine's layer, or a shared frame such as
+// the mini-games' one, which itself derives from the engine's layer.
+template <class T, class Base = engine::Layer> class Screen : public Base {
 public:
     // Allocates the layer and runs its set-up; null when set-up fails (the layer is then gone).
     static engine::Ptr<T> create()

@@ -1,5 +1,6 @@
 #include "toolkit/UtilitiesFunc.h"
 
+#include "app/SaveData.h"
 #include "characters/HeroCatalogue.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -353,4 +354,16 @@ bool UtilitiesFunc::checkHasNewHero()
 bool UtilitiesFunc::checkHeroTime()
 {
     return HeroCatalogue::checkHeroTime();
+}
+
+bool UtilitiesFunc::isAllScoreNotZero()
+{
+    for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
+        if (SaveData::loadInt(bestScoreKey(id)) == 0) return false;
+    return true;
+}
+
+bool UtilitiesFunc::checkSaveRate()
+{
+    return SaveData::loadString(UDKEY_RATE_VERSION) == SaveData::loadString(UDKEY_THIS_VERSION);
 }

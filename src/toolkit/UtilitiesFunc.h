@@ -113,4 +113,11 @@ public:
     static bool checkHeroStar(int stars);
     static bool checkHasNewHero();
     static bool checkHeroTime();
+
+    // --- stored results ---------------------------------------------------------------------
+    // True when every one of the five games has a stored best above 0.
+    static bool isAllScoreNotZero();
+    // True when the player has already rated this version of the app (the stored rated version
+    // equals the stored installed version).
+    static bool checkSaveRate();
 };

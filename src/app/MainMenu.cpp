@@ -1,0 +1,6 @@
+#include "app/MainMenu.h"
+
+bool MainMenu::init()
+{
+    return Screen::init();
+}
