@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/MainMenu.h"
+
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -9,18 +11,6 @@ AppDelegate::SceneFactory& firstSceneFactory()
 {
     static AppDelegate::SceneFactory factory;
     return factory;
-}
-
-// Stands in for the main menu until it is set as the first scene: a coloured screen.
-engine::Ptr<engine::Scene> placeholderScene()
-{
-    engine::Ptr<engine::Scene> scene = engine::Scene::create();
-    engine::Ptr<engine::LayerColor> layer = engine::LayerColor::create(engine::Color4B(255, 112, 67, 255));
-    if (layer) {
-        layer->setName("Quorvale");
-        scene->addChild(layer);
-    }
-    return scene;
 }
 
 } // namespace
@@ -59,10 +49,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setContentScaleFactor(kDesignWidth / director->getWinSizeInPixels().width);
 
     const SceneFactory& factory = firstSceneFactory();
-    engine::Ptr<engine::Scene> first = factory ? factory() : placeholderScene();
+    engine::Ptr<engine::Scene> first = factory ? factory() : MainMenu::createScene();
     if (!first) {
-        engine::log("AppDelegate: the first scene could not be made; showing the placeholder");
-        first = placeholderScene();
+        engine::log("AppDelegate: the first scene could not be made; opening the main menu");
+        first = MainMenu::createScene();
     }
     director->runWithScene(first);
     return true;

@@ -21,7 +21,8 @@ public:
     // device, and in the desktop driver, the view exists before).
     explicit AppDelegate(engine::ViewConfig view = {});
 
-    // The scene that launching opens. Until the main menu is set here, a plain placeholder.
+    // The scene that launching opens instead of the main menu (tests); an empty factory restores
+    // the main menu.
     static void setFirstSceneFactory(SceneFactory factory);
 
     void initGLContextAttrs() override;

@@ -1,6 +1,541 @@
 #include "app/MainMenu.h"
 
+#include "app/LocalizedString.h"
+#include "app/SaveData.h"
+#include "games/GameScenes.h"
+#include "history/SqlMgr.h"
+#include "host/NativeController.h"
+#include "toolkit/UtilitiesColor.h"
+#include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
+#include "toolkit/UtilitiesView.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <algorithm>
+
+using engine::Color3B;
+using engine::Color4B;
+using engine::Ptr;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+// Drawing order of the layer's children.
+constexpr int kZBackground = 0;
+constexpr int kZPanel = 1;
+constexpr int kZCard = 3;
+constexpr int kZOptions = 4;
+
+// Drawing order inside a card.
+constexpr int kZCardButton = 0;
+constexpr int kZCardHero = 20;
+constexpr int kZCardPlate = 30;
+constexpr int kZCardTitle = 31;
+
+// Drawing order inside the options row.
+constexpr int kZOptionButton = 0;
+constexpr int kZOptionIcon = 1;
+constexpr int kZOptionBadge = 2;
+
+// Layout in design units of a 1280-wide screen.
+constexpr float kCardSide = 200;
+constexpr float kCardGap = 16;
+constexpr float kCardRowHeight = 0.382f; // of the visible height
+constexpr float kHeroWidth = 440;
+constexpr float kHeroHeight = 320;
+// The hero picture keeps the proportions it was drawn in and shrinks so that it sits inside the card.
+constexpr float kHeroScale = (kCardSide / kHeroWidth) * (kHeroHeight / kHeroWidth);
+constexpr float kPlateHeight = 0.382f; // of the card height
+constexpr float kPlateLift = 0.444f;   // of the plate height, from the card's bottom to the plate's centre
+constexpr float kPlateRadius = 40;
+constexpr float kTitleFont = kCardSide / 6;
+constexpr float kLogoWidth = 1200;
+constexpr float kLogoHeight = 400;
+constexpr float kLogoGapAbovePlayAll = 116;
+constexpr float kLogoStartScale = 1.382f;
+constexpr float kLogoWhiteStartLift = 12;
+constexpr float kLogoWhiteEndDrop = 6;
+constexpr float kHintBoxWidth = 0.888f * 1096;
+constexpr float kHintFont = 0.8f * kCardSide / 6 * 1.618f;
+constexpr float kOptionsRowHeight = 200;
+constexpr float kOptionSide = 160;
+constexpr float kOptionDrop = 4; // the buttons sit this far below the row's middle
+constexpr float kOptionGap = 16;
+constexpr float kOptionIconSide = 200;
+constexpr float kOptionIconScale = 0.8f;
+constexpr float kBadgeSide = 32;
+// The badge sits at the settings button's top-right corner: this far left of the screen's right
+// edge and this high above its bottom.
+constexpr float kBadgeInsetX = 40;
+constexpr float kBadgeY = 336;
+constexpr float kPanelMargin = 32;
+
+// Motion.
+constexpr float kEntranceStagger = 0.05f;
+constexpr float kEntranceSeconds = 0.25f;
+constexpr float kEntranceEaseRate = 2;
+constexpr float kOptionsSlideX = 640;
+constexpr float kLogoSeconds = 0.5f;
+constexpr float kLogoEaseRate = 2;
+constexpr float kPulseSeconds = 0.618f;
+constexpr uint8_t kPulseLow = 64;
+constexpr int kHintPulses = 7;
+constexpr float kHintFadeEaseRate = 2;
+
+// Entrance order: the Play-All card first, the game cards after it from one end, the options row last.
+constexpr int kEntrancePlayAll = 0;
+constexpr int kEntranceOptions = 6;
+
+const char* const kOptionIcons[MainMenu::kOptionCount] = {"option_camera.png", "option_title.png",
+                                                          "option_character.png", "option_help.png"};
+
+// A backing that is never seen: the cards and the options row are laid out on it.
+Ptr<engine::LayerColor> transparentBacking(float w, float h)
+{
+    return engine::LayerColor::create(Color4B(255, 255, 255, 0), w, h);
+}
+
+// A card's title and the panels' captions: white text centred in a box.
+Ptr<engine::Label> centredLabel(const std::string& text, float fontSize, Size box)
+{
+    Ptr<engine::Label> label =
+        engine::Label::createWithTTF(text, UtilitiesView::getCustomFont(), fontSize, box,
+                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    label->setColor(Color3B::WHITE);
+    return label;
+}
+
+Ptr<engine::ActionInterval> pulse()
+{
+    return engine::Sequence::create(engine::FadeTo::create(kPulseSeconds, 255),
+                                    engine::FadeTo::create(kPulseSeconds, kPulseLow));
+}
+
+} // namespace
+
 bool MainMenu::init()
 {
-    return Screen::init();
+    if (!Screen::init()) return false;
+
+    SaveData::writeFirstLaunchValues();
+    readPlayAllCount();
+
+    mPlayBgm = SaveData::loadBool(UDKEY_PLAY_BGM);
+    mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
+    mLogoGreyColor = UtilitiesColor::gamesBase();
+    mLogoWhiteColor = Color3B::WHITE;
+
+    NativeController::loadAdmobRewardVideo();
+
+    layOut();
+    addChild(UtilitiesObject::getBackgroundSprite(mVisibleSize.width, mVisibleSize.height), kZBackground);
+    addGreyPanels();
+
+    const float cardX = mVisibleOrigin.x + mVisibleSize.width / 2;
+    const CardLook games[] = {
+        {kGameStickBridge, UtilitiesColor::rainbowRed(), "menu_hero_red.png", UtilitiesColor::groundRed(),
+         [this](engine::Ref* s) { menuStickBridgeCallback(s); }},
+        {kGameColorWheel, UtilitiesColor::rainbowYellow(), "menu_hero_orange.png", UtilitiesColor::groundYellow(),
+         [this](engine::Ref* s) { menuColorWheelCallback(s); }},
+        {kGameMoveFloor, UtilitiesColor::rainbowGreen(), "menu_hero_green.png", UtilitiesColor::groundGreen(),
+         [this](engine::Ref* s) { menuMoveFloorCallback(s); }},
+        {kGamePingPong, UtilitiesColor::rainbowBlue(), "menu_hero_blue.png", UtilitiesColor::groundBlue(),
+         [this](engine::Ref* s) { menuPingPongCallback(s); }},
+        {kGameJumpWall, UtilitiesColor::rainbowPurple(), "menu_hero_purple.png", UtilitiesColor::groundPurple(),
+         [this](engine::Ref* s) { menuJumpWallCallback(s); }},
+    };
+    engine::LayerColor** gameCards[] = {&mMenuStickBridge, &mMenuColorWheel, &mMenuMoveFloor, &mMenuPingPong,
+                                        &mMenuJumpWall};
+    for (int k = 0; k < kGameCount; ++k)
+        *gameCards[k] = addCard(games[k], mCardSize, Vec2(cardX + (k - 2) * mCardPitch, mCardRowY));
+    const CardLook playAll = {kGamePlayAll, UtilitiesColor::rainbowPink(), "menu_hero_pink.png",
+                              UtilitiesColor::groundPurple(), [this](engine::Ref* s) { menuPlayAllCallback(s); }};
+    mMenuPlayAll = addCard(playAll, mPlayAllWidth, Vec2(cardX, mPlayAllY));
+    mPlayAllHero->setOpacity(0);
+
+    addOptionsRow();
+    addLogo();
+    addStartHint();
+
+    NativeController::getAppVersionName();
+    AppScreens::addBackKeyListener(this, [] { NativeController::androidExit(); });
+    return true;
+}
+
+void MainMenu::readPlayAllCount()
+{
+    SqlMgr* db = SqlMgr::getInstance();
+    const bool opened = db->openSql();
+    engine::log("SqlMgr open = %d", opened ? 1 : 0);
+    const bool created = db->createTable();
+    engine::log("SqlMgr create = %d", created ? 1 : 0);
+    mPlayAllCount = static_cast<int>(db->selectDataByGameId(kGamePlayAll).size());
+    const bool closed = db->closeSql();
+    engine::log("SqlMgr close = %d", closed ? 1 : 0);
+}
+
+void MainMenu::layOut()
+{
+    engine::Director* director = engine::Director::getInstance();
+    mVisibleSize = director->getVisibleSize();
+    mVisibleOrigin = director->getVisibleOrigin();
+    mUnit = UtilitiesView::fitSize1280(1);
+
+    const float vh = mVisibleSize.height;
+    mCardSize = kCardSide * mUnit;
+    mCardPitch = (kCardSide + kCardGap) * mUnit;
+    mCardRowY = mVisibleOrigin.y + kCardRowHeight * vh;
+    mPlayAllY = mCardRowY + mCardPitch;
+    mPlayAllWidth = (kGameCount * kCardSide + (kGameCount - 1) * kCardGap) * mUnit;
+
+    // The logo stands in the middle of the band between the top of the screen and a little above
+    // the Play-All card.
+    const float playAllFromBottom = kCardRowHeight * vh + mCardPitch;
+    const float margin = (vh - playAllFromBottom - kLogoHeight * mUnit - kLogoGapAbovePlayAll * mUnit) / 2;
+    mLogoY = mVisibleOrigin.y + vh - margin - kLogoHeight / 2 * mUnit;
+    mLogoLift = kLogoWhiteStartLift * mUnit;
+
+    // The options row stands on the strip kept for the banner, whether or not the banner shows.
+    const float banner = UtilitiesView::bannerAdHeight(true);
+    mOptionsRowY = mVisibleOrigin.y + banner + kOptionsRowHeight / 2 * mUnit;
+    mOptionSize = kOptionSide * mUnit;
+    mOptionButtonY = mOptionsRowY - kOptionDrop * mUnit;
+    mOptionsSlide = kOptionsSlideX * mUnit;
+}
+
+engine::LayerColor* MainMenu::addCard(const CardLook& look, float width, Vec2 centre)
+{
+    const float height = mCardSize;
+    Ptr<engine::LayerColor> card = transparentBacking(width, height);
+    card->setAnchorPoint({0.5f, 0.5f});
+    card->setPosition(centre);
+    card->setVisible(false);
+    const Vec2 middle(width / 2, height / 2);
+
+    Ptr<engine::MenuItemSprite> button =
+        UtilitiesObject::createMenuItemSprite(look.color, width, height, look.callback);
+    button->setPosition(middle);
+    Ptr<engine::Menu> menu = engine::Menu::create({button});
+    menu->setPosition(0, 0);
+    card->addChild(menu, kZCardButton);
+
+    Ptr<engine::Sprite> hero =
+        UtilitiesObject::createResizeSprite(look.hero, kHeroWidth * mUnit, kHeroHeight * mUnit, middle.x, middle.y);
+    hero->setScale(kHeroScale);
+    card->addChild(hero, kZCardHero);
+    if (look.id == kGamePlayAll) mPlayAllHero = hero.get();
+
+    // A corner radius above half the plate's height would turn its inner rectangle inside out.
+    const float plateHeight = kPlateHeight * height;
+    const float radius = std::min(kPlateRadius * mUnit, plateHeight / 2);
+    Ptr<engine::Sprite> plate = UtilitiesObject::createRoundSprite(look.plate, width, plateHeight, radius);
+    plate->setPosition(middle.x, kPlateLift * plateHeight);
+    plate->setVisible(false);
+    card->addChild(plate, kZCardPlate);
+
+    Ptr<engine::Label> title = centredLabel("", kTitleFont * mUnit, Size(width, plateHeight));
+    title->setPosition(plate->getPosition());
+    card->addChild(title, kZCardTitle);
+    mCardTitles[look.id == kGamePlayAll ? kGameCount : look.id - 1] = title.get();
+
+    engine::LayerColor* raw = card.get();
+    addChild(card, kZCard);
+    return raw;
+}
+
+// Grey panels behind the two kinds of card, with their captions. The menu keeps them hidden.
+void MainMenu::addGreyPanels()
+{
+    const float margin = kPanelMargin * mUnit;
+    const float x = mVisibleOrigin.x + mVisibleSize.width / 2;
+    struct Panel {
+        engine::Sprite** member;
+        const char* caption;
+        float y;
+    };
+    const Panel panels[] = {{&mMenuGamesBase, "MenuGamesBase", mCardRowY}, {&mMenuAllBase, "MenuAllBase", mPlayAllY}};
+    for (const Panel& p : panels) {
+        const Size size(mPlayAllWidth + 2 * margin, mCardSize + 2 * margin);
+        Ptr<engine::Sprite> panel =
+            UtilitiesObject::createRoundSprite(UtilitiesColor::gamesBase(), size.width, size.height, margin);
+        panel->setPosition(x, p.y);
+        panel->setVisible(false);
+        Ptr<engine::Label> caption =
+            centredLabel(LocalizedString(p.caption, p.caption), kTitleFont * mUnit, Size(size.width, margin));
+        // The panel node is the rounded shape's inner rectangle; the caption goes along its top edge.
+        caption->setPosition(size.width / 2 - margin, size.height - 2 * margin + margin / 2);
+        panel->addChild(caption);
+        *p.member = panel.get();
+        addChild(panel, kZPanel);
+    }
+}
+
+void MainMenu::addOptionsRow()
+{
+    const float rowHeight = kOptionsRowHeight * mUnit;
+    Ptr<engine::LayerColor> row = transparentBacking(mVisibleSize.width, rowHeight);
+    row->setAnchorPoint({0.5f, 0.5f});
+    row->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mOptionsRowY);
+    row->setVisible(false);
+    // The buttons are placed in screen coordinates; the row's lower-left corner turns them into its own.
+    const Vec2 rowCorner(mVisibleOrigin.x, mOptionsRowY - rowHeight / 2);
+
+    Ptr<engine::Menu> menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    const float gap = kOptionGap * mUnit;
+    for (int j = 0; j < kOptionCount; ++j) {
+        const float x =
+            mVisibleOrigin.x + mVisibleSize.width - (kOptionCount - 0.5f - j) * mOptionSize - (kOptionCount - j) * gap;
+        const Vec2 at = Vec2(x, mOptionButtonY) - rowCorner;
+        Ptr<engine::MenuItemSprite> button = UtilitiesObject::createMenuItemSprite(
+            UtilitiesColor::gamesBase(), mOptionSize, mOptionSize, [this](engine::Ref* s) { menuOptionCallback(s); });
+        button->setTag(j);
+        button->setPosition(at);
+        menu->addChild(button, kZOptionButton);
+
+        Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(kOptionIcons[j], kOptionIconSide * mUnit,
+                                                                       kOptionIconSide * mUnit, at.x, at.y);
+        icon->setScale(kOptionIconScale);
+        row->addChild(icon, kZOptionIcon);
+
+        mOptionButtons[j] = button.get();
+        mOptionIcons[j] = icon.get();
+    }
+    row->addChild(menu, kZOptionButton);
+
+    // Sharing from the menu is switched off: its button keeps its place but is never shown.
+    mOptionButtons[kOptionShare]->setVisible(false);
+    mOptionIcons[kOptionShare]->setVisible(false);
+
+    if (!SaveData::loadBool(UDKEY_NOTIFICATION_BADGE)) {
+        const Vec2 at =
+            Vec2(mVisibleOrigin.x + mVisibleSize.width - kBadgeInsetX * mUnit, mVisibleOrigin.y + kBadgeY * mUnit) -
+            rowCorner;
+        Ptr<engine::Sprite> badge =
+            UtilitiesObject::createResizeSprite("badge_32.png", kBadgeSide * mUnit, kBadgeSide * mUnit, at.x, at.y);
+        mBadge = badge.get();
+        row->addChild(badge, kZOptionBadge);
+    }
+
+    mMenuOptions = row.get();
+    addChild(row, kZOptions);
+}
+
+void MainMenu::addLogo()
+{
+    const char* file = LocalizedString("MenuLogoBmp", "MenuLogoBmp");
+    const float x = mVisibleOrigin.x + mVisibleSize.width / 2;
+    // The white copy goes first so that the grey one draws over it and leaves a light edge.
+    Ptr<engine::Sprite> white =
+        UtilitiesObject::createResizeSprite(file, kLogoWidth * mUnit, kLogoHeight * mUnit, x, mLogoY + mLogoLift);
+    white->setScale(kLogoStartScale);
+    white->setColor(mLogoWhiteColor);
+    mLogoWhite = white.get();
+    addChild(white, kZCard);
+
+    Ptr<engine::Sprite> grey =
+        UtilitiesObject::createResizeSprite(file, kLogoWidth * mUnit, kLogoHeight * mUnit, x, mLogoY);
+    grey->setScale(kLogoStartScale);
+    grey->setColor(mLogoGreyColor);
+    mLogoGrey = grey.get();
+    addChild(grey, kZCard);
+}
+
+void MainMenu::addStartHint()
+{
+    Ptr<engine::Label> hint = engine::Label::createWithTTF(
+        LocalizedString("MenuTapToStart", "MenuTapToStart"), UtilitiesView::getCustomFont(), kHintFont * mUnit,
+        Size(kHintBoxWidth * mUnit, 0), engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
+    hint->setColor(Color3B::WHITE);
+    hint->setOpacity(0);
+    hint->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mPlayAllY);
+    mStartHint = hint.get();
+    addChild(hint, kZCard);
+}
+
+void MainMenu::onEnterTransitionDidFinish()
+{
+    Screen::onEnterTransitionDidFinish();
+
+    const GameId games[] = {kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall};
+    for (GameId id : games)
+        engine::log("SCORE BEST%02d = %d", id, SaveData::loadInt(bestScoreKey(id)));
+
+    if (UtilitiesFunc::isAllScoreNotZero())
+        NativeController::showAdmobBanner();
+    else
+        NativeController::hideAdmobBanner();
+
+    UtilitiesFunc::playBgm(SOUND_BGM_MISSION, mPlayBgm);
+
+    const bool fromRight = UtilitiesFunc::iRandom(0, 1) == 1;
+    engine::LayerColor* const cards[] = {mMenuStickBridge, mMenuColorWheel, mMenuMoveFloor, mMenuPingPong,
+                                         mMenuJumpWall};
+    const Vec2 rise(0, -mPlayAllY);
+    showMenuAnime(mMenuPlayAll, kEntrancePlayAll, rise);
+    for (int k = 0; k < kGameCount; ++k)
+        showMenuAnime(cards[k], fromRight ? kGameCount - k : k + 1, rise);
+    showMenuAnime(mMenuOptions, kEntranceOptions, Vec2(mOptionsSlide, 0));
+
+    showLogoAnime();
+    showStartTextAnime();
+}
+
+void MainMenu::update(float) {}
+
+void MainMenu::showMenuAnime(engine::LayerColor* card, int index, Vec2 offset)
+{
+    const Vec2 home = card->getPosition();
+    card->setVisible(true);
+    card->setOpacity(0);
+    card->setPosition(home + offset);
+    card->runAction(engine::Sequence::create(
+        engine::DelayTime::create(index * kEntranceStagger),
+        engine::EaseOut::create(engine::MoveTo::create(kEntranceSeconds, home), kEntranceEaseRate)));
+}
+
+void MainMenu::showLogoAnime()
+{
+    mLogoGrey->runAction(engine::EaseOut::create(engine::ScaleTo::create(kLogoSeconds, 1), kLogoEaseRate));
+    const Vec2 edge(mLogoWhite->getPositionX(), mLogoY - kLogoWhiteEndDrop * mUnit);
+    mLogoWhite->runAction(engine::EaseOut::create(
+        engine::Spawn::create(engine::ScaleTo::create(kLogoSeconds, 1), engine::MoveTo::create(kLogoSeconds, edge)),
+        kLogoEaseRate));
+}
+
+void MainMenu::showStartTextAnime()
+{
+    // Players who have finished a few Play-All runs know the card; the hint is for the others.
+    if (mPlayAllCount < kHintPlayAllRuns) {
+        mStartHint->runAction(engine::Sequence::create(
+            engine::Repeat::create(pulse(), kHintPulses),
+            engine::EaseIn::create(engine::FadeTo::create(kPulseSeconds, 0), kHintFadeEaseRate),
+            engine::Hide::create()));
+    }
+    mPlayAllHero->runAction(engine::RepeatForever::create(pulse()));
+}
+
+// --- callbacks ---
+
+void MainMenu::startGame(GameId id)
+{
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+    // Stored before the game is built: its result overlay reads it when it is created.
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 0);
+    Ptr<engine::Scene> scene = GameScenes::createGameScene(id);
+    if (!scene) {
+        engine::log("MainMenu: game %d is not playable in this build", id);
+        return;
+    }
+    AppScreens::replaceWithFade(std::move(scene));
+}
+
+void MainMenu::menuStickBridgeCallback(engine::Ref*)
+{
+    startGame(kGameStickBridge);
+}
+void MainMenu::menuColorWheelCallback(engine::Ref*)
+{
+    startGame(kGameColorWheel);
+}
+void MainMenu::menuMoveFloorCallback(engine::Ref*)
+{
+    startGame(kGameMoveFloor);
+}
+void MainMenu::menuPingPongCallback(engine::Ref*)
+{
+    startGame(kGamePingPong);
+}
+void MainMenu::menuJumpWallCallback(engine::Ref*)
+{
+    startGame(kGameJumpWall);
+}
+
+// The Play-All run (its order of games and its chart) is not in this build yet: the card answers
+// with its sound only.
+void MainMenu::menuPlayAllCallback(engine::Ref*)
+{
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+}
+
+void MainMenu::gotoPlayAllGame(const std::string& digit)
+{
+    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') return;
+    Ptr<engine::Scene> scene = GameScenes::createGameScene(digit[0] - '0');
+    if (scene) AppScreens::replaceWithFade(std::move(scene));
+}
+
+void MainMenu::menuOptionCallback(engine::Ref* sender)
+{
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (!item) return;
+    switch (item->getTag()) {
+    case kOptionShare: {
+        UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
+        mShareText = LocalizedString("ShareMainMenu", "ShareMainMenu");
+        const std::string path = engine::FileUtils::getInstance()->getWritablePath() + SCREENSHOT_FILE;
+        // The capture answers after the next frame, when this menu may be gone: it keeps its own text.
+        engine::Director::getInstance()->captureScreen(
+            [text = mShareText](bool ok, const std::string& file) {
+                if (ok) NativeController::openShareDialog(text.c_str(), file.c_str());
+            },
+            path);
+        break;
+    }
+    // The ranking, character and settings screens are not in this build yet: the buttons answer
+    // with their sound only.
+    case kOptionRank:
+    case kOptionCharacter:
+    case kOptionSetting:
+        UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- host answers ---
+
+void MainMenu::setRateAppVersion(const char* version)
+{
+    SaveData::saveString(UDKEY_THIS_VERSION, version ? version : "");
+}
+
+void MainMenu::setLoadInterstial(bool) {}
+
+// --- for tests and the driver ---
+
+engine::LayerColor* MainMenu::getCard(GameId id) const
+{
+    switch (id) {
+    case kGamePlayAll:
+        return mMenuPlayAll;
+    case kGameStickBridge:
+        return mMenuStickBridge;
+    case kGameColorWheel:
+        return mMenuColorWheel;
+    case kGameMoveFloor:
+        return mMenuMoveFloor;
+    case kGamePingPong:
+        return mMenuPingPong;
+    case kGameJumpWall:
+        return mMenuJumpWall;
+    default:
+        return nullptr;
+    }
+}
+
+engine::MenuItemSprite* MainMenu::getOptionButton(int tag) const
+{
+    return tag >= 0 && tag < kOptionCount ? mOptionButtons[tag] : nullptr;
+}
+
+engine::Sprite* MainMenu::getOptionIcon(int tag) const
+{
+    return tag >= 0 && tag < kOptionCount ? mOptionIcons[tag] : nullptr;
 }

@@ -1,12 +1,137 @@
 // The first screen and the hub every other screen returns to: the logo, five game cards, the
 // Play-All card and the option buttons.
+//
+// Creating the menu also does the app's one-time work on every visit: the first-launch values,
+// the score table, a rewarded-video request and the version-name request to the host. Every
+// element is laid out at its final place when the layer is created; the entrance (cards rising
+// from below, the options row sliding in from the right, the logo settling) starts once the
+// entering transition has finished.
 #pragma once
 
+#include "app/Constants.h"
 #include "app/Screen.h"
+
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+#include <array>
+#include <string>
 
 class MainMenu : public Screen<MainMenu> {
 public:
     using Screen::sharedScene;
 
+    // Tags of the option buttons, in the order they stand in the row.
+    static constexpr int kOptionShare = 0;
+    static constexpr int kOptionRank = 1;
+    static constexpr int kOptionCharacter = 2;
+    static constexpr int kOptionSetting = 3;
+    static constexpr int kOptionCount = 4;
+
+    // Below this many finished Play-All runs the start hint pulses over the Play-All card.
+    static constexpr int kHintPlayAllRuns = 3;
+
     bool init() override;
+    void onEnterTransitionDidFinish() override;
+    // Present for the engine's sake; the menu never schedules it.
+    void update(float dt) override;
+
+    // --- card and button callbacks ---
+    void menuStickBridgeCallback(engine::Ref* sender);
+    void menuColorWheelCallback(engine::Ref* sender);
+    void menuMoveFloorCallback(engine::Ref* sender);
+    void menuPingPongCallback(engine::Ref* sender);
+    void menuJumpWallCallback(engine::Ref* sender);
+    void menuPlayAllCallback(engine::Ref* sender);
+    void menuOptionCallback(engine::Ref* sender);
+    // "1" to "5" open that game through the fade; any other text does nothing.
+    void gotoPlayAllGame(const std::string& digit);
+
+    // --- the host's answers ---
+    // Stores the installed app's version name under UDKEY_THIS_VERSION.
+    static void setRateAppVersion(const char* version);
+    // The menu has no use for the interstitial's state.
+    static void setLoadInterstial(bool loaded);
+
+    // --- what the menu shows, for tests and the driver ---
+    // The card of a game id 1..5, or the Play-All card for kGamePlayAll; null for other ids.
+    engine::LayerColor* getCard(GameId id) const;
+    engine::LayerColor* getOptionsRow() const { return mMenuOptions; }
+    engine::MenuItemSprite* getOptionButton(int tag) const;
+    engine::Sprite* getOptionIcon(int tag) const;
+    // The reminder badge on the settings button; null once the reminder screen has been opened.
+    engine::Sprite* getBadge() const { return mBadge; }
+    engine::Sprite* getLogo(bool white) const { return white ? mLogoWhite : mLogoGrey; }
+    engine::Sprite* getPlayAllHero() const { return mPlayAllHero; }
+    engine::Label* getStartHint() const { return mStartHint; }
+    int getPlayAllCount() const { return mPlayAllCount; }
+
+private:
+    struct CardLook {
+        GameId id;
+        engine::Color3B color;
+        const char* hero;
+        engine::Color3B plate;
+        engine::MenuItem::Callback callback;
+    };
+
+    void readPlayAllCount();
+    void layOut();
+    engine::LayerColor* addCard(const CardLook& look, float width, engine::Vec2 centre);
+    void addGreyPanels();
+    void addOptionsRow();
+    void addLogo();
+    void addStartHint();
+
+    // Plays the card sound and opens the game with this id through the fade; an id this build
+    // does not play leaves the menu as it is.
+    void startGame(GameId id);
+
+    void showMenuAnime(engine::LayerColor* card, int index, engine::Vec2 offset);
+    void showLogoAnime();
+    void showStartTextAnime();
+
+    // --- nodes (children of this layer; they go with it) ---
+    engine::Sprite* mMenuAllBase = nullptr;
+    engine::Sprite* mMenuGamesBase = nullptr;
+    engine::LayerColor* mMenuStickBridge = nullptr;
+    engine::LayerColor* mMenuColorWheel = nullptr;
+    engine::LayerColor* mMenuMoveFloor = nullptr;
+    engine::LayerColor* mMenuPingPong = nullptr;
+    engine::LayerColor* mMenuJumpWall = nullptr;
+    engine::LayerColor* mMenuPlayAll = nullptr;
+    engine::LayerColor* mMenuOptions = nullptr;
+    // Five games, then Play-All.
+    std::array<engine::Label*, 6> mCardTitles{};
+    engine::Sprite* mLogoGrey = nullptr;
+    engine::Sprite* mLogoWhite = nullptr;
+    engine::Sprite* mPlayAllHero = nullptr;
+    engine::Label* mStartHint = nullptr;
+    std::array<engine::MenuItemSprite*, kOptionCount> mOptionButtons{};
+    std::array<engine::Sprite*, kOptionCount> mOptionIcons{};
+    engine::Sprite* mBadge = nullptr;
+
+    // --- layout, computed once when the layer is created ---
+    engine::Size mVisibleSize;
+    engine::Vec2 mVisibleOrigin;
+    float mUnit = 0;          // one design unit
+    float mCardSize = 0;      // a game card's side
+    float mCardPitch = 0;     // from one game card's centre to the next
+    float mCardRowY = 0;      // centre height of the game cards
+    float mPlayAllY = 0;      // centre height of the Play-All card
+    float mPlayAllWidth = 0;  // five cards and the four gaps between them
+    float mLogoY = 0;         // centre height of the grey logo
+    float mLogoLift = 0;      // the white logo's offset above the grey one before the entrance
+    float mOptionsRowY = 0;   // centre height of the options row
+    float mOptionSize = 0;    // an option button's side
+    float mOptionButtonY = 0; // centre height of the option buttons
+    float mOptionsSlide = 0;  // how far right of its place the options row starts
+
+    std::string mShareText;
+    bool mPlayBgm = false;
+    bool mPlaySe = false;
+    engine::Color3B mLogoGreyColor;
+    engine::Color3B mLogoWhiteColor;
+    int mPlayAllCount = 0;
 };

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Scene.h"
@@ -64,7 +65,7 @@ TEST_F(AppDelegateTest, TheDrawingSurfaceAsksForEightBitColourAndAlphaDepth24Ste
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
 }
 
-TEST_F(AppDelegateTest, WithoutAFirstSceneOrWhenItFailsAPlaceholderRuns)
+TEST_F(AppDelegateTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
 {
     for (const bool failing : {false, true}) {
         director()->reset();
@@ -80,7 +81,7 @@ TEST_F(AppDelegateTest, WithoutAFirstSceneOrWhenItFailsAPlaceholderRuns)
         engine::Scene* scene = director()->getRunningScene();
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(scene->getChildren().size(), 1u);
-        EXPECT_EQ(scene->getChildren().front()->getName(), "Quorvale");
+        EXPECT_NE(dynamic_cast<MainMenu*>(scene->getChildren().front().get()), nullptr);
     }
 }
 
