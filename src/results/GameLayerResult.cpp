@@ -1,56 +1,711 @@
+// The result overlay: built once with its game's layer, quiet during play but for the score, the
+// star counter and the tutorial hand, and turned into the result card when the game is over.
+//
+// The card's nodes all exist from the start, hidden and transparent, so showing the result only
+// moves and fades them in; nothing is built at the moment the player is waiting for the buttons.
 #include "results/GameLayerResult.h"
 
+#include "app/LocalizedString.h"
+#include "app/MainMenu.h"
+#include "app/SaveData.h"
+#include "games/GameScenes.h"
+#include "history/SqlMgr.h"
+#include "host/NativeController.h"
+#include "toolkit/UtilitiesColor.h"
+#include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
+#include "toolkit/UtilitiesView.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <filesystem>
+#include <string>
+
+using engine::Ptr;
+using engine::Vec2;
+
 namespace {
-int gCurrentGameId = 0;
+
+// The game being played, shared by every overlay of the process: a Play-All run's games set it
+// one after another, and the ranking screen reads what was played last.
+GameId gCurrentGameId = 0;
+
+// Drawing order inside the veil.
+constexpr int kVeilZ = 0;
+constexpr int kExtraButtonZ = 9;
+constexpr int kRowButtonZ = 10;
+constexpr int kHomeButtonZ = 11;
+constexpr int kBestFireZ = 101;
+constexpr int kStarsZ = 200;
+constexpr int kLabelZ = 201;
+constexpr int kGameIconZ = 211;
+
+// Design lengths (1280-wide units).
+constexpr float kIconSize = 200;
+constexpr float kButtonHeight = 200;
+constexpr float kRowAboveBanner = 100;
+constexpr float kCornerInset = 100; // centre of the corner icons from the screen's edges
+constexpr float kStarsBoxWidth = 320;
+constexpr float kStarsBoxHeight = 200;
+constexpr float kStarsFontSize = 80;
+constexpr float kStarsGapFactor = 0.444f;
+constexpr float kLabelBoxWidth = 1280;
+constexpr float kScoreFontSize = 192;
+constexpr float kScoreBoxHeight = 256;
+constexpr float kBestFontSize = 64;
+constexpr float kBestBoxHeight = 128;
+constexpr float kSlideDistance = -128; // the card's pieces rise from this far below their place
+
+// Proportions of the screen.
+constexpr float kScoreHeight = 0.85f;
+constexpr float kBestGapFactor = 0.382f;
+constexpr float kHandHeight = 0.382f;
+constexpr float kSmallButtonShare = 0.382f; // of half the width
+constexpr float kLargeButtonShare = 0.618f;
+
+// Opacities.
+constexpr int kVeilOpacity = 192;
+constexpr int kShownOpacity = 255;
+constexpr uint8_t kHandDimOpacity = 128;
+
+// The tutorial hand: when it first shows and how it pulses.
+constexpr float kHandDelay = 3.0f;
+constexpr float kHandGrowSeconds = 0.25f;
+constexpr float kHandGrowScale = 1.382f;
+constexpr float kHandSwellSeconds = 1.0f;
+constexpr float kHandSwellScale = 1.618f;
+constexpr float kHandShrinkScale = 0.1f;
+constexpr float kHandEaseRate = 3;
+
+// The card's slide-in.
+constexpr float kSlideEaseRate = 2;
+constexpr float kVeilFadeSeconds = 0.5f;
+constexpr float kButtonSlideSeconds = 0.25f;
+constexpr float kBestFadeSeconds = 0.5f;
+constexpr float kExtraSlideSeconds = 0.5f;
+constexpr float kHomeDelay = 0.5f;
+constexpr float kShareDelay = 0.6f;
+constexpr float kRetryDelay = 0.7f;
+constexpr float kRankDelay = 0.8f;
+constexpr float kBestDelay = 0.9f;
+constexpr float kExtraDelay = 1.0f;
+constexpr float kButtonsWorkAfter = 1.0f;
+constexpr float kThumbnailAfter = 1.5f;
+constexpr float kThumbnailAfterNoExtra = 1.25f;
+
+// The new-best fireworks.
+constexpr int kBestFireCount = 99;
+constexpr float kBestFireInterval = 0.618f;
+
+// The five best rows of each game stay in the score history.
+constexpr size_t kHistoryRowsKept = 5;
+
+// Every seventh result shows an interstitial, once every game has a best.
+constexpr int kInterstitialEvery = 7;
+
+// Play-All positions: the last game of a run, and none.
+constexpr int kPlayAllLast = 5;
+constexpr int kNoPlayAll = 0;
+
+// The cross-promotion button's corner: right of the game icon in a single game, over the run's
+// icons in a Play-All run.
+constexpr float kApp2AppSingleX = 200 * 1.382f;
+constexpr float kApp2AppPlayAllX = 200 * 0.5f;
+
+const char* const kTimerTutorial = "tutorial";
+const char* const kTimerStatusDone = "statusDone";
+const char* const kTimerThumbnail = "thumbnail";
+const char* const kTimerBestFire = "bestFire";
+
+float fit(float v)
+{
+    return UtilitiesView::fitSize1280(v);
 }
+
+bool isSingleGameId(GameId id)
+{
+    return id >= kGameStickBridge && id <= kGameJumpWall;
+}
+
+// The localised best-score text takes one integer. The format comes from a text file, so it is
+// never handed to printf: the first "%d" becomes the number, "%%" a percent sign, and anything
+// else stays as written.
+std::string formatWithOneInt(const std::string& format, int value)
+{
+    std::string out;
+    bool numberPlaced = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            const char next = format[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next == 'd' && !numberPlaced) {
+                out += std::to_string(value);
+                numberPlaced = true;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+std::string bestText(int best)
+{
+    return formatWithOneInt(LocalizedString("GameBest", "GameBest"), best);
+}
+
+Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
+                                   engine::TextHAlignment align, engine::Color3B color)
+{
+    Ptr<engine::Label> label = engine::Label::createWithTTF(text, UtilitiesView::getNumberFont(), fit(fontSize),
+                                                            engine::Size(fit(boxWidth), fit(boxHeight)), align,
+                                                            engine::TextVAlignment::CENTER);
+    label->setTextColor(engine::Color4B(color));
+    return label;
+}
+
+Ptr<engine::ActionInterval> scaleAndFade(float seconds, float scale, uint8_t opacity)
+{
+    return engine::Spawn::create(engine::ScaleTo::create(seconds, scale), engine::FadeTo::create(seconds, opacity));
+}
+
+} // namespace
+
+// --- building --------------------------------------------------------------------------------------
 
 bool GameLayerResult::init()
 {
-    return Screen::init();
+    if (!Screen::init()) return false;
+
+    mGameStars = SaveData::loadInt(UDKEY_GAME_STARS);
+    mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
+    mPlayAllOrder = SaveData::loadString(UDKEY_PLAYALL_ORDER);
+    mPlayAllIndex = SaveData::loadInt(UDKEY_PLAYALL_INDEX);
+    mScore = 0;
+    mIsNewBest = false;
+    mPlayerName = "";
+    mShowBanner = true;
+    mResultStatus = kStatusReady;
+
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const float w = visible.width;
+    const float h = visible.height;
+
+    // The veil dims the game behind the card; its children keep their own opacity.
+    mVeil = engine::Sprite::create();
+    mVeil->setTextureRect(engine::Rect(0, 0, w, h));
+    mVeil->setColor(engine::Color3B::WHITE);
+    mVeil->setOpacity(0);
+    mVeil->setCascadeOpacityEnabled(false);
+    mVeil->setPosition(w / 2, h / 2);
+    addChild(mVeil, kVeilZ);
+
+    mStarsIcon = UtilitiesObject::createResizeSprite("game_stars_icon.png", fit(kIconSize), fit(kIconSize));
+    mStarsIcon->setPosition(w - fit(kCornerInset), h - fit(kCornerInset));
+    mVeil->addChild(mStarsIcon, kStarsZ);
+
+    mStarsLabel = makeNumberLabel(std::to_string(mGameStars), kStarsFontSize, kStarsBoxWidth, kStarsBoxHeight,
+                                  engine::TextHAlignment::RIGHT, UtilitiesColor::menuBlack());
+    mStarsLabel->setPosition(w - fit(kCornerInset + (kIconSize + kStarsBoxWidth) * kStarsGapFactor),
+                             h - fit(kCornerInset));
+    mVeil->addChild(mStarsLabel, kStarsZ);
+
+    buildLabels();
+    if (mPlayAllIndex != kNoPlayAll) createPlayAllIcons();
+
+    mTutorialHand = UtilitiesObject::createResizeSprite("game_tutorial_hand.png", fit(kIconSize), fit(kIconSize));
+    mTutorialHand->setPosition(w / 2, h * kHandHeight);
+    mTutorialHand->setOpacity(0);
+    mTutorialHand->setVisible(false);
+    mVeil->addChild(mTutorialHand, kLabelZ);
+    setTutorialView();
+
+    buildButtons();
+    UtilitiesView::starRote(mStarsIcon);
+
+    AppScreens::addBackKeyListener(this, [this] { pushMenuCloseCallback(nullptr); });
+    return true;
 }
+
+void GameLayerResult::buildLabels()
+{
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const float w = visible.width;
+    const float scoreY = visible.height * kScoreHeight;
+
+    mScoreLabel = makeNumberLabel(std::to_string(mScore), kScoreFontSize, kLabelBoxWidth, kScoreBoxHeight,
+                                  engine::TextHAlignment::CENTER, UtilitiesColor::textScore());
+    mScoreLabel->setPosition(w / 2, scoreY);
+    mScoreLabel->setOpacity(0);
+    mVeil->addChild(mScoreLabel, kLabelZ);
+
+    mBestLabel = makeNumberLabel(bestText(mGameBest), kBestFontSize, kLabelBoxWidth, kBestBoxHeight,
+                                 engine::TextHAlignment::CENTER, UtilitiesColor::textScore());
+    mBestLabel->setPosition(w / 2, scoreY - fit((kScoreBoxHeight + kBestBoxHeight) * kBestGapFactor));
+    mBestLabel->setOpacity(0);
+    mVeil->addChild(mBestLabel, kLabelZ);
+}
+
+Ptr<engine::Menu> GameLayerResult::addButton(engine::Color3B color, float width, Vec2 centre, int z,
+                                             void (GameLayerResult::*callback)(engine::Ref*))
+{
+    Ptr<engine::MenuItemSprite> item = UtilitiesObject::createMenuItemSprite(
+        color, width, fit(kButtonHeight), [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
+    item->setPosition(centre);
+    Ptr<engine::Menu> menu = engine::Menu::create({item});
+    menu->setPosition(0, 0);
+    menu->setOpacity(0);
+    menu->setVisible(false);
+    mVeil->addChild(menu, z);
+    return menu;
+}
+
+Ptr<engine::Sprite> GameLayerResult::addButtonIcon(const char* file, Vec2 centre, int z)
+{
+    Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(file, fit(kIconSize), fit(kIconSize));
+    icon->setPosition(centre);
+    icon->setOpacity(0);
+    icon->setVisible(false);
+    mVeil->addChild(icon, z);
+    return icon;
+}
+
+void GameLayerResult::buildButtons()
+{
+    const float w = engine::Director::getInstance()->getVisibleSize().width;
+    const float small = w / 2 * kSmallButtonShare;
+    const float large = w / 2 * kLargeButtonShare;
+    const float y = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
+
+    // The lower row spans the whole width: home, share, retry, ranking.
+    const Vec2 home(small / 2, y);
+    const Vec2 share(small + large / 2, y);
+    const Vec2 retry(small + 1.5f * large, y);
+    const Vec2 rank(1.5f * small + 2 * large, y);
+    const Vec2 extra(w / 2, y + fit(kButtonHeight));
+
+    mActionMenu =
+        addButton(UtilitiesColor::rainbowRed(), w, extra, kExtraButtonZ, &GameLayerResult::pushMenuActionCallback);
+    mHeroIcon = addButtonIcon("game_button_hero.png", extra, kExtraButtonZ);
+    mVideoIcon = addButtonIcon("game_button_video.png", extra, kExtraButtonZ);
+    mRateIcon = addButtonIcon("game_button_rate.png", extra, kExtraButtonZ);
+
+    mShareMenu =
+        addButton(UtilitiesColor::rainbowBlue(), large, share, kRowButtonZ, &GameLayerResult::pushMenuShareCallback);
+    mShareIcon = addButtonIcon("game_button_camera.png", share, kRowButtonZ);
+    mRetryMenu =
+        addButton(UtilitiesColor::rainbowGreen(), large, retry, kRowButtonZ, &GameLayerResult::pushMenuRetryCallback);
+    mRetryIcon = addButtonIcon("game_button_play.png", retry, kRowButtonZ);
+    mRankMenu =
+        addButton(UtilitiesColor::rainbowYellow(), small, rank, kRowButtonZ, &GameLayerResult::pushMenuRankCallback);
+    mRankIcon = addButtonIcon("game_button_rank.png", rank, kRowButtonZ);
+
+    mHomeMenu =
+        addButton(UtilitiesColor::rainbowPurple(), small, home, kHomeButtonZ, &GameLayerResult::pushMenuCloseCallback);
+    mHomeIcon = addButtonIcon("game_button_home.png", home, kHomeButtonZ);
+}
+
+// --- the game's calls ------------------------------------------------------------------------------
 
 int GameLayerResult::currentGameId()
 {
     return gCurrentGameId;
 }
+
 void GameLayerResult::setGame(int gameId)
 {
     gCurrentGameId = gameId;
+    mGameBest = getGameBest();
+    refreshBestLabel();
+
+    if (mPlayAllIndex != kNoPlayAll) return;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    if (mGameIcon) mGameIcon->removeFromParent();
+    mGameIcon = UtilitiesObject::createResizeSprite(getPlayGameIcon(gameId), fit(kIconSize), fit(kIconSize));
+    mGameIcon->setPosition(fit(kCornerInset), visible.height - fit(kCornerInset));
+    mVeil->addChild(mGameIcon, kGameIconZ);
+    UtilitiesView::popupOnAnime(mGameIcon.get(), 1.0f);
 }
-void GameLayerResult::setGameStart() {}
+
+void GameLayerResult::setGameStart()
+{
+    if (mResultStatus != kStatusReady) return;
+    mResultStatus = kStatusPlaying;
+    hideTutorialView();
+}
+
 void GameLayerResult::showScore(int score)
 {
     mScore = score;
+    mScoreLabel->setString(std::to_string(mScore));
+    UtilitiesView::popupOnAnime(mScoreLabel.get());
+
+    if (score > 0 && score > mGameBest) {
+        mGameBest = score;
+        refreshBestLabel();
+        if (!mIsNewBest) {
+            mIsNewBest = true;
+            UtilitiesView::popupOnAnime(mBestLabel.get());
+        }
+    }
 }
+
+void GameLayerResult::refreshBestLabel()
+{
+    mBestLabel->setString(bestText(mGameBest));
+}
+
 void GameLayerResult::addStar(int count)
 {
     mGameStars += count;
+    mStarsLabel->setString(std::to_string(mGameStars));
+    UtilitiesView::popupOnAnime(mStarsLabel.get());
 }
-void GameLayerResult::setGameOver() {}
-void GameLayerResult::showResultView(bool) {}
-int GameLayerResult::getGameBest() const
+
+void GameLayerResult::setGameOver()
 {
-    return 0;
+    const std::string path =
+        (std::filesystem::path(engine::FileUtils::getInstance()->getWritablePath()) / SCREENSHOT_FILE).string();
+    // The capture finishes after the next frame; holding the overlay keeps the answer safe even if
+    // the scene is replaced in between.
+    Ptr<GameLayerResult> self(this);
+    engine::Director::getInstance()->captureScreen(
+        [self](bool ok, const std::string& written) {
+            if (ok)
+                self->mScreenShotPath = written;
+            else
+                engine::log("GameLayerResult: screen capture into %s failed", written.c_str());
+        },
+        path);
 }
-void GameLayerResult::saveGameBest() {}
-void GameLayerResult::saveGameLast() {}
-void GameLayerResult::saveGameScoreDB(int) {}
+
+// --- the result ------------------------------------------------------------------------------------
+
+void GameLayerResult::showResultView(bool show)
+{
+    if (!show) return;
+    if (mResultStatus == kStatusPlaying) mResultStatus = kStatusShowing;
+
+    SaveData::saveInt(UDKEY_GAME_STARS, mGameStars);
+    saveGameLast();
+    saveGameScoreDB(gCurrentGameId);
+    if (mIsNewBest) {
+        saveGameBest();
+        if (mPlayAllIndex == kNoPlayAll) showBestFires();
+    }
+
+    if (mPlayAllIndex >= 1 && mPlayAllIndex < kPlayAllLast) {
+        ++mPlayAllIndex;
+        SaveData::saveInt(UDKEY_PLAYALL_INDEX, mPlayAllIndex);
+        const size_t position = static_cast<size_t>(mPlayAllIndex - 1);
+        const GameId next = position < mPlayAllOrder.size() ? UtilitiesFunc::charToInt(mPlayAllOrder[position]) : 0;
+        gotoPlayAllGame(next);
+        return;
+    }
+
+    SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, mPlayAllIndex == kNoPlayAll ? gCurrentGameId : kGamePlayAll);
+    NativeController::showAdmobBanner();
+
+    if (UtilitiesFunc::isAllScoreNotZero()) {
+        const int count = SaveData::loadInt(UDKEY_GAME_RESULT_COUNT) + 1;
+        if (count % kInterstitialEvery == 0) NativeController::showAdmobInterstitial();
+        SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, count);
+    }
+
+    const float h = engine::Director::getInstance()->getVisibleSize().height;
+    mApp2AppAnchor = Vec2(fit(mPlayAllIndex == kNoPlayAll ? kApp2AppSingleX : kApp2AppPlayAllX), h - fit(kCornerInset));
+    httpRequestApp2App();
+
+    chooseActionButton();
+    slideInCard();
+
+    scheduleOnce([this](float) { setResultStatusDone(); }, kButtonsWorkAfter, kTimerStatusDone);
+
+    if (mPlayAllIndex == kPlayAllLast) {
+        UtilitiesView::fadeOutAnime(mScoreLabel.get(), 1.0f);
+        UtilitiesView::fadeOutAnime(mBestLabel.get(), 1.0f);
+        drawPolygon();
+    } else {
+        const float after = mActionType == kActionNone ? kThumbnailAfterNoExtra : kThumbnailAfter;
+        scheduleOnce([this](float) { createScreenShot(); }, after, kTimerThumbnail);
+    }
+}
+
+// What the wide button offers, best offer first: a hero the wallet can buy, the daily video gift,
+// rating this version; otherwise the button stays away.
+void GameLayerResult::chooseActionButton()
+{
+    if (UtilitiesFunc::checkHeroStar(mGameStars) && UtilitiesFunc::checkHasNewHero())
+        mActionType = kActionNewHero;
+    else if (UtilitiesFunc::checkHeroTime() && NativeController::getAdmobRewardVideoRecived())
+        mActionType = kActionVideoGift;
+    else if (!UtilitiesFunc::checkSaveRate())
+        mActionType = kActionRateApp;
+    else
+        mActionType = kActionNone;
+}
+
+void GameLayerResult::slideInCard()
+{
+    const float m = fit(kSlideDistance);
+    showView(mVeil.get(), kVeilOpacity, kVeilFadeSeconds, 0, 0, 0);
+
+    struct Row {
+        engine::Node* menu;
+        engine::Node* icon;
+        float delay;
+    };
+    const Row rows[] = {
+        {mHomeMenu.get(), mHomeIcon.get(), kHomeDelay},
+        {mShareMenu.get(), mShareIcon.get(), kShareDelay},
+        {mRetryMenu.get(), mRetryIcon.get(), kRetryDelay},
+        {mRankMenu.get(), mRankIcon.get(), kRankDelay},
+    };
+    for (const Row& row : rows) {
+        showView(row.menu, kShownOpacity, kButtonSlideSeconds, row.delay, 0, m);
+        showView(row.icon, kShownOpacity, kButtonSlideSeconds, row.delay, 0, m);
+    }
+
+    if (mPlayAllIndex == kNoPlayAll) showView(mBestLabel.get(), kShownOpacity, kBestFadeSeconds, kBestDelay, 0, 0);
+
+    engine::Sprite* icon = nullptr;
+    switch (mActionType) {
+    case kActionNewHero:
+        icon = mHeroIcon.get();
+        break;
+    case kActionVideoGift:
+        icon = mVideoIcon.get();
+        break;
+    case kActionRateApp:
+        icon = mRateIcon.get();
+        break;
+    default:
+        break;
+    }
+    if (icon) {
+        showView(mActionMenu.get(), kShownOpacity, kExtraSlideSeconds, kExtraDelay, 0, m);
+        showView(icon, kShownOpacity, kExtraSlideSeconds, kExtraDelay, 0, m);
+    }
+}
+
+void GameLayerResult::showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
+{
+    const Vec2 home = node->getPosition();
+    node->setVisible(true);
+    node->setOpacity(0);
+    node->setPosition(home + Vec2(dx, dy));
+    node->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay),
+        engine::EaseOut::create(engine::Spawn::create(engine::FadeTo::create(duration, static_cast<uint8_t>(opacity)),
+                                                      engine::MoveTo::create(duration, home)),
+                                kSlideEaseRate)));
+}
+
 void GameLayerResult::setResultStatusDone()
 {
     mResultStatus = kStatusDone;
 }
-std::string GameLayerResult::getPlayGameIcon(int)
+
+// --- stored results --------------------------------------------------------------------------------
+
+int GameLayerResult::getGameBest() const
 {
-    return "game_playall_red.png";
+    if (!isSingleGameId(gCurrentGameId)) return 0;
+    return SaveData::loadInt(bestScoreKey(gCurrentGameId));
 }
-void GameLayerResult::setTutorialView() {}
-void GameLayerResult::showTutorialView() {}
-void GameLayerResult::hideTutorialView() {}
-void GameLayerResult::showBestFires() {}
-void GameLayerResult::playBestFire() {}
-void GameLayerResult::showView(engine::Node*, int, float, float, float, float) {}
-void GameLayerResult::pushMenuCloseCallback(engine::Ref*) {}
-void GameLayerResult::pushMenuShareCallback(engine::Ref*) {}
-void GameLayerResult::pushMenuRetryCallback(engine::Ref*) {}
-void GameLayerResult::pushMenuRankCallback(engine::Ref*) {}
-void GameLayerResult::pushMenuActionCallback(engine::Ref*) {}
+
+void GameLayerResult::saveGameBest()
+{
+    if (!isSingleGameId(gCurrentGameId)) return;
+    SaveData::saveInt(bestScoreKey(gCurrentGameId), mGameBest);
+    NativeController::sendLearderBoard(leaderboardForGame(gCurrentGameId), mGameBest);
+}
+
+void GameLayerResult::saveGameLast()
+{
+    if (!isSingleGameId(gCurrentGameId)) return;
+    SaveData::saveInt(lastScoreKey(gCurrentGameId), mScore);
+}
+
+void GameLayerResult::saveGameScoreDB(int gameId)
+{
+    SqlMgr* sql = SqlMgr::getInstance();
+    engine::log("open = %d", sql->openSql() ? 1 : 0);
+
+    const int now = UtilitiesFunc::getNowSecond();
+    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
+    engine::log("insert = %d", sql->insertData(now, mPlayerName, gameId, mScore, date) ? 1 : 0);
+
+    std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
+    for (const SqlMgr::Score& row : rows)
+        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
+                    row.scene, row.score, row.update.c_str());
+
+    // Rows come best first, so the last one is the weakest. A delete that fails leaves the row in
+    // place; stop then rather than trying the same row for ever.
+    while (rows.size() > kHistoryRowsKept) {
+        const int id = rows.back().id;
+        const bool deleted = sql->deleteData(id);
+        engine::log("DEL(%d) = %d", id, deleted ? 1 : 0);
+        const size_t before = rows.size();
+        rows = sql->selectDataByGameId(gameId);
+        if (!deleted || rows.size() >= before) break;
+    }
+    sql->closeSql();
+}
+
+std::string GameLayerResult::getPlayGameIcon(int gameId)
+{
+    switch (gameId) {
+    case kGameColorWheel:
+        return "game_playall_yellow.png";
+    case kGameMoveFloor:
+        return "game_playall_green.png";
+    case kGamePingPong:
+        return "game_playall_blue.png";
+    case kGameJumpWall:
+        return "game_playall_purple.png";
+    default:
+        return "game_playall_red.png";
+    }
+}
+
+// --- the tutorial hand -----------------------------------------------------------------------------
+
+void GameLayerResult::setTutorialView()
+{
+    scheduleOnce([this](float) { showTutorialView(); }, kHandDelay, kTimerTutorial);
+}
+
+void GameLayerResult::showTutorialView()
+{
+    if (mResultStatus != kStatusReady) return;
+    mTutorialHand->setVisible(true);
+    mTutorialHand->runAction(engine::Sequence::create(
+        engine::EaseOut::create(scaleAndFade(kHandGrowSeconds, kHandGrowScale, kShownOpacity), kHandEaseRate),
+        engine::ScaleTo::create(kHandSwellSeconds, kHandSwellScale),
+        engine::EaseIn::create(scaleAndFade(kHandGrowSeconds, 1.0f, kHandDimOpacity), kHandEaseRate),
+        engine::CallFunc::create([this] { showTutorialView(); })));
+}
+
+void GameLayerResult::hideTutorialView()
+{
+    if (!mTutorialHand->isVisible()) return;
+    // The pulse would keep scaling the hand while it leaves.
+    mTutorialHand->stopAllActions();
+    mTutorialHand->runAction(engine::Sequence::create(
+        engine::EaseIn::create(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate),
+        engine::Hide::create()));
+}
+
+// --- the new-best fireworks ------------------------------------------------------------------------
+
+void GameLayerResult::showBestFires()
+{
+    schedule([this](float) { playBestFire(); }, kBestFireInterval, kBestFireCount - 1, 0, kTimerBestFire);
+}
+
+void GameLayerResult::playBestFire()
+{
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const float scoreY = visible.height * kScoreHeight;
+    const int d = static_cast<int>(visible.height - scoreY);
+    const Vec2 at(visible.width / 2 + static_cast<float>(UtilitiesFunc::iRandom(-d, d)),
+                  scoreY + static_cast<float>(UtilitiesFunc::iRandom(-d, d)));
+    if (Ptr<engine::ParticleSystem> fire = UtilitiesView::particleBestFire(at)) mVeil->addChild(fire, kBestFireZ);
+    UtilitiesFunc::playSe(SOUND_SE_BOOM, mPlaySe);
+    UtilitiesView::popupOnAnime(mBestLabel.get());
+}
+
+// --- the buttons -----------------------------------------------------------------------------------
+
+void GameLayerResult::playButtonSound()
+{
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+}
+
+void GameLayerResult::pushMenuCloseCallback(engine::Ref*)
+{
+    playButtonSound();
+    if (!buttonsWork()) return;
+    AppScreens::replaceWithFade(MainMenu::createScene());
+}
+
+void GameLayerResult::pushMenuShareCallback(engine::Ref*)
+{
+    // The share sheet itself is opened together with the screenshot thumbnail.
+    playButtonSound();
+}
+
+void GameLayerResult::pushMenuRetryCallback(engine::Ref*)
+{
+    playButtonSound();
+    if (!buttonsWork()) return;
+    if (mPlayAllIndex == kPlayAllLast) {
+        retryPlayAll();
+        return;
+    }
+    if (mPlayAllIndex != kNoPlayAll || !isSingleGameId(gCurrentGameId)) return;
+    if (Ptr<engine::Scene> scene = GameScenes::createGameScene(gCurrentGameId)) AppScreens::replaceWithFade(scene);
+}
+
+void GameLayerResult::pushMenuRankCallback(engine::Ref*)
+{
+    playButtonSound();
+    if (!buttonsWork()) return;
+    if (mPlayAllIndex == kPlayAllLast) {
+        NativeController::showLearderBoard(LEADERBOARD_PLAYALL);
+        return;
+    }
+    if (mPlayAllIndex != kNoPlayAll || !isSingleGameId(gCurrentGameId)) return;
+    NativeController::showLearderBoard(leaderboardForGame(gCurrentGameId));
+}
+
+void GameLayerResult::pushMenuActionCallback(engine::Ref*)
+{
+    playButtonSound();
+    if (!buttonsWork()) return;
+    switch (mActionType) {
+    case kActionNewHero:
+    case kActionVideoGift:
+        gotoCharacterScreen();
+        break;
+    case kActionRateApp:
+        SaveData::saveString(UDKEY_RATE_VERSION, SaveData::loadString(UDKEY_THIS_VERSION));
+        NativeController::openStoreRate();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- pieces that come with later screens -----------------------------------------------------------
+
+// The run's five icons are drawn with the Play-All run.
+void GameLayerResult::createPlayAllIcons() {}
+
+// The next game of a run slides in with the Play-All run.
+void GameLayerResult::gotoPlayAllGame(GameId) {}
+
+// A new run after a finished one starts with the Play-All run.
+void GameLayerResult::retryPlayAll() {}
+
+// The run's chart is drawn with the Play-All run.
+void GameLayerResult::drawPolygon() {}
+
+// The thumbnail is built with sharing.
+void GameLayerResult::createScreenShot() {}
+
+// The cross-promotion button is fetched with the cross-promotion list.
+void GameLayerResult::httpRequestApp2App() {}
+
+// The character screen is its own screen; the button leads there once it exists.
+void GameLayerResult::gotoCharacterScreen() {}

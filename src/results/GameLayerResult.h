@@ -91,8 +91,39 @@ public:
     engine::Menu* retryMenu() const { return mRetryMenu.get(); }
     engine::Menu* rankMenu() const { return mRankMenu.get(); }
     engine::Menu* actionMenu() const { return mActionMenu.get(); }
+    // The icons drawn over the buttons; the extra button has one per offer.
+    engine::Sprite* homeIcon() const { return mHomeIcon.get(); }
+    engine::Sprite* shareIcon() const { return mShareIcon.get(); }
+    engine::Sprite* retryIcon() const { return mRetryIcon.get(); }
+    engine::Sprite* rankIcon() const { return mRankIcon.get(); }
+    engine::Sprite* heroIcon() const { return mHeroIcon.get(); }
+    engine::Sprite* videoIcon() const { return mVideoIcon.get(); }
+    engine::Sprite* rateIcon() const { return mRateIcon.get(); }
+    engine::Sprite* starsIcon() const { return mStarsIcon.get(); }
+    // The icon of the game being played (outside a Play-All run), or null before setGame.
+    engine::Sprite* gameIcon() const { return mGameIcon.get(); }
 
 private:
+    void buildLabels();
+    void buildButtons();
+    engine::Ptr<engine::Menu> addButton(engine::Color3B color, float width, engine::Vec2 centre, int z,
+                                        void (GameLayerResult::*callback)(engine::Ref*));
+    engine::Ptr<engine::Sprite> addButtonIcon(const char* file, engine::Vec2 centre, int z);
+    void refreshBestLabel();
+    void chooseActionButton();
+    void slideInCard();
+    void playButtonSound();
+    bool buttonsWork() const { return mResultStatus == kStatusDone; }
+
+    // Pieces built with the Play-All run, sharing and cross-promotion; empty until then.
+    void createPlayAllIcons();
+    void gotoPlayAllGame(GameId gameId);
+    void retryPlayAll();
+    void drawPolygon();
+    void createScreenShot();
+    void httpRequestApp2App();
+    void gotoCharacterScreen();
+
     int mGameStars = 0;
     int mScore = 0;
     int mGameBest = 0;
@@ -114,4 +145,9 @@ private:
     engine::Ptr<engine::Sprite> mStarsIcon;
     engine::Ptr<engine::Sprite> mTutorialHand;
     engine::Ptr<engine::Menu> mHomeMenu, mShareMenu, mRetryMenu, mRankMenu, mActionMenu;
+    engine::Ptr<engine::Sprite> mHomeIcon, mShareIcon, mRetryIcon, mRankIcon;
+    engine::Ptr<engine::Sprite> mHeroIcon, mVideoIcon, mRateIcon;
+    engine::Ptr<engine::Sprite> mGameIcon;
+    // Where the cross-promotion button goes once the result is shown.
+    engine::Vec2 mApp2AppAnchor;
 };

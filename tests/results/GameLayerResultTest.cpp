@@ -1,0 +1,578 @@
+// The result overlay inside a running scene: the score and best labels during play, the tutorial
+// hand, what the result stores and submits, the interstitial count, the extra button's offer,
+// the buttons and the back key, and the screen capture at game over.
+#include "support/GameTestSupport.h"
+
+#include "app/MainMenu.h"
+#include "app/SaveData.h"
+#include "characters/HeroCatalogue.h"
+#include "games/GameScenes.h"
+#include "games/GameStickBridge.h"
+#include "results/GameLayerResult.h"
+
+#include "engine/ParticleSystem.h"
+#include "engine/Scene.h"
+
+#include <filesystem>
+
+namespace {
+
+using engine::Vec2;
+
+class ResultTest : public gametest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        SaveData::saveBool(UDKEY_PLAY_SE, true);
+        // Rated already, so the extra button offers nothing unless a test says otherwise.
+        SaveData::saveString(UDKEY_THIS_VERSION, "1.0.0");
+        SaveData::saveString(UDKEY_RATE_VERSION, "1.0.0");
+        // The video gift was given just now.
+        SaveData::saveFloat(UDKEY_NEW_HERO_TIME, static_cast<float>(kNow));
+        // The main menu makes the score table at start-up.
+        SqlMgr::Session session;
+        session.manager().createTable();
+    }
+
+    // A plain game scene: one layer carrying the overlay on top, as the games do.
+    GameLayerResult* startGame(GameId id = kGameStickBridge)
+    {
+        engine::Ptr<engine::Scene> scene = engine::Scene::create();
+        engine::Ptr<engine::Layer> layer = engine::Layer::create();
+        engine::Ptr<GameLayerResult> overlay = GameLayerResult::create();
+        overlay->setGame(id);
+        layer->addChild(overlay, 100, 0);
+        scene->addChild(layer);
+        runScene(scene);
+        return overlay.get();
+    }
+
+    // A game played to its result: first touch, the score, then the card.
+    GameLayerResult* playToResult(int score, GameId id = kGameStickBridge)
+    {
+        GameLayerResult* overlay = startGame(id);
+        overlay->showScore(0);
+        overlay->setGameStart();
+        overlay->showScore(score);
+        overlay->showResultView(true);
+        return overlay;
+    }
+
+    // Where a finger taps the one item of a button's menu.
+    static Vec2 centreOf(engine::Menu* menu)
+    {
+        engine::Node* item = menu->getChildren().front().get();
+        const engine::Size size = item->getContentSize();
+        return item->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    }
+
+    static int fireworksIn(engine::Node* veil)
+    {
+        int count = 0;
+        for (const auto& child : veil->getChildren())
+            if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
+        return count;
+    }
+
+    static void storeHistoryRows(GameId id, std::initializer_list<int> scores)
+    {
+        SqlMgr::Session session;
+        int rowId = 1000;
+        for (int score : scores)
+            session.manager().insertData(rowId++, "", id, score, "20261201120000");
+    }
+
+    static std::vector<int> historyScores(GameId id)
+    {
+        SqlMgr::Session session;
+        std::vector<int> scores;
+        for (const SqlMgr::Score& row : session.manager().selectDataByGameId(id))
+            scores.push_back(row.score);
+        return scores;
+    }
+};
+
+// --- during play -----------------------------------------------------------------------------------
+
+TEST_F(ResultTest, ScoreZeroPopsTheScoreInWhileTheBestLabelStaysTransparent)
+{
+    SaveData::saveInt(UDKEY_BEST_STICKBRIDGE, 4);
+    GameLayerResult* overlay = startGame();
+    overlay->showScore(0);
+    stepSeconds(1);
+
+    EXPECT_EQ(overlay->scoreLabel()->getString(), "0");
+    EXPECT_EQ(overlay->scoreLabel()->getOpacity(), 255);
+    EXPECT_EQ(overlay->bestLabel()->getString(), "BEST 4");
+    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 0);
+    EXPECT_EQ(overlay->veil()->getOpacity(), 0) << "the game stays unveiled during play";
+    EXPECT_EQ(overlay->starsLabel()->getOpacity(), 255) << "the star counter shows during play";
+}
+
+TEST_F(ResultTest, OnlyAScoreAboveTheStoredBestIsANewBest)
+{
+    struct Case {
+        int storedBest;
+        int score;
+        bool newBest;
+        const char* bestText;
+    };
+    const Case cases[] = {
+        {5, 5, false, "BEST 5"},                                                  // equal is not better
+        {5, 4, false, "BEST 5"}, {5, 6, true, "BEST 6"}, {0, 0, false, "BEST 0"}, // the opening zero never counts
+        {0, 1, true, "BEST 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "best " << c.storedBest << ", score " << c.score);
+        SaveData::saveInt(UDKEY_BEST_STICKBRIDGE, c.storedBest);
+        GameLayerResult* overlay = startGame();
+        overlay->showScore(0);
+        overlay->setGameStart();
+        overlay->showScore(c.score);
+        stepSeconds(1);
+        EXPECT_EQ(overlay->isNewBest(), c.newBest);
+        EXPECT_EQ(overlay->bestLabel()->getString(), c.bestText);
+        EXPECT_EQ(overlay->bestLabel()->getOpacity(), c.newBest ? 255 : 0);
+        director()->reset();
+    }
+}
+
+TEST_F(ResultTest, LaterHigherScoresRewriteTheBestWithoutPoppingItAgain)
+{
+    SaveData::saveInt(UDKEY_BEST_STICKBRIDGE, 2);
+    GameLayerResult* overlay = startGame();
+    overlay->showScore(0);
+    overlay->setGameStart();
+    overlay->showScore(3);
+    stepSeconds(1);
+    ASSERT_EQ(overlay->bestLabel()->getNumberOfRunningActions(), 0);
+
+    overlay->showScore(4);
+    EXPECT_EQ(overlay->bestLabel()->getString(), "BEST 4");
+    EXPECT_EQ(overlay->bestLabel()->getNumberOfRunningActions(), 0) << "no second pop";
+    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 255);
+    EXPECT_GT(overlay->scoreLabel()->getNumberOfRunningActions(), 0) << "the score itself pops every time";
+    EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), 2) << "the best is stored only with the result";
+}
+
+TEST_F(ResultTest, StarsCountUpOnTheCounterButAreStoredOnlyWithTheResult)
+{
+    SaveData::saveInt(UDKEY_GAME_STARS, 40);
+    GameLayerResult* overlay = startGame();
+    EXPECT_EQ(overlay->starsLabel()->getString(), "40");
+    overlay->setGameStart();
+    overlay->addStar(1);
+    overlay->addStar(1);
+    stepSeconds(1);
+    EXPECT_EQ(overlay->starsLabel()->getString(), "42");
+    EXPECT_EQ(overlay->starsLabel()->getOpacity(), 255);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 40);
+
+    overlay->showResultView(true);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 42);
+}
+
+TEST_F(ResultTest, TheGameIconPopsInAtTheTopLeft)
+{
+    struct Case {
+        GameId id;
+        const char* icon;
+    };
+    const Case cases[] = {{kGameStickBridge, "game_playall_red.png"}, {kGameColorWheel, "game_playall_yellow.png"},
+                          {kGameMoveFloor, "game_playall_green.png"}, {kGamePingPong, "game_playall_blue.png"},
+                          {kGameJumpWall, "game_playall_purple.png"}, {9, "game_playall_red.png"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameLayerResult::getPlayGameIcon(c.id), c.icon) << c.id;
+
+    GameLayerResult* overlay = startGame();
+    ASSERT_NE(overlay->gameIcon(), nullptr);
+    stepSeconds(1);
+    EXPECT_FLOAT_EQ(overlay->gameIcon()->getPositionX(), 56.25f);
+    EXPECT_FLOAT_EQ(overlay->gameIcon()->getPositionY(), kHeight - 56.25f);
+    EXPECT_EQ(overlay->gameIcon()->getOpacity(), 255);
+}
+
+// --- the tutorial hand -----------------------------------------------------------------------------
+
+TEST_F(ResultTest, ATouchWithinThreeSecondsMeansTheHandNeverShows)
+{
+    GameLayerResult* overlay = startGame();
+    overlay->showScore(0);
+    stepSeconds(2.5f);
+    overlay->setGameStart();
+    bool everShown = false;
+    for (int i = 0; i < 600; ++i) {
+        step();
+        everShown = everShown || overlay->tutorialHand()->isVisible();
+    }
+    EXPECT_FALSE(everShown);
+    EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusPlaying);
+}
+
+TEST_F(ResultTest, TheHandPulsesUntilTheFirstTouchThenShrinksAwayAndHides)
+{
+    GameLayerResult* overlay = startGame();
+    engine::Sprite* hand = overlay->tutorialHand();
+    stepSeconds(2.9f);
+    EXPECT_FALSE(hand->isVisible());
+    stepSeconds(0.35f); // grown by now
+    ASSERT_TRUE(hand->isVisible());
+    EXPECT_EQ(hand->getOpacity(), 255);
+    EXPECT_NEAR(hand->getScale(), 1.382f, 0.05f);
+
+    // Still pulsing a few rounds later.
+    stepSeconds(5);
+    EXPECT_TRUE(hand->isVisible());
+    EXPECT_GT(hand->getNumberOfRunningActions(), 0);
+
+    overlay->setGameStart();
+    stepSeconds(0.3f);
+    EXPECT_FALSE(hand->isVisible());
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_NEAR(hand->getScale(), 0.1f, 1e-4f);
+    stepSeconds(5);
+    EXPECT_FALSE(hand->isVisible()) << "no pulse after the touch";
+}
+
+// --- the result ------------------------------------------------------------------------------------
+
+TEST_F(ResultTest, TheResultStoresLastScoreStarsAndAHistoryRowAndSubmitsOnlyANewBest)
+{
+    struct Case {
+        int score;
+        bool newBest;
+    };
+    const Case cases[] = {{5, false}, {3, false}, {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "score " << c.score);
+        SaveData::saveInt(UDKEY_BEST_STICKBRIDGE, 5);
+        SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, 0);
+        host->calls.clear();
+        const int boomsBefore = effectsPlayed("se_boom.mp3");
+
+        GameLayerResult* overlay = playToResult(c.score);
+        EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusShowing);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), c.score);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), c.newBest ? c.score : 5);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER), kGameStickBridge);
+        EXPECT_TRUE(host->called("showAdmobBanner"));
+        const std::string submitted = "sendLearderBoard quorvale_leaderboard_stickbridge " + std::to_string(c.score);
+        EXPECT_EQ(host->count(submitted), c.newBest ? 1 : 0);
+        EXPECT_TRUE(logged("open = 1"));
+        EXPECT_TRUE(logged("insert = 1"));
+
+        stepSeconds(2);
+        EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusDone);
+        EXPECT_EQ(fireworksIn(overlay->veil()) > 0, c.newBest);
+        EXPECT_EQ(effectsPlayed("se_boom.mp3") > boomsBefore, c.newBest);
+        director()->reset();
+        // Each result is saved in a second of its own.
+        UtilitiesFunc::setNowOverride(kNow + 10 * c.score);
+    }
+}
+
+TEST_F(ResultTest, TheHistoryKeepsTheFiveBestRowsOfTheGame)
+{
+    storeHistoryRows(kGameStickBridge, {10, 11, 12, 13, 14});
+    storeHistoryRows(kGameColorWheel, {1});
+
+    playToResult(3);
+    EXPECT_EQ(historyScores(kGameStickBridge), (std::vector<int>{14, 13, 12, 11, 10}))
+        << "the new lower score went in and straight out again";
+    EXPECT_EQ(historyScores(kGameColorWheel), (std::vector<int>{1}));
+    EXPECT_TRUE(logged("DEL(" + std::to_string(kNow) + ") = 1"));
+    EXPECT_TRUE(logged("mSqlGameScores score(id=" + std::to_string(kNow) + "), player=, scene=1, score=3, update="));
+    director()->reset();
+
+    // A better score stays, and the weakest old row goes.
+    UtilitiesFunc::setNowOverride(kNow + 60);
+    playToResult(20);
+    EXPECT_EQ(historyScores(kGameStickBridge), (std::vector<int>{20, 14, 13, 12, 11}));
+    EXPECT_TRUE(logged("DEL(1000) = 1"));
+}
+
+TEST_F(ResultTest, ShowResultViewFalseDoesNothing)
+{
+    SaveData::saveInt(UDKEY_GAME_STARS, 3);
+    GameLayerResult* overlay = startGame();
+    overlay->setGameStart();
+    overlay->addStar(1);
+    overlay->showScore(7);
+    overlay->showResultView(false);
+    stepSeconds(2);
+    EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusPlaying);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 3);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), 0);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), 0);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_FALSE(overlay->homeMenu()->isVisible());
+    EXPECT_EQ(overlay->veil()->getOpacity(), 0);
+}
+
+TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
+{
+    GameLayerResult* overlay = playToResult(2);
+    engine::Menu* home = overlay->homeMenu();
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(home->getOpacity(), 0);
+    EXPECT_FLOAT_EQ(home->getPositionY(), -72) << "starts 128 design units low";
+    stepSeconds(0.4f);
+    EXPECT_EQ(home->getOpacity(), 0) << "the home button waits half a second";
+    stepSeconds(1.6f);
+    EXPECT_EQ(overlay->veil()->getOpacity(), 192);
+    for (engine::Menu* menu : {overlay->homeMenu(), overlay->shareMenu(), overlay->retryMenu(), overlay->rankMenu()}) {
+        EXPECT_EQ(menu->getOpacity(), 255);
+        EXPECT_FLOAT_EQ(menu->getPositionY(), 0);
+    }
+    for (engine::Sprite* icon : {overlay->homeIcon(), overlay->shareIcon(), overlay->retryIcon(), overlay->rankIcon()})
+        EXPECT_EQ(icon->getOpacity(), 255);
+    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 255);
+    EXPECT_EQ(overlay->veil()->getChildren().front()->getDisplayedOpacity(),
+              overlay->veil()->getChildren().front()->getOpacity())
+        << "the veil's opacity does not reach its children";
+
+    // The lower row spans the width exactly, on top of the banner.
+    const float rowY = 112.5f + 56.25f;
+    struct Expected {
+        engine::Menu* menu;
+        float left, right;
+    };
+    const float small = kWidth / 2 * 0.382f;
+    const float large = kWidth / 2 * 0.618f;
+    const Expected row[] = {{overlay->homeMenu(), 0, small},
+                            {overlay->shareMenu(), small, small + large},
+                            {overlay->retryMenu(), small + large, small + 2 * large},
+                            {overlay->rankMenu(), small + 2 * large, kWidth}};
+    for (const Expected& e : row) {
+        const engine::Node* item = e.menu->getChildren().front().get();
+        EXPECT_NEAR(item->getBoundingBox().getMinX(), e.left, 0.01f);
+        EXPECT_NEAR(item->getBoundingBox().getMaxX(), e.right, 0.01f);
+        EXPECT_NEAR(centreOf(e.menu).y, rowY, 0.01f);
+    }
+}
+
+TEST_F(ResultTest, AMidRunResultMovesTheRunOnWithoutACardOrAdvert)
+{
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 2);
+    SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, 4);
+    GameLayerResult* overlay = playToResult(4);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 3);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), 4);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER), 4);
+    // A new best is stored and submitted, but neither banner nor interstitial come, nor fireworks.
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"sendLearderBoard quorvale_leaderboard_stickbridge 4"}));
+    stepSeconds(2);
+    EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusShowing);
+    EXPECT_FALSE(overlay->homeMenu()->isVisible());
+    EXPECT_EQ(fireworksIn(overlay->veil()), 0);
+}
+
+TEST_F(ResultTest, EverySeventhResultShowsAnInterstitialOnceEveryGameHasABest)
+{
+    struct Case {
+        bool allBests;
+        int countBefore;
+        int countAfter;
+        bool interstitial;
+    };
+    const Case cases[] = {{true, 6, 7, true}, {true, 7, 8, false}, {true, 13, 14, true}, {false, 6, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.countBefore << (c.allBests ? "" : ", one best 0"));
+        for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
+            SaveData::saveInt(bestScoreKey(id), 50);
+        if (!c.allBests) SaveData::saveInt(UDKEY_BEST_MOVEFLOOR, 0);
+        SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, c.countBefore);
+        host->calls.clear();
+        playToResult(1);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_RESULT_COUNT), c.countAfter);
+        EXPECT_EQ(host->called("showAdmobInterstitial"), c.interstitial);
+        director()->reset();
+    }
+}
+
+TEST_F(ResultTest, TheExtraButtonOffersAHeroThenTheVideoThenRating)
+{
+    struct Case {
+        const char* what;
+        int stars;
+        bool allHeroesUnlocked;
+        bool videoReady;
+        bool giftDue;
+        bool rated;
+        int action;
+    };
+    const Case cases[] = {
+        {"enough stars, a hero left", 100, false, true, true, false, GameLayerResult::kActionNewHero},
+        {"enough stars, every hero owned", 150, true, true, true, true, GameLayerResult::kActionVideoGift},
+        {"few stars, video and gift due", 99, false, true, true, true, GameLayerResult::kActionVideoGift},
+        {"video ready but the gift was today", 99, false, true, false, false, GameLayerResult::kActionRateApp},
+        {"no video, not rated", 10, false, false, true, false, GameLayerResult::kActionRateApp},
+        {"nothing to offer", 10, false, false, true, true, GameLayerResult::kActionNone},
+    };
+    std::string everyHero;
+    for (const std::string& hero : HeroCatalogue::getAllHeroBmps())
+        everyHero += hero;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveData::saveInt(UDKEY_GAME_STARS, c.stars);
+        SaveData::saveString(UDKEY_UNLOCK_HERO, c.allHeroesUnlocked ? everyHero : "game_hero_boy01.png");
+        host->rewardVideoReady = c.videoReady;
+        SaveData::saveFloat(UDKEY_NEW_HERO_TIME, c.giftDue ? 0.0f : static_cast<float>(kNow));
+        SaveData::saveString(UDKEY_RATE_VERSION, c.rated ? "1.0.0" : "");
+
+        GameLayerResult* overlay = playToResult(1);
+        stepSeconds(2);
+        EXPECT_EQ(overlay->actionType(), c.action);
+        const bool shown = c.action != GameLayerResult::kActionNone;
+        EXPECT_EQ(overlay->actionMenu()->isVisible(), shown);
+        EXPECT_EQ(overlay->actionMenu()->getOpacity(), shown ? 255 : 0);
+        EXPECT_EQ(overlay->heroIcon()->isVisible(), c.action == GameLayerResult::kActionNewHero);
+        EXPECT_EQ(overlay->videoIcon()->isVisible(), c.action == GameLayerResult::kActionVideoGift);
+        EXPECT_EQ(overlay->rateIcon()->isVisible(), c.action == GameLayerResult::kActionRateApp);
+        director()->reset();
+    }
+}
+
+// --- the buttons -----------------------------------------------------------------------------------
+
+TEST_F(ResultTest, ButtonsOnlyPlayTheirSoundDuringTheFirstSecond)
+{
+    SaveData::saveString(UDKEY_RATE_VERSION, "");
+    GameLayerResult* overlay = playToResult(2);
+    engine::Scene* scene = director()->getRunningScene();
+    stepSeconds(0.9f); // every button is on screen by now except the wide one, still fading in
+    host->calls.clear();
+
+    int sounds = effectsPlayed("se_card.mp3");
+    for (engine::Menu* menu : {overlay->homeMenu(), overlay->shareMenu(), overlay->retryMenu(), overlay->rankMenu()}) {
+        tap(centreOf(menu));
+        EXPECT_EQ(effectsPlayed("se_card.mp3"), ++sounds);
+    }
+    backKey();
+    EXPECT_EQ(effectsPlayed("se_card.mp3"), ++sounds);
+    finishTransition();
+    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_EQ(SaveData::loadString(UDKEY_RATE_VERSION), "");
+}
+
+TEST_F(ResultTest, TheBackKeyDuringPlayOnlyPlaysTheSound)
+{
+    GameLayerResult* overlay = startGame();
+    overlay->setGameStart();
+    engine::Scene* scene = director()->getRunningScene();
+    backKey();
+    finishTransition();
+    EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
+    EXPECT_EQ(director()->getRunningScene(), scene);
+}
+
+TEST_F(ResultTest, NoSoundWhenSoundEffectsAreOff)
+{
+    SaveData::saveBool(UDKEY_PLAY_SE, false);
+    GameLayerResult* overlay = playToResult(2);
+    stepSeconds(2);
+    tap(centreOf(overlay->rankMenu()));
+    EXPECT_EQ(effectsPlayed("se_card.mp3"), 0);
+    EXPECT_TRUE(host->called("showLearderBoard quorvale_leaderboard_stickbridge"));
+}
+
+TEST_F(ResultTest, HomeAndTheBackKeyGoToTheMainMenuAfterTheResult)
+{
+    for (bool useBackKey : {false, true}) {
+        SCOPED_TRACE(useBackKey ? "back key" : "home button");
+        GameLayerResult* overlay = playToResult(2);
+        stepSeconds(1.5f);
+        if (useBackKey)
+            backKey();
+        else
+            tap(centreOf(overlay->homeMenu()));
+        finishTransition();
+        EXPECT_NE(runningLayer<MainMenu>(), nullptr);
+        director()->reset();
+    }
+}
+
+TEST_F(ResultTest, RetryStartsANewSceneOfTheSameGame)
+{
+    GameLayerResult* overlay = playToResult(2);
+    engine::Scene* before = director()->getRunningScene();
+    stepSeconds(1.5f);
+    tap(centreOf(overlay->retryMenu()));
+    finishTransition();
+    EXPECT_NE(director()->getRunningScene(), before);
+    EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
+}
+
+TEST_F(ResultTest, RetryOfAGameWithNoSceneStaysPut)
+{
+    GameLayerResult* overlay = playToResult(2, kGameJumpWall);
+    if (GameScenes::createGameScene(kGameJumpWall)) GTEST_SKIP() << "every game has its scene now";
+    engine::Scene* before = director()->getRunningScene();
+    stepSeconds(1.5f);
+    tap(centreOf(overlay->retryMenu()));
+    finishTransition();
+    EXPECT_EQ(director()->getRunningScene(), before);
+}
+
+TEST_F(ResultTest, RankingOpensTheGamesLeaderboard)
+{
+    struct Case {
+        GameId id;
+        const char* board;
+    };
+    const Case cases[] = {{kGameStickBridge, "quorvale_leaderboard_stickbridge"},
+                          {kGamePingPong, "quorvale_leaderboard_pingpong"}};
+    for (const Case& c : cases) {
+        host->calls.clear();
+        GameLayerResult* overlay = playToResult(1, c.id);
+        stepSeconds(1.5f);
+        tap(centreOf(overlay->rankMenu()));
+        EXPECT_EQ(host->count(std::string("showLearderBoard ") + c.board), 1) << c.id;
+        director()->reset();
+    }
+}
+
+TEST_F(ResultTest, TheRateButtonRemembersTheVersionAndOpensTheStore)
+{
+    SaveData::saveString(UDKEY_THIS_VERSION, "1.2.0");
+    SaveData::saveString(UDKEY_RATE_VERSION, "1.1.0");
+    GameLayerResult* overlay = playToResult(1);
+    stepSeconds(2);
+    ASSERT_EQ(overlay->actionType(), GameLayerResult::kActionRateApp);
+    tap(centreOf(overlay->actionMenu()));
+    EXPECT_EQ(SaveData::loadString(UDKEY_RATE_VERSION), "1.2.0");
+    EXPECT_EQ(host->count("openStoreRate"), 1);
+    EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
+}
+
+TEST_F(ResultTest, WithNoOfferTheHiddenExtraButtonTakesNoTap)
+{
+    GameLayerResult* overlay = playToResult(1);
+    stepSeconds(2);
+    ASSERT_EQ(overlay->actionType(), GameLayerResult::kActionNone);
+    tap(centreOf(overlay->actionMenu()));
+    EXPECT_EQ(effectsPlayed("se_card.mp3"), 0);
+    EXPECT_FALSE(host->called("openStoreRate"));
+}
+
+// --- the screen capture ----------------------------------------------------------------------------
+
+TEST_F(ResultTest, GameOverCapturesTheScreenIntoTheWritableDirectory)
+{
+    GameLayerResult* overlay = startGame();
+    overlay->setGameStart();
+    overlay->showScore(3);
+    overlay->setGameOver();
+    EXPECT_EQ(overlay->screenShotPath(), "") << "the capture waits for the next frame";
+    step();
+    ASSERT_TRUE(std::filesystem::exists(path("screenshot.jpg")));
+    EXPECT_GT(std::filesystem::file_size(path("screenshot.jpg")), 1000u);
+    step(); // the answer arrives on the main thread's queue
+    EXPECT_EQ(overlay->screenShotPath(), path("screenshot.jpg"));
+}
+
+} // namespace
