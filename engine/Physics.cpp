@@ -459,6 +459,12 @@ void PhysicsBody::setDynamic(bool dynamic)
         if (!self->mB2Body) return;
         self->mB2Body->SetType(self->mDynamic ? b2_dynamicBody : b2_kinematicBody);
         if (!self->mDynamic) self->mB2Body->SetLinearVelocity(b2Vec2(0, 0));
+        // A body that drives its node again jumps to where the node last went instead of being
+        // swept there: the sweep would overwrite the velocity it is given from now on.
+        if (self->mDynamic && self->mNeedsSweep) {
+            self->mNeedsSweep = false;
+            self->followNode();
+        }
         self->applyMass();
     });
 }
