@@ -55,9 +55,11 @@ struct AudioState {
     AudioEngine::Calls calls;
 };
 
+// Never destroyed: the mixer may still play a cached chunk while the process exits, and the
+// cache stays reachable for the leak checker instead of being dropped by a static destructor.
 AudioState& state()
 {
-    static AudioState s;
+    static AudioState& s = *new AudioState;
     return s;
 }
 
