@@ -3,6 +3,8 @@
 // the background and comes back.
 #pragma once
 
+#include "app/Constants.h"
+
 #include "engine/Application.h"
 #include "engine/Director.h"
 
@@ -10,8 +12,6 @@
 
 class AppDelegate : public engine::Application {
 public:
-    // Pictures and layouts are made for a screen this many pixels wide.
-    static constexpr float kDesignWidth = 1280;
     // The frame interval, 1/60 s as the engine has always been given it.
     static constexpr float kFrameInterval = 0.016666668f;
 

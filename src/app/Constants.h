@@ -14,6 +14,10 @@ inline constexpr GameId kGamePingPong = 4;
 inline constexpr GameId kGameJumpWall = 5;
 inline constexpr int kGameCount = 5;
 
+// Pictures and layouts are made for a screen this many pixels wide; every length is converted
+// from it to the window's width.
+inline constexpr float kDesignWidth = 1280;
+
 // Leaderboard identifiers, passed as they stand to the host.
 inline constexpr const char* LEADERBOARD_STICKBRIDGE = "quorvale_leaderboard_stickbridge";
 inline constexpr const char* LEADERBOARD_COLORWHEEL = "quorvale_leaderboard_colorwheel";

@@ -12,8 +12,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kDesignWidth = 1280;
-
 // Pop-up timing: a quick grow, then a slower settle.
 constexpr float kPopupGrowSeconds = 0.125f;
 constexpr float kPopupSettleSeconds = 0.25f;
