@@ -1,0 +1,204 @@
+// What a screen change and a game frame cost, measured against drawing one frame of the main menu
+// in the same run.
+//
+// A player feels a screen change as a hitch when building the next screen takes longer than a
+// frame or two, and a game as sluggish when its step takes a large share of the frame. So each
+// figure is printed as a ratio to one drawn and read-back frame of the main menu (720 x 1280,
+// headless OpenGL): building the main menu (with its settings and score-database work), building
+// a Stick Bridge scene (physics world, blocks, hero, overlay), and one 1/60 s step of Stick Bridge
+// while the stick grows. Pictures are cached after the first build, as they are in the game.
+// Each ratio compares medians of interleaved repetitions.
+#include "app/MainMenu.h"
+#include "games/GameStickBridge.h"
+#include "toolkit/UtilitiesFunc.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/UserDefault.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+constexpr float kStep = 1.0f / 60;
+
+bool setUp()
+{
+    static const bool ready = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Director* director = Director::getInstance();
+        if (!director->createView({.title = "screens bench", .width = kWidth, .height = kHeight, .headless = true}))
+            return false;
+        director->setContentScaleFactor(1280.0f / kWidth);
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv-screens-bench";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        FileUtils* files = FileUtils::getInstance();
+        files->setWritablePath(dir.string() + "/");
+        const std::string assets = QV_ASSET_DIR;
+        for (const char* sub : {"", "/images", "/sounds", "/fonts", "/particles"})
+            files->addSearchPath(assets + sub);
+        UserDefault::getInstance()->setFilePath((dir / "settings.json").string());
+        UtilitiesFunc::setRandomSeed(7);
+        setLogToStderr(false);
+        return true;
+    }();
+    return ready;
+}
+
+void waitForFrame()
+{
+    // Reading one pixel back waits until everything queued has been drawn.
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(Director::getInstance()->getRenderer()->getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel,
+                         4);
+    benchmark::DoNotOptimize(pixel);
+}
+
+// Runs a new scene from `makeScene` and lets its entrance finish. The director is cleared first:
+// clearing drops listeners, so a scene made before it would no longer hear touches.
+template <class MakeScene> void runUntilSettled(MakeScene makeScene)
+{
+    Director* director = Director::getInstance();
+    director->reset();
+    director->runWithScene(makeScene());
+    for (int i = 0; i < 90; ++i)
+        director->advance(kStep);
+}
+
+// Builds a scene and lets it go the way a replaced scene goes: its actions and timers, which a
+// new layer starts at once, are stopped with it, or they would keep it alive.
+template <class MakeScene> void buildAndDrop(MakeScene makeScene)
+{
+    Ptr<Scene> scene = makeScene();
+    benchmark::DoNotOptimize(scene.get());
+    scene->cleanup();
+}
+
+void BM_DrawMenuFrame(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    runUntilSettled([] { return MainMenu::createScene(); });
+    Director* director = Director::getInstance();
+    for (int i = 0; i < 10; ++i)
+        director->drawScene(); // the rasteriser compiles its shaders on first use
+    for (auto _ : state) {
+        director->drawScene();
+        waitForFrame();
+    }
+    director->reset();
+}
+
+void BM_CreateMainMenu(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    buildAndDrop([] { return MainMenu::createScene(); }); // pictures into the cache
+    for (auto _ : state)
+        buildAndDrop([] { return MainMenu::createScene(); });
+}
+
+void BM_CreateStickBridge(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    buildAndDrop([] { return GameStickBridge::createScene(); });
+    for (auto _ : state)
+        buildAndDrop([] { return GameStickBridge::createScene(); });
+}
+
+void BM_StickBridgeStep(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    runUntilSettled([] { return GameStickBridge::createScene(); });
+    Director* director = Director::getInstance();
+    // A held touch: the stick grows every step until it reaches its longest.
+    director->getEventDispatcher()->dispatchTouchBegan({360, 900});
+    for (auto _ : state)
+        director->advance(kStep);
+    auto* game = dynamic_cast<GameStickBridge*>(director->getRunningScene()->getChildren().front().get());
+    if (!game || game->gameStatus() != 1) state.SkipWithError("the stick was not growing");
+    director->getEventDispatcher()->dispatchTouchCancelled();
+    director->reset();
+}
+
+BENCHMARK(BM_DrawMenuFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateMainMenu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        std::printf("\nagainst one drawn frame of the main menu:\n");
+        printRatio("BM_CreateMainMenu", "building the main menu");
+        printRatio("BM_CreateStickBridge", "building a Stick Bridge scene");
+        printRatio("BM_StickBridgeStep", "one Stick Bridge step (1/60 s)");
+    }
+
+private:
+    void printRatio(const std::string& name, const char* what) const
+    {
+        auto t = mTimes.find(name), frame = mTimes.find("BM_DrawMenuFrame");
+        if (t == mTimes.end() || frame == mTimes.end() || frame->second <= 0) return;
+        std::printf("  %-32s %.3f  (%.1f us vs %.1f us)\n", what, t->second / frame->second, t->second, frame->second);
+    }
+
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Interleaved repetitions compared by their medians keep both sides of each ratio under the
+    // same conditions on a shared machine. Flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
