@@ -98,6 +98,9 @@ void Director::replaceScene(Ptr<Scene> scene)
 {
     if (!scene) return;
     mTransition.kind = 0;
+    // A scene replaced before it ever ran still has the actions and timers its layers started;
+    // they would keep it alive, so it goes the way a replaced running scene goes.
+    if (mNextScene && mNextScene != scene) mNextScene->cleanup();
     mNextScene = std::move(scene);
 }
 
@@ -133,9 +136,15 @@ void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Co
     if (kind == 1) incoming->setVisible(false);
 }
 
-Scene* Director::getRunningScene() const { return mRunningScene.get(); }
+Scene* Director::getRunningScene() const
+{
+    return mRunningScene.get();
+}
 
-bool Director::isInTransition() const { return mTransition.kind != 0; }
+bool Director::isInTransition() const
+{
+    return mTransition.kind != 0;
+}
 
 void Director::stepTransition(float dt)
 {
@@ -217,14 +226,13 @@ void Director::drawScene()
     const AffineTransform identity;
     if (isInTransition()) {
         // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
-        if (mTransition.outgoing->isVisible())
-            mTransition.outgoing->visit(mRenderer, identity, 255, Color3B::WHITE);
-        if (mTransition.incoming->isVisible())
-            mTransition.incoming->visit(mRenderer, identity, 255, Color3B::WHITE);
+        if (mTransition.outgoing->isVisible()) mTransition.outgoing->visit(mRenderer, identity, 255, Color3B::WHITE);
+        if (mTransition.incoming->isVisible()) mTransition.incoming->visit(mRenderer, identity, 255, Color3B::WHITE);
         if (mTransition.kind == 1) {
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
             const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;
-            const Vec2 corners[4] = {{0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
+            const Vec2 corners[4] = {
+                {0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
             const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             const auto alpha = static_cast<uint8_t>(std::clamp(cover, 0.0f, 1.0f) * 255);
             mRenderer.drawQuad(nullptr, corners, uvs, Color4B(mTransition.color, alpha));
@@ -252,7 +260,6 @@ bool Director::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     rgba.resize(static_cast<size_t>(width) * height * 4);
     return SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
 }
-
 
 void Director::finishPendingCaptures(bool drawn)
 {

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "engine/Actions.h"
+
 using namespace engine;
 
 namespace {
@@ -45,8 +47,10 @@ TEST_P(Transitions, NewSceneFinishesEnteringWhenTheTransitionIsOverAndTheOldOneI
     director()->runWithScene(WatchedScene::create(&oldFinished, &oldDestroyed));
     EXPECT_EQ(oldFinished, 1);
     Ptr<WatchedScene> next = WatchedScene::create(&newFinished, &newDestroyed);
-    if (c.fade) director()->replaceSceneWithFade(next, c.duration);
-    else director()->replaceSceneWithSlideInR(next, c.duration);
+    if (c.fade)
+        director()->replaceSceneWithFade(next, c.duration);
+    else
+        director()->replaceSceneWithSlideInR(next, c.duration);
     Scene* incoming = next.get();
     next = nullptr;
 
@@ -95,6 +99,27 @@ TEST_F(EngineTest, OnlyOneSceneRunsAfterAReplacement)
     EXPECT_FALSE(oldChild->isRunning());
     EXPECT_FALSE(scene->isRunning());
     EXPECT_TRUE(next->isRunning());
+}
+
+TEST_F(EngineTest, ASceneReplacedBeforeItRanIsReleasedWithWhatItStarted)
+{
+    bool destroyed = false, layerDestroyed = false;
+    int finished = 0;
+    {
+        Ptr<WatchedScene> never = WatchedScene::create(&finished, &destroyed);
+        // A layer starts a long action and a timer as it is built, before its scene runs; the
+        // scheduler and the action manager hold the layer while they run.
+        Ptr<WatchedScene> layer = WatchedScene::create(nullptr, &layerDestroyed);
+        never->addChild(layer);
+        layer->runAction(DelayTime::create(60));
+        layer->scheduleOnce([](float) {}, 60, "later");
+        director()->replaceScene(never);
+    }
+    director()->replaceScene(Scene::create());
+    step();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(layerDestroyed);
+    EXPECT_EQ(finished, 0);
 }
 
 TEST_F(EngineTest, TouchesAreIgnoredDuringATransition)
