@@ -6,6 +6,8 @@
 // inside the measured time. The summary prints the ratio scene graph / raw per N. A third pair
 // measures the CPU side only, with the renderer's drawing switched off, as time per node.
 // Each ratio compares medians of interleaved repetitions.
+#include "BenchSupport.h"
+
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -17,7 +19,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,54 +215,14 @@ BENCHMARK(BM_RawSDL)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneGraphCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                mTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        std::printf("\nscene graph / raw SDL, same frame:\n");
-        for (const char* n : {"200", "2000"})
-            printRatio("BM_SceneGraph/", "BM_RawSDL/", n, " quads, drawn");
-        printRatio("BM_SceneGraphCpuOnly/", "BM_RawCpuOnly/", "2000", " nodes, CPU only");
-    }
-
-private:
-    void printRatio(const std::string& graph, const std::string& raw, const std::string& n, const char* what) const
-    {
-        auto g = mTimes.find(graph + n), r = mTimes.find(raw + n);
-        if (g == mTimes.end() || r == mTimes.end() || r->second <= 0) return;
-        std::printf("  %5s%s: %.3f  (%.1f us vs %.1f us)\n", n.c_str(), what, g->second / r->second, g->second,
-                    r->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Other work on the machine shifts the rasteriser's times; interleaved repetitions compared by
-    // their medians keep the two sides of each ratio under the same conditions. Flags given on the
-    // command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv, [](const bench::TimesReporter& times) {
+        std::printf("\nscene graph / raw SDL, same frame:\n");
+        times.printRatio("BM_SceneGraph/200", "BM_RawSDL/200", "200 quads, drawn");
+        times.printRatio("BM_SceneGraph/2000", "BM_RawSDL/2000", "2000 quads, drawn");
+        times.printRatio("BM_SceneGraphCpuOnly/2000", "BM_RawCpuOnly/2000", "2000 nodes, CPU only");
+    });
 }

@@ -8,6 +8,8 @@
 // a Stick Bridge scene (physics world, blocks, hero, overlay), and one 1/60 s step of Stick Bridge
 // while the stick grows. Pictures are cached after the first build, as they are in the game.
 // Each ratio compares medians of interleaved repetitions.
+#include "BenchSupport.h"
+
 #include "app/MainMenu.h"
 #include "games/GameStickBridge.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -25,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -153,52 +154,14 @@ BENCHMARK(BM_CreateMainMenu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        std::printf("\nagainst one drawn frame of the main menu:\n");
-        printRatio("BM_CreateMainMenu", "building the main menu");
-        printRatio("BM_CreateStickBridge", "building a Stick Bridge scene");
-        printRatio("BM_StickBridgeStep", "one Stick Bridge step (1/60 s)");
-    }
-
-private:
-    void printRatio(const std::string& name, const char* what) const
-    {
-        auto t = mTimes.find(name), frame = mTimes.find("BM_DrawMenuFrame");
-        if (t == mTimes.end() || frame == mTimes.end() || frame->second <= 0) return;
-        std::printf("  %-32s %.3f  (%.1f us vs %.1f us)\n", what, t->second / frame->second, t->second, frame->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Interleaved repetitions compared by their medians keep both sides of each ratio under the
-    // same conditions on a shared machine. Flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv, [](const bench::TimesReporter& times) {
+        std::printf("\nagainst one drawn frame of the main menu:\n");
+        times.printRatio("BM_CreateMainMenu/", "BM_DrawMenuFrame/", "building the main menu");
+        times.printRatio("BM_CreateStickBridge/", "BM_DrawMenuFrame/", "building a Stick Bridge scene");
+        times.printRatio("BM_StickBridgeStep/", "BM_DrawMenuFrame/", "one Stick Bridge step (1/60 s)");
+    });
 }

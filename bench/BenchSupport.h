@@ -1,0 +1,59 @@
+// What the benchmark programs share. The machines are shared and noisy, so a figure on its own
+// means little: each program prints ratios against a baseline measured in the same run, from
+// interleaved repetitions compared by their medians.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// A console reporter that also keeps each benchmark's time per iteration (the median when there
+// are repetitions), so that ratios can be printed once every benchmark has run.
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                mTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints `what`, measured / baseline and both times, when both ran. Names are
+    // "BM_Function/args", or "BM_Function/" for a benchmark without arguments.
+    void printRatio(const std::string& measured, const std::string& baseline, const char* what) const
+    {
+        const auto m = mTimes.find(measured), b = mTimes.find(baseline);
+        if (m == mTimes.end() || b == mTimes.end() || b->second <= 0) return;
+        std::printf("  %-36s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+// Runs every registered benchmark as five interleaved repetitions and reports their medians, then
+// hands the times to `printRatios`. Flags given on the command line come later and win.
+inline int runWithRatios(int argc, char** argv, const std::function<void(const TimesReporter&)>& printRatios)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {interleave, repetitions, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
