@@ -3,6 +3,10 @@
 // interleaved repetitions compared by their medians.
 #pragma once
 
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +16,17 @@
 #include <vector>
 
 namespace bench {
+
+// Reading one pixel back waits until everything queued has been drawn, so a drawn frame's
+// rasteriser work falls inside the measured time.
+inline void waitForFrame()
+{
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(engine::Director::getInstance()->getRenderer()->getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32,
+                         &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+}
 
 // A console reporter that also keeps each benchmark's time per iteration (the median when there
 // are repetitions), so that ratios can be printed once every benchmark has run.

@@ -77,16 +77,6 @@ bool ensureView()
     return director->createView({.title = "render bench", .width = kWidth, .height = kHeight, .headless = true});
 }
 
-void waitForFrame()
-{
-    // Reading one pixel back waits until everything queued has been drawn.
-    uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(Director::getInstance()->getRenderer()->getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel,
-                         4);
-    benchmark::DoNotOptimize(pixel);
-}
-
 void buildScene(int count)
 {
     Director* director = Director::getInstance();
@@ -143,7 +133,7 @@ void BM_SceneGraph(benchmark::State& state)
         director->drawScene(); // the rasteriser compiles its shaders on first use
     for (auto _ : state) {
         director->drawScene();
-        waitForFrame();
+        bench::waitForFrame();
     }
     state.counters["draw_calls"] = director->getRenderer()->getDrawCallCount();
     state.SetLabel(director->getRendererName());
@@ -168,7 +158,7 @@ void BM_RawSDL(benchmark::State& state)
         buildRawVertices(quads, vertices);
         SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
         SDL_RenderPresent(sdl);
-        waitForFrame();
+        bench::waitForFrame();
     };
     for (int i = 0; i < 10; ++i)
         frame();

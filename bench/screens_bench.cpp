@@ -62,16 +62,6 @@ bool setUp()
     return ready;
 }
 
-void waitForFrame()
-{
-    // Reading one pixel back waits until everything queued has been drawn.
-    uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(Director::getInstance()->getRenderer()->getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel,
-                         4);
-    benchmark::DoNotOptimize(pixel);
-}
-
 // Runs a new scene from `makeScene` and lets its entrance finish. The director is cleared first:
 // clearing drops listeners, so a scene made before it would no longer hear touches.
 template <class MakeScene> void runUntilSettled(MakeScene makeScene)
@@ -104,7 +94,7 @@ void BM_DrawMenuFrame(benchmark::State& state)
         director->drawScene(); // the rasteriser compiles its shaders on first use
     for (auto _ : state) {
         director->drawScene();
-        waitForFrame();
+        bench::waitForFrame();
     }
     director->reset();
 }
