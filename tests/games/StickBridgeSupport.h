@@ -21,10 +21,7 @@ protected:
         mLog.clear();
         // What the main menu does on a first launch: sounds on, a score table to write to.
         SaveData::writeFirstLaunchValues();
-        SqlMgr* sql = SqlMgr::getInstance();
-        sql->openSql();
-        sql->createTable();
-        sql->closeSql();
+        createScoreTable();
     }
 
     // The score-history rows of Stick Bridge, best first.

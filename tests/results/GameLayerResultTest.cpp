@@ -30,9 +30,7 @@ protected:
         SaveData::saveString(UDKEY_RATE_VERSION, "1.0.0");
         // The video gift was given just now.
         SaveData::saveFloat(UDKEY_NEW_HERO_TIME, static_cast<float>(kNow));
-        // The main menu makes the score table at start-up.
-        SqlMgr::Session session;
-        session.manager().createTable();
+        createScoreTable();
     }
 
     // A plain game scene: one layer carrying the overlay on top, as the games do.

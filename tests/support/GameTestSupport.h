@@ -193,6 +193,13 @@ protected:
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
+    // The score table the main menu makes at start-up, for tests that start a game without it.
+    static void createScoreTable()
+    {
+        SqlMgr::Session session;
+        session.manager().createTable();
+    }
+
     std::string dir;
     RecordingHost* host = nullptr;
     std::vector<std::string> mLog;
