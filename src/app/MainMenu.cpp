@@ -466,7 +466,7 @@ void MainMenu::menuPlayAllCallback(engine::Ref*)
 void MainMenu::gotoPlayAllGame(const std::string& digit)
 {
     if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') return;
-    Ptr<engine::Scene> scene = GameScenes::createGameScene(digit[0] - '0');
+    Ptr<engine::Scene> scene = GameScenes::createGameScene(UtilitiesFunc::charToInt(digit[0]));
     if (scene) AppScreens::replaceWithFade(std::move(scene));
 }
 
