@@ -1,7 +1,7 @@
 // What the scene graph costs over drawing the same quads straight with SDL.
 //
 // One frame of N textured, rotated, tinted quads (N = 200 and 2000) is drawn two ways in the same
-// run: through the scene graph (sprites under a scene, Director::drawScene) and as one hand-built
+// run: through the scene graph (sprites under a scene, Director::drawFrame) and as one hand-built
 // SDL_RenderGeometry call. Each frame ends by reading back one pixel so the rasteriser's work is
 // inside the measured time. The summary prints the ratio scene graph / raw per N. A third pair
 // measures the CPU side only, with the renderer's drawing switched off, as time per node.
@@ -12,7 +12,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -34,7 +34,7 @@ constexpr float kQuadSize = 48;
 struct Quad {
     Vec2 position;
     float rotation;
-    Color3B tint;
+    Rgb tint;
 };
 
 std::vector<Quad> makeQuads(int count)
@@ -52,9 +52,9 @@ std::vector<Quad> makeQuads(int count)
     return quads;
 }
 
-Ptr<Texture2D> picture()
+Ptr<Texture> picture()
 {
-    static Ptr<Texture2D> texture = [] {
+    static Ptr<Texture> texture = [] {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
@@ -64,7 +64,7 @@ Ptr<Texture2D> picture()
                 p[2] = 200;
                 p[3] = (x + y) % 7 == 0 ? 128 : 255;
             }
-        Ptr<Texture2D> t = Texture2D::createWithSurface(s);
+        Ptr<Texture> t = Texture::fromSurface(s);
         SDL_FreeSurface(s);
         return t;
     }();
@@ -73,24 +73,24 @@ Ptr<Texture2D> picture()
 
 bool ensureView()
 {
-    Director* director = Director::getInstance();
+    Director* director = Director::instance();
     return director->createView({.title = "render bench", .width = kWidth, .height = kHeight, .headless = true});
 }
 
 void buildScene(int count)
 {
-    Director* director = Director::getInstance();
+    Director* director = Director::instance();
     director->reset();
     Ptr<Scene> scene = Scene::create();
     for (const Quad& q : makeQuads(count)) {
-        Ptr<Sprite> s = Sprite::createWithTexture(picture());
+        Ptr<Sprite> s = Sprite::createFromTexture(picture());
         s->setScale(kQuadSize / 32);
         s->setPosition(q.position);
         s->setRotation(q.rotation);
         s->setColor(q.tint);
         scene->addChild(s);
     }
-    director->runWithScene(scene);
+    director->runFirstScene(scene);
 }
 
 // The same quads as the scene graph draws, built by hand: corners from position, rotation and
@@ -127,16 +127,16 @@ void BM_SceneGraph(benchmark::State& state)
         return;
     }
     buildScene(static_cast<int>(state.range(0)));
-    Director* director = Director::getInstance();
-    director->getRenderer()->setDrawingEnabled(true);
+    Director* director = Director::instance();
+    director->renderer()->setDrawingEnabled(true);
     for (int i = 0; i < 10; ++i)
-        director->drawScene(); // the rasteriser compiles its shaders on first use
+        director->drawFrame(); // the rasteriser compiles its shaders on first use
     for (auto _ : state) {
-        director->drawScene();
+        director->drawFrame();
         bench::waitForFrame();
     }
-    state.counters["draw_calls"] = director->getRenderer()->getDrawCallCount();
-    state.SetLabel(director->getRendererName());
+    state.counters["draw_calls"] = director->renderer()->drawCallCount();
+    state.SetLabel(director->rendererName());
     director->reset();
 }
 
@@ -146,9 +146,9 @@ void BM_RawSDL(benchmark::State& state)
         state.SkipWithError("no headless view");
         return;
     }
-    SDL_Renderer* sdl = Director::getInstance()->getRenderer()->getSDLRenderer();
+    SDL_Renderer* sdl = Director::instance()->renderer()->sdl();
     const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
-    SDL_Texture* texture = picture()->getSDLTexture();
+    SDL_Texture* texture = picture()->sdlTexture();
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Vertex> vertices;
     auto frame = [&] {
@@ -164,7 +164,7 @@ void BM_RawSDL(benchmark::State& state)
         frame();
     for (auto _ : state)
         frame();
-    state.SetLabel(Director::getInstance()->getRendererName());
+    state.SetLabel(Director::instance()->rendererName());
 }
 
 // The scene graph's own work (traversal, transforms, batching) with no SDL call; time per node.
@@ -175,11 +175,11 @@ void BM_SceneGraphCpuOnly(benchmark::State& state)
         return;
     }
     buildScene(static_cast<int>(state.range(0)));
-    Director* director = Director::getInstance();
-    director->getRenderer()->setDrawingEnabled(false);
+    Director* director = Director::instance();
+    director->renderer()->setDrawingEnabled(false);
     for (auto _ : state)
-        director->drawScene();
-    director->getRenderer()->setDrawingEnabled(true);
+        director->drawFrame();
+    director->renderer()->setDrawingEnabled(true);
     state.counters["per_node"] =
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

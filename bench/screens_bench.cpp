@@ -16,10 +16,10 @@
 
 #include "engine/Director.h"
 #include "engine/Events.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -42,19 +42,19 @@ bool setUp()
 {
     static const bool ready = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        Director* director = Director::getInstance();
+        Director* director = Director::instance();
         if (!director->createView({.title = "screens bench", .width = kWidth, .height = kHeight, .headless = true}))
             return false;
-        director->setContentScaleFactor(1280.0f / kWidth);
+        director->setContentScale(1280.0f / kWidth);
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv-screens-bench";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        FileUtils* files = FileUtils::getInstance();
-        files->setWritablePath(dir.string() + "/");
+        Files* files = Files::instance();
+        files->setWritableDir(dir.string() + "/");
         const std::string assets = QV_ASSET_DIR;
         for (const char* sub : {"", "/images", "/sounds", "/fonts", "/particles"})
-            files->addSearchPath(assets + sub);
-        UserDefault::getInstance()->setFilePath((dir / "settings.json").string());
+            files->addSearchDir(assets + sub);
+        SettingsStore::instance()->useFile((dir / "settings.json").string());
         UtilitiesFunc::setRandomSeed(7);
         setLogToStderr(false);
         return true;
@@ -66,9 +66,9 @@ bool setUp()
 // clearing drops listeners, so a scene made before it would no longer hear touches.
 template <class MakeScene> void runUntilSettled(MakeScene makeScene)
 {
-    Director* director = Director::getInstance();
+    Director* director = Director::instance();
     director->reset();
-    director->runWithScene(makeScene());
+    director->runFirstScene(makeScene());
     for (int i = 0; i < 90; ++i)
         director->advance(kStep);
 }
@@ -79,7 +79,7 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
 {
     Ptr<Scene> scene = makeScene();
     benchmark::DoNotOptimize(scene.get());
-    scene->cleanup();
+    scene->halt();
 }
 
 void BM_DrawMenuFrame(benchmark::State& state)
@@ -89,11 +89,11 @@ void BM_DrawMenuFrame(benchmark::State& state)
         return;
     }
     runUntilSettled([] { return MainMenu::createScene(); });
-    Director* director = Director::getInstance();
+    Director* director = Director::instance();
     for (int i = 0; i < 10; ++i)
-        director->drawScene(); // the rasteriser compiles its shaders on first use
+        director->drawFrame(); // the rasteriser compiles its shaders on first use
     for (auto _ : state) {
-        director->drawScene();
+        director->drawFrame();
         bench::waitForFrame();
     }
     director->reset();
@@ -128,14 +128,14 @@ void BM_StickBridgeStep(benchmark::State& state)
         return;
     }
     runUntilSettled([] { return GameStickBridge::createScene(); });
-    Director* director = Director::getInstance();
+    Director* director = Director::instance();
     // A held touch: the stick grows every step until it reaches its longest.
-    director->getEventDispatcher()->dispatchTouchBegan({360, 900});
+    director->events()->sendTouchBegan({360, 900});
     for (auto _ : state)
         director->advance(kStep);
-    auto* game = dynamic_cast<GameStickBridge*>(director->getRunningScene()->getChildren().front().get());
+    auto* game = dynamic_cast<GameStickBridge*>(director->runningScene()->children().front().get());
     if (!game || game->gameStatus() != 1) state.SkipWithError("the stick was not growing");
-    director->getEventDispatcher()->dispatchTouchCancelled();
+    director->events()->sendTouchCancelled();
     director->reset();
 }
 

@@ -20,11 +20,6 @@ uint8_t lerpChannel(uint8_t a, uint8_t b, float t)
     return static_cast<uint8_t>(std::clamp(std::lround(lerp(a, b, t)), 0L, 255L));
 }
 
-uint8_t clampChannel(int v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-
 float bezierAt(float a, float b, float c, float d, float t)
 {
     const float u = 1 - t;
@@ -56,7 +51,7 @@ TurnState* findTurn(const Node* node)
 float unturnedScaleX(const Node* node)
 {
     const TurnState* turn = findTurn(node);
-    return turn ? turn->unturnedScaleX : node->getScaleX();
+    return turn ? turn->unturnedScaleX : node->scaleX();
 }
 
 void setScaleUnderTurn(Node* node, float sx, float sy)
@@ -69,10 +64,10 @@ void setScaleUnderTurn(Node* node, float sx, float sy)
 }
 
 // The children of a composite, without empty slots.
-std::vector<Ptr<ActionInterval>> withoutNulls(std::vector<Ptr<ActionInterval>> actions, const char* who)
+std::vector<Ptr<TimedAction>> withoutNulls(std::vector<Ptr<TimedAction>> actions, const char* who)
 {
     const auto before = actions.size();
-    std::erase_if(actions, [](const Ptr<ActionInterval>& a) { return !a; });
+    std::erase_if(actions, [](const Ptr<TimedAction>& a) { return !a; });
     if (actions.size() != before) log("%s: ignored %zu missing action(s)", who, before - actions.size());
     return actions;
 }
@@ -81,179 +76,192 @@ std::vector<Ptr<ActionInterval>> withoutNulls(std::vector<Ptr<ActionInterval>> a
 
 // --- moves ---------------------------------------------------------------------------------------
 
-void PathAction::startWithTarget(Node* target)
+void PathAction::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    mOrigin = mStart = mPrevious = target->getPosition();
+    TimedAction::start(target);
+    mOrigin = mStart = mPrevious = target->position();
 }
 
 void PathAction::update(float t)
 {
     if (!mTarget) return;
     // Whatever moved the node since our last step (physics, code, another move) is kept.
-    mStart += mTarget->getPosition() - mPrevious;
+    mStart += mTarget->position() - mPrevious;
     Vec2 next = mStart + pathAt(t);
     if (t >= 1 && mHasExactEnd && mStart == mOrigin) next = mExactEnd;
     mTarget->setPosition(next);
     mPrevious = next;
 }
 
-Ptr<MoveBy> MoveBy::create(float duration, Vec2 delta)
+Ptr<Move> Move::by(float duration, Vec2 offset)
 {
-    Ptr<MoveBy> a = make<MoveBy>();
+    Ptr<Move> a = make<Move>();
     a->mDuration = duration;
-    a->mDelta = delta;
+    a->mOffset = offset;
     return a;
 }
 
-Ptr<MoveTo> MoveTo::create(float duration, Vec2 position)
+Ptr<Move> Move::to(float duration, Vec2 point)
 {
-    Ptr<MoveTo> a = make<MoveTo>();
+    Ptr<Move> a = make<Move>();
     a->mDuration = duration;
-    a->mEnd = position;
+    a->mEnd = point;
+    a->mToPoint = true;
     return a;
 }
 
-void MoveTo::startWithTarget(Node* target)
+void Move::start(Node* target)
 {
-    MoveBy::startWithTarget(target);
-    mDelta = mEnd - target->getPosition();
+    PathAction::start(target);
+    if (!mToPoint) return;
+    mOffset = mEnd - target->position();
     setExactEnd(mEnd);
 }
 
-Ptr<BezierBy> BezierBy::create(float duration, const BezierConfig& config)
+Ptr<Curve> Curve::by(float duration, const CurvePoints& points)
 {
-    Ptr<BezierBy> a = make<BezierBy>();
+    Ptr<Curve> a = make<Curve>();
     a->mDuration = duration;
-    a->mConfig = config;
+    a->mRelative = points;
     return a;
 }
 
-Vec2 BezierBy::pathAt(float t) const
+Ptr<Curve> Curve::to(float duration, const CurvePoints& points)
 {
-    return {bezierAt(0, mConfig.controlPoint1.x, mConfig.controlPoint2.x, mConfig.endPosition.x, t),
-            bezierAt(0, mConfig.controlPoint1.y, mConfig.controlPoint2.y, mConfig.endPosition.y, t)};
-}
-
-Ptr<BezierTo> BezierTo::create(float duration, const BezierConfig& config)
-{
-    Ptr<BezierTo> a = make<BezierTo>();
+    Ptr<Curve> a = make<Curve>();
     a->mDuration = duration;
-    a->mAbsolute = config;
+    a->mAbsolute = points;
+    a->mToPoint = true;
     return a;
 }
 
-void BezierTo::startWithTarget(Node* target)
+void Curve::start(Node* target)
 {
-    BezierBy::startWithTarget(target);
-    const Vec2 p = target->getPosition();
-    mConfig = {mAbsolute.controlPoint1 - p, mAbsolute.controlPoint2 - p, mAbsolute.endPosition - p};
-    setExactEnd(mAbsolute.endPosition);
+    PathAction::start(target);
+    if (!mToPoint) return;
+    const Vec2 p = target->position();
+    mRelative = {mAbsolute.control1 - p, mAbsolute.control2 - p, mAbsolute.end - p};
+    setExactEnd(mAbsolute.end);
 }
 
-Ptr<JumpBy> JumpBy::create(float duration, Vec2 delta, float height, int jumps)
+Vec2 Curve::pathAt(float t) const
 {
-    Ptr<JumpBy> a = make<JumpBy>();
+    return {bezierAt(0, mRelative.control1.x, mRelative.control2.x, mRelative.end.x, t),
+            bezierAt(0, mRelative.control1.y, mRelative.control2.y, mRelative.end.y, t)};
+}
+
+Ptr<Jump> Jump::by(float duration, Vec2 offset, float height, int jumps)
+{
+    Ptr<Jump> a = make<Jump>();
     a->mDuration = duration;
-    a->mDelta = delta;
+    a->mOffset = offset;
     a->mHeight = height;
     a->mJumps = std::max(jumps, 1);
     return a;
 }
 
-Vec2 JumpBy::pathAt(float t) const
+Ptr<Jump> Jump::to(float duration, Vec2 point, float height, int jumps)
+{
+    Ptr<Jump> a = by(duration, {}, height, jumps);
+    a->mEnd = point;
+    a->mToPoint = true;
+    return a;
+}
+
+void Jump::start(Node* target)
+{
+    PathAction::start(target);
+    if (!mToPoint) return;
+    mOffset = mEnd - target->position();
+    setExactEnd(mEnd);
+}
+
+Vec2 Jump::pathAt(float t) const
 {
     // Each hop is a parabola over its share of the time, 0 at both ends and `height` at the top.
     const float phase = std::fmod(t * static_cast<float>(mJumps), 1.0f);
     const float hop = mHeight * 4 * phase * (1 - phase);
-    return {mDelta.x * t, mDelta.y * t + hop};
-}
-
-Ptr<JumpTo> JumpTo::create(float duration, Vec2 position, float height, int jumps)
-{
-    Ptr<JumpTo> a = make<JumpTo>();
-    a->mDuration = duration;
-    a->mEnd = position;
-    a->mHeight = height;
-    a->mJumps = std::max(jumps, 1);
-    return a;
-}
-
-void JumpTo::startWithTarget(Node* target)
-{
-    JumpBy::startWithTarget(target);
-    mDelta = mEnd - target->getPosition();
-    setExactEnd(mEnd);
+    return {mOffset.x * t, mOffset.y * t + hop};
 }
 
 // --- rotation, scale -----------------------------------------------------------------------------
 
-Ptr<RotateBy> RotateBy::create(float duration, float deltaAngle)
+Ptr<Rotate> Rotate::by(float duration, float degrees)
 {
-    Ptr<RotateBy> a = make<RotateBy>();
+    Ptr<Rotate> a = make<Rotate>();
     a->mDuration = duration;
-    a->mDelta = deltaAngle;
+    a->mDiff = degrees;
     return a;
 }
 
-void RotateBy::startWithTarget(Node* target)
+Ptr<Rotate> Rotate::to(float duration, float angle)
 {
-    ActionInterval::startWithTarget(target);
-    mStart = target->getRotation();
-}
-
-void RotateBy::update(float t)
-{
-    if (mTarget) mTarget->setRotation(mStart + mDelta * t);
-}
-
-Ptr<RotateTo> RotateTo::create(float duration, float angle)
-{
-    Ptr<RotateTo> a = make<RotateTo>();
+    Ptr<Rotate> a = make<Rotate>();
     a->mDuration = duration;
     a->mEnd = angle;
+    a->mToAngle = true;
     return a;
 }
 
-void RotateTo::startWithTarget(Node* target)
+void Rotate::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    mStart = target->getRotation();
+    TimedAction::start(target);
+    mStart = target->rotation();
+    if (!mToAngle) return;
     // The difference brought into [-180, 180): the shorter way round.
     mDiff = std::fmod(mEnd - mStart, 360.0f);
     if (mDiff >= 180) mDiff -= 360;
     if (mDiff < -180) mDiff += 360;
 }
 
-void RotateTo::update(float t)
+void Rotate::update(float t)
 {
     if (!mTarget) return;
-    // The last step lands on the angle as given, which looks the same as start + diff.
-    mTarget->setRotation(t >= 1 ? mEnd : mStart + mDiff * t);
+    // A turn to an angle lands on the angle as given, which looks the same as start + diff.
+    mTarget->setRotation(t >= 1 && mToAngle ? mEnd : mStart + mDiff * t);
 }
 
-Ptr<ScaleTo> ScaleTo::create(float duration, float scale)
+Ptr<Scale> Scale::to(float duration, float scale)
 {
-    return create(duration, scale, scale);
+    return to(duration, scale, scale);
 }
 
-Ptr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY)
+Ptr<Scale> Scale::to(float duration, float scaleX, float scaleY)
 {
-    Ptr<ScaleTo> a = make<ScaleTo>();
+    Ptr<Scale> a = make<Scale>();
     a->mDuration = duration;
     a->mEndX = scaleX;
     a->mEndY = scaleY;
     return a;
 }
 
-void ScaleTo::startWithTarget(Node* target)
+Ptr<Scale> Scale::by(float duration, float factor)
 {
-    ActionInterval::startWithTarget(target);
-    mStartX = unturnedScaleX(target);
-    mStartY = target->getScaleY();
+    return by(duration, factor, factor);
 }
 
-void ScaleTo::update(float t)
+Ptr<Scale> Scale::by(float duration, float factorX, float factorY)
+{
+    Ptr<Scale> a = make<Scale>();
+    a->mDuration = duration;
+    a->mFactorX = factorX;
+    a->mFactorY = factorY;
+    a->mRelative = true;
+    return a;
+}
+
+void Scale::start(Node* target)
+{
+    TimedAction::start(target);
+    mStartX = unturnedScaleX(target);
+    mStartY = target->scaleY();
+    if (mRelative) {
+        mEndX = mStartX * mFactorX;
+        mEndY = mStartY * mFactorY;
+    }
+}
+
+void Scale::update(float t)
 {
     if (!mTarget) return;
     const float sx = t >= 1 ? mEndX : lerp(mStartX, mEndX, t);
@@ -261,33 +269,12 @@ void ScaleTo::update(float t)
     setScaleUnderTurn(mTarget, sx, sy);
 }
 
-Ptr<ScaleBy> ScaleBy::create(float duration, float factor)
-{
-    return create(duration, factor, factor);
-}
-
-Ptr<ScaleBy> ScaleBy::create(float duration, float factorX, float factorY)
-{
-    Ptr<ScaleBy> a = make<ScaleBy>();
-    a->mDuration = duration;
-    a->mFactorX = factorX;
-    a->mFactorY = factorY;
-    return a;
-}
-
-void ScaleBy::startWithTarget(Node* target)
-{
-    ScaleTo::startWithTarget(target);
-    mEndX = mStartX * mFactorX;
-    mEndY = mStartY * mFactorY;
-}
-
-Ptr<OrbitTurn> OrbitTurn::create(float duration, float startAngleZ, float deltaAngleZ)
+Ptr<OrbitTurn> OrbitTurn::create(float duration, float startAngle, float deltaAngle)
 {
     Ptr<OrbitTurn> a = make<OrbitTurn>();
     a->mDuration = duration;
-    a->mStartAngle = startAngleZ;
-    a->mDeltaAngle = deltaAngleZ;
+    a->mStartAngle = startAngle;
+    a->mDeltaAngle = deltaAngle;
     return a;
 }
 
@@ -302,9 +289,9 @@ float OrbitTurn::turnFactor(float angleDegrees)
     return std::cos(degreesToRadians(a));
 }
 
-void OrbitTurn::startWithTarget(Node* target)
+void OrbitTurn::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    TimedAction::start(target);
     // A turn that takes over from another keeps the scale the node had unturned.
     const float unturned = unturnedScaleX(target);
     mFactor = turnFactor(mStartAngle);
@@ -318,7 +305,7 @@ void OrbitTurn::update(float t)
     if (!turn || turn->owner != this) return; // a later turn took the node over
     mFactor = turnFactor(mStartAngle + mDeltaAngle * (t >= 1 ? 1.0f : t));
     turn->factor = mFactor;
-    mTarget->setScale(turn->unturnedScaleX * mFactor, mTarget->getScaleY());
+    mTarget->setScale(turn->unturnedScaleX * mFactor, mTarget->scaleY());
 }
 
 void OrbitTurn::stop()
@@ -327,66 +314,45 @@ void OrbitTurn::stop()
         auto it = turns().find(mTarget);
         if (it != turns().end() && it->second.owner == this) turns().erase(it);
     }
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
 // --- colour --------------------------------------------------------------------------------------
 
-Ptr<FadeTo> FadeTo::create(float duration, uint8_t opacity)
+Ptr<Fade> Fade::to(float duration, uint8_t opacity)
 {
-    Ptr<FadeTo> a = make<FadeTo>();
+    Ptr<Fade> a = make<Fade>();
     a->mDuration = duration;
     a->mEnd = opacity;
     return a;
 }
 
-void FadeTo::startWithTarget(Node* target)
+void Fade::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    mStart = target->getOpacity();
+    TimedAction::start(target);
+    mStart = target->opacity();
 }
 
-void FadeTo::update(float t)
+void Fade::update(float t)
 {
     if (mTarget) mTarget->setOpacity(t >= 1 ? mEnd : lerpChannel(mStart, mEnd, t));
 }
 
-Ptr<FadeIn> FadeIn::create(float duration)
+Ptr<Tint> Tint::to(float duration, Rgb color)
 {
-    Ptr<FadeIn> a = make<FadeIn>();
-    a->mDuration = duration;
-    a->mEnd = 255;
-    return a;
-}
-
-Ptr<FadeOut> FadeOut::create(float duration)
-{
-    Ptr<FadeOut> a = make<FadeOut>();
-    a->mDuration = duration;
-    a->mEnd = 0;
-    return a;
-}
-
-Ptr<TintTo> TintTo::create(float duration, Color3B color)
-{
-    Ptr<TintTo> a = make<TintTo>();
+    Ptr<Tint> a = make<Tint>();
     a->mDuration = duration;
     a->mEnd = color;
     return a;
 }
 
-Ptr<TintTo> TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b)
+void Tint::start(Node* target)
 {
-    return create(duration, Color3B{r, g, b});
+    TimedAction::start(target);
+    mStart = target->color();
 }
 
-void TintTo::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    mStart = target->getColor();
-}
-
-void TintTo::update(float t)
+void Tint::update(float t)
 {
     if (!mTarget) return;
     if (t >= 1) {
@@ -397,22 +363,6 @@ void TintTo::update(float t)
         {lerpChannel(mStart.r, mEnd.r, t), lerpChannel(mStart.g, mEnd.g, t), lerpChannel(mStart.b, mEnd.b, t)});
 }
 
-Ptr<TintBy> TintBy::create(float duration, int deltaR, int deltaG, int deltaB)
-{
-    Ptr<TintBy> a = make<TintBy>();
-    a->mDuration = duration;
-    a->mDeltaR = deltaR;
-    a->mDeltaG = deltaG;
-    a->mDeltaB = deltaB;
-    return a;
-}
-
-void TintBy::startWithTarget(Node* target)
-{
-    TintTo::startWithTarget(target);
-    mEnd = {clampChannel(mStart.r + mDeltaR), clampChannel(mStart.g + mDeltaG), clampChannel(mStart.b + mDeltaB)};
-}
-
 Ptr<Blink> Blink::create(float duration, int times)
 {
     Ptr<Blink> a = make<Blink>();
@@ -421,9 +371,9 @@ Ptr<Blink> Blink::create(float duration, int times)
     return a;
 }
 
-void Blink::startWithTarget(Node* target)
+void Blink::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    TimedAction::start(target);
     mOriginalVisible = target->isVisible();
 }
 
@@ -441,12 +391,12 @@ void Blink::update(float t)
 void Blink::stop()
 {
     if (mTarget) mTarget->setVisible(mOriginalVisible);
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-Ptr<DelayTime> DelayTime::create(float duration)
+Ptr<Delay> Delay::create(float duration)
 {
-    Ptr<DelayTime> a = make<DelayTime>();
+    Ptr<Delay> a = make<Delay>();
     a->mDuration = duration;
     return a;
 }
@@ -457,80 +407,57 @@ Ptr<Show> Show::create()
 {
     return make<Show>();
 }
+
 Ptr<Hide> Hide::create()
 {
     return make<Hide>();
 }
-Ptr<ToggleVisibility> ToggleVisibility::create()
-{
-    return make<ToggleVisibility>();
-}
 
-Ptr<Place> Place::create(Vec2 position)
+Ptr<Call> Call::create(std::function<void()> function)
 {
-    Ptr<Place> a = make<Place>();
-    a->mPosition = position;
-    return a;
-}
-
-Ptr<CallFunc> CallFunc::create(std::function<void()> function)
-{
-    Ptr<CallFunc> a = make<CallFunc>();
+    Ptr<Call> a = make<Call>();
     a->mFunction = std::move(function);
     return a;
 }
 
-void CallFunc::execute()
+void Call::execute()
 {
     // The callback may stop this action or drop the last owner of whatever holds it.
-    const Ptr<CallFunc> self(this);
+    const Ptr<Call> self(this);
     if (mFunction) mFunction();
 }
 
-Ptr<CallFuncN> CallFuncN::create(std::function<void(Node*)> function)
+Ptr<Remove> Remove::create()
 {
-    Ptr<CallFuncN> a = make<CallFuncN>();
-    a->mFunction = std::move(function);
-    return a;
+    return make<Remove>();
 }
 
-void CallFuncN::execute()
+void Remove::execute()
 {
-    const Ptr<CallFuncN> self(this);
-    if (mFunction) mFunction(mTarget);
-}
-
-Ptr<RemoveSelf> RemoveSelf::create()
-{
-    return make<RemoveSelf>();
-}
-
-void RemoveSelf::execute()
-{
-    // The clean-up stops this action too; the manager's entry keeps the node alive until the
-    // frame's stepping is over.
+    // Halting stops this action too; the runner's entry keeps the node alive until the frame's
+    // stepping is over.
     const Ptr<Node> target(mTarget);
-    target->removeFromParent(true);
+    target->detach(true);
 }
 
 // --- composites ----------------------------------------------------------------------------------
 
-Ptr<Sequence> Sequence::createWithActions(std::vector<Ptr<ActionInterval>> actions)
+Ptr<Sequence> Sequence::of(std::vector<Ptr<TimedAction>> actions)
 {
     Ptr<Sequence> a = make<Sequence>();
     a->mActions = withoutNulls(std::move(actions), "Sequence");
     float end = 0;
-    for (const Ptr<ActionInterval>& action : a->mActions) {
-        end += std::max(action->getDuration(), 0.0f);
+    for (const Ptr<TimedAction>& action : a->mActions) {
+        end += std::max(action->duration(), 0.0f);
         a->mEnds.push_back(end);
     }
     a->mDuration = end;
     return a;
 }
 
-void Sequence::startWithTarget(Node* target)
+void Sequence::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    TimedAction::start(target);
     mCurrent = 0;
     mCurrentStarted = false;
 }
@@ -539,14 +466,14 @@ void Sequence::update(float t)
 {
     const float now = t >= 1 ? mDuration : t * mDuration;
     while (mTarget && mCurrent < mActions.size()) {
-        ActionInterval* action = mActions[mCurrent].get();
+        TimedAction* action = mActions[mCurrent].get();
         Node* target = mTarget;
         if (!mCurrentStarted) {
-            action->startWithTarget(target);
+            action->start(target);
             mCurrentStarted = true;
         }
         const float end = mEnds[mCurrent];
-        const float length = action->getDuration();
+        const float length = action->duration();
         // Within rounding of its end counts as the end, as for the top-level step.
         if (t >= 1 || now >= end - kTimeEpsilon || length <= 0) {
             action->update(1);
@@ -565,33 +492,33 @@ void Sequence::stop()
 {
     if (mCurrentStarted && mCurrent < mActions.size()) mActions[mCurrent]->stop();
     mCurrentStarted = false;
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-Ptr<Spawn> Spawn::createWithActions(std::vector<Ptr<ActionInterval>> actions)
+Ptr<Together> Together::of(std::vector<Ptr<TimedAction>> actions)
 {
-    Ptr<Spawn> a = make<Spawn>();
-    a->mActions = withoutNulls(std::move(actions), "Spawn");
-    for (const Ptr<ActionInterval>& action : a->mActions)
-        a->mDuration = std::max(a->mDuration, action->getDuration());
+    Ptr<Together> a = make<Together>();
+    a->mActions = withoutNulls(std::move(actions), "Together");
+    for (const Ptr<TimedAction>& action : a->mActions)
+        a->mDuration = std::max(a->mDuration, action->duration());
     return a;
 }
 
-void Spawn::startWithTarget(Node* target)
+void Together::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    TimedAction::start(target);
     mFinished.assign(mActions.size(), false);
-    for (const Ptr<ActionInterval>& action : mActions)
-        action->startWithTarget(target);
+    for (const Ptr<TimedAction>& action : mActions)
+        action->start(target);
 }
 
-void Spawn::update(float t)
+void Together::update(float t)
 {
     const float now = t >= 1 ? mDuration : t * mDuration;
     for (size_t i = 0; i < mActions.size() && mTarget; ++i) {
         if (mFinished[i]) continue;
-        ActionInterval* action = mActions[i].get();
-        const float length = action->getDuration();
+        TimedAction* action = mActions[i].get();
+        const float length = action->duration();
         const bool ends = t >= 1 || length <= 0 || now >= length - kTimeEpsilon;
         action->update(ends ? 1.0f : now / length);
         if (!mTarget) return;
@@ -602,17 +529,17 @@ void Spawn::update(float t)
     }
 }
 
-void Spawn::stop()
+void Together::stop()
 {
     for (size_t i = 0; i < mActions.size() && i < mFinished.size(); ++i)
         if (!mFinished[i]) {
             mFinished[i] = true;
             mActions[i]->stop();
         }
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-Ptr<Repeat> Repeat::create(Ptr<ActionInterval> action, int times)
+Ptr<Repeat> Repeat::create(Ptr<TimedAction> action, int times)
 {
     if (!action) {
         log("Repeat: no action to repeat");
@@ -621,24 +548,24 @@ Ptr<Repeat> Repeat::create(Ptr<ActionInterval> action, int times)
     Ptr<Repeat> a = make<Repeat>();
     a->mInner = std::move(action);
     a->mTimes = std::max(times, 0);
-    a->mDuration = std::max(a->mInner->getDuration(), 0.0f) * static_cast<float>(a->mTimes);
+    a->mDuration = std::max(a->mInner->duration(), 0.0f) * static_cast<float>(a->mTimes);
     return a;
 }
 
-void Repeat::startWithTarget(Node* target)
+void Repeat::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    TimedAction::start(target);
     mPassesDone = 0;
     mInnerStarted = false;
 }
 
 void Repeat::update(float t)
 {
-    const float length = mInner->getDuration();
+    const float length = mInner->duration();
     const float now = t >= 1 ? mDuration : t * mDuration;
     while (mTarget && mPassesDone < mTimes) {
         if (!mInnerStarted) {
-            mInner->startWithTarget(mTarget);
+            mInner->start(mTarget);
             mInnerStarted = true;
         }
         const float passEnd = length * static_cast<float>(mPassesDone + 1);
@@ -659,39 +586,39 @@ void Repeat::stop()
 {
     if (mInnerStarted) mInner->stop();
     mInnerStarted = false;
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-Ptr<RepeatForever> RepeatForever::create(Ptr<ActionInterval> action)
+Ptr<Forever> Forever::create(Ptr<TimedAction> action)
 {
     if (!action) {
-        log("RepeatForever: no action to repeat");
+        log("Forever: no action to repeat");
         return nullptr;
     }
-    Ptr<RepeatForever> a = make<RepeatForever>();
+    Ptr<Forever> a = make<Forever>();
     a->mInner = std::move(action);
     return a;
 }
 
-void RepeatForever::startWithTarget(Node* target)
+void Forever::start(Node* target)
 {
-    Action::startWithTarget(target);
-    mInner->startWithTarget(target);
+    Action::start(target);
+    mInner->start(target);
 }
 
-void RepeatForever::step(float dt)
+void Forever::step(float dt)
 {
     if (!mTarget) return;
     mInner->step(dt);
     if (!mTarget || !mInner->isDone()) return;
     // One pass at most per step, so an inner action of no length runs once a frame.
-    const float leftover = std::max(mInner->getElapsed() - mInner->getDuration(), 0.0f);
+    const float leftover = std::max(mInner->elapsed() - mInner->duration(), 0.0f);
     mInner->stop();
-    mInner->startWithTarget(mTarget);
+    mInner->start(mTarget);
     if (leftover > 0) mInner->step(leftover);
 }
 
-void RepeatForever::stop()
+void Forever::stop()
 {
     if (mTarget) mInner->stop();
     Action::stop();
@@ -699,141 +626,49 @@ void RepeatForever::stop()
 
 // --- easing --------------------------------------------------------------------------------------
 
-bool ActionEase::initWithAction(Ptr<ActionInterval> action)
+Ptr<EasedAction> EasedAction::create(Ptr<TimedAction> action, Shape shape, float rate)
 {
     if (!action) {
         log("Ease: no action to ease");
-        return false;
+        return nullptr;
     }
-    mInner = std::move(action);
-    mDuration = mInner->getDuration();
-    return true;
+    Ptr<EasedAction> e = make<EasedAction>();
+    e->mInner = std::move(action);
+    e->mDuration = e->mInner->duration();
+    e->mShape = shape;
+    e->mRate = rate;
+    return e;
 }
 
-void ActionEase::startWithTarget(Node* target)
+void EasedAction::start(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    mInner->startWithTarget(target);
+    TimedAction::start(target);
+    mInner->start(target);
 }
 
-void ActionEase::update(float t)
+void EasedAction::update(float t)
 {
     if (!mTarget) return;
     mInner->update(t <= 0 ? 0.0f : t >= 1 ? 1.0f : ease(t));
 }
 
-void ActionEase::stop()
+void EasedAction::stop()
 {
     if (mTarget) mInner->stop();
-    ActionInterval::stop();
+    TimedAction::stop();
 }
 
-namespace {
-template <class Ease> Ptr<Ease> makeEase(Ptr<ActionInterval> action)
+float EasedAction::ease(float t) const
 {
-    Ptr<Ease> e = make<Ease>();
-    if (!e->initWithAction(std::move(action))) return nullptr;
-    return e;
-}
-} // namespace
-
-Ptr<EaseIn> EaseIn::create(Ptr<ActionInterval> action, float rate)
-{
-    Ptr<EaseIn> e = makeEase<EaseIn>(std::move(action));
-    if (e) e->mRate = rate;
-    return e;
-}
-
-float EaseIn::ease(float t) const
-{
-    return std::pow(t, mRate);
-}
-
-Ptr<EaseOut> EaseOut::create(Ptr<ActionInterval> action, float rate)
-{
-    Ptr<EaseOut> e = makeEase<EaseOut>(std::move(action));
-    if (e) e->mRate = rate;
-    return e;
-}
-
-float EaseOut::ease(float t) const
-{
-    return std::pow(t, 1 / mRate);
-}
-
-Ptr<EaseInOut> EaseInOut::create(Ptr<ActionInterval> action, float rate)
-{
-    Ptr<EaseInOut> e = makeEase<EaseInOut>(std::move(action));
-    if (e) e->mRate = rate;
-    return e;
-}
-
-float EaseInOut::ease(float t) const
-{
-    const float u = t * 2;
-    return u < 1 ? 0.5f * std::pow(u, mRate) : 1 - 0.5f * std::pow(2 - u, mRate);
-}
-
-Ptr<EaseSineIn> EaseSineIn::create(Ptr<ActionInterval> action)
-{
-    return makeEase<EaseSineIn>(std::move(action));
-}
-float EaseSineIn::ease(float t) const
-{
-    return 1 - std::cos(t * kPi / 2);
-}
-
-Ptr<EaseSineOut> EaseSineOut::create(Ptr<ActionInterval> action)
-{
-    return makeEase<EaseSineOut>(std::move(action));
-}
-float EaseSineOut::ease(float t) const
-{
-    return std::sin(t * kPi / 2);
-}
-
-Ptr<EaseSineInOut> EaseSineInOut::create(Ptr<ActionInterval> action)
-{
-    return makeEase<EaseSineInOut>(std::move(action));
-}
-float EaseSineInOut::ease(float t) const
-{
-    return 0.5f * (1 - std::cos(t * kPi));
-}
-
-Ptr<EaseBackOut> EaseBackOut::create(Ptr<ActionInterval> action)
-{
-    return makeEase<EaseBackOut>(std::move(action));
-}
-
-float EaseBackOut::ease(float t) const
-{
-    // The classic back curve: about 10% past the end at its peak.
-    constexpr float kOvershoot = 1.70158f;
-    const float u = t - 1;
-    return u * u * ((kOvershoot + 1) * u + kOvershoot) + 1;
-}
-
-Ptr<EaseBounceOut> EaseBounceOut::create(Ptr<ActionInterval> action)
-{
-    return makeEase<EaseBounceOut>(std::move(action));
-}
-
-float EaseBounceOut::ease(float t) const
-{
-    // Four falling parabolas, each lower and shorter than the one before.
-    constexpr float k = 7.5625f;
-    if (t < 1 / 2.75f) return k * t * t;
-    if (t < 2 / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return k * t * t + 0.75f;
+    switch (mShape) {
+    case Shape::In:
+        return std::pow(t, mRate);
+    case Shape::Out:
+        return std::pow(t, 1 / mRate);
+    case Shape::SineOut:
+        return std::sin(t * kPi / 2);
     }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return k * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return k * t * t + 0.984375f;
+    return t;
 }
 
 } // namespace engine

@@ -17,11 +17,11 @@ Rect ownDrawnRect(const Node& node)
 {
     if (const auto* draw = dynamic_cast<const DrawNode*>(&node)) {
         Rect r;
-        return draw->getDrawnBounds(r) ? r : Rect();
+        return draw->drawnBounds(r) ? r : Rect();
     }
-    const Size box = node.getContentSize();
+    const Size box = node.size();
     if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
-        const Size drawn = sprite->getDrawnSize();
+        const Size drawn = sprite->drawnSize();
         return Rect((box.width - drawn.width) / 2, (box.height - drawn.height) / 2, drawn.width, drawn.height);
     }
     return Rect(0, 0, box.width, box.height);
@@ -31,25 +31,25 @@ Rect unite(const Rect& a, const Rect& b)
 {
     if (a.size.width <= 0 && a.size.height <= 0) return b;
     if (b.size.width <= 0 && b.size.height <= 0) return a;
-    const float minX = std::min(a.getMinX(), b.getMinX()), minY = std::min(a.getMinY(), b.getMinY());
-    return {minX, minY, std::max(a.getMaxX(), b.getMaxX()) - minX, std::max(a.getMaxY(), b.getMaxY()) - minY};
+    const float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
+    return {minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY};
 }
 
 // Bounds of a node and its visible children, in the space `parentTransform` maps to.
-Rect drawnBounds(const Node& node, const AffineTransform& parentTransform)
+Rect drawnBounds(const Node& node, const Transform& parentTransform)
 {
     if (!node.isVisible()) return {};
-    const AffineTransform t = parentTransform * node.getNodeToParentTransform();
-    Rect bounds = t.applyToRect(ownDrawnRect(node));
-    for (const Ptr<Node>& child : node.getChildren())
+    const Transform t = parentTransform * node.toParentTransform();
+    Rect bounds = t.boundsOf(ownDrawnRect(node));
+    for (const Ptr<Node>& child : node.children())
         bounds = unite(bounds, drawnBounds(*child, t));
     return bounds;
 }
 
 bool intersect(const Rect& a, const Rect& b, Rect& out)
 {
-    const float minX = std::max(a.getMinX(), b.getMinX()), maxX = std::min(a.getMaxX(), b.getMaxX());
-    const float minY = std::max(a.getMinY(), b.getMinY()), maxY = std::min(a.getMaxY(), b.getMaxY());
+    const float minX = std::max(a.minX(), b.minX()), maxX = std::min(a.maxX(), b.maxX());
+    const float minY = std::max(a.minY(), b.minY()), maxY = std::min(a.maxY(), b.maxY());
     if (maxX <= minX || maxY <= minY) return false;
     out = {minX, minY, maxX - minX, maxY - minY};
     return true;
@@ -69,114 +69,114 @@ Ptr<ClippingNode> ClippingNode::create(Ptr<Node> stencil)
     return node;
 }
 
-void ClippingNode::onEnter()
+void ClippingNode::onEntered()
 {
-    Node::onEnter();
-    if (mStencil && !mStencil->isRunning()) mStencil->onEnter();
+    Node::onEntered();
+    if (mStencil && !mStencil->isInRunningScene()) mStencil->onEntered();
 }
 
-void ClippingNode::onExit()
+void ClippingNode::onLeaving()
 {
-    if (mStencil && mStencil->isRunning()) mStencil->onExit();
-    Node::onExit();
+    if (mStencil && mStencil->isInRunningScene()) mStencil->onLeaving();
+    Node::onLeaving();
 }
 
-void ClippingNode::cleanup()
+void ClippingNode::halt()
 {
-    if (mStencil) mStencil->cleanup();
-    Node::cleanup();
+    if (mStencil) mStencil->halt();
+    Node::halt();
 }
 
-bool ClippingNode::stencilAsClipRect(const AffineTransform& transform, Rect& out) const
+bool ClippingNode::stencilAsClipRect(const Transform& transform, Rect& out) const
 {
-    if (!mStencil->getChildren().empty()) return false;
+    if (!mStencil->children().empty()) return false;
     Rect local;
     if (const auto* draw = dynamic_cast<const DrawNode*>(mStencil.get())) {
         if (!draw->isSingleRect(local)) return false;
     } else if (const auto* sprite = dynamic_cast<const Sprite*>(mStencil.get())) {
-        if (sprite->getTexture()) return false;
+        if (sprite->texture()) return false;
         local = ownDrawnRect(*sprite);
-    } else if (dynamic_cast<const LayerColor*>(mStencil.get())) {
+    } else if (dynamic_cast<const ColorLayer*>(mStencil.get())) {
         local = ownDrawnRect(*mStencil);
     } else {
         return false;
     }
-    const AffineTransform t = transform * mStencil->getNodeToParentTransform();
+    const Transform t = transform * mStencil->toParentTransform();
     if (std::fabs(t.b) > 1e-4f || std::fabs(t.c) > 1e-4f) return false; // turned: not a rectangle on screen
-    out = t.applyToRect(local);
+    out = t.boundsOf(local);
     return true;
 }
 
-void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
-                         Color3B parentColor)
+void ClippingNode::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
+                         Rgb parentColor)
 {
     if (!isVisible()) return;
     if (!mStencil || !mStencil->isVisible()) {
         // No shape to clip to: an inverted node shows everything, a plain one nothing.
-        if (!mStencil || mInverted) Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+        if (!mStencil || mInverted) Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         return;
     }
-    const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    const Transform transform = parentTransform * toParentTransform();
     Rect clip;
     if (!mInverted && stencilAsClipRect(transform, clip)) {
         renderer.pushClipRect(clip);
-        Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+        Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         renderer.popClipRect();
         return;
     }
     if (renderer.supportsMasking() && visitMasked(renderer, parentTransform, transform, parentOpacity, parentColor))
         return;
     if (mInverted) {
-        Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+        Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         return;
     }
     renderer.pushClipRect(drawnBounds(*mStencil, transform));
-    Node::visit(renderer, parentTransform, parentOpacity, parentColor);
+    Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
     renderer.popClipRect();
 }
 
 bool ClippingNode::ensureTargets(int width, int height)
 {
-    if (mContent && mContent->getSDLTexture() && mContent->getPixelsWide() >= width &&
-        mContent->getPixelsHigh() >= height && mMask && mMask->getSDLTexture())
+    if (mContent && mContent->sdlTexture() && mContent->pixelWidth() >= width &&
+        mContent->pixelHeight() >= height && mMask && mMask->sdlTexture())
         return true;
     // Grown in steps so that a moving or growing stencil does not make new textures every frame.
     auto roundUp = [](int v) { return (v + 63) / 64 * 64; };
-    mContent = Texture2D::createRenderTarget(roundUp(width), roundUp(height));
-    mMask = Texture2D::createRenderTarget(roundUp(width), roundUp(height));
+    mContent = Texture::createTarget(roundUp(width), roundUp(height));
+    mMask = Texture::createTarget(roundUp(width), roundUp(height));
     return mContent && mMask;
 }
 
-bool ClippingNode::visitMasked(Renderer& renderer, const AffineTransform& parentTransform,
-                               const AffineTransform& transform, uint8_t parentOpacity, Color3B parentColor)
+bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransform,
+                               const Transform& transform, uint8_t parentOpacity, Rgb parentColor)
 {
     // The region of the current target that can show anything.
-    Rect region(0, 0, static_cast<float>(renderer.getTargetWidth()), static_cast<float>(renderer.getTargetHeight()));
+    Rect region(0, 0, static_cast<float>(renderer.targetWidth()), static_cast<float>(renderer.targetHeight()));
     Rect clip;
-    if (renderer.getClipRect(clip) && !intersect(region, clip, region)) return true;
+    if (renderer.clipRect(clip) && !intersect(region, clip, region)) return true;
     if (!mInverted && !intersect(region, drawnBounds(*mStencil, transform), region)) return true;
-    const int rx = static_cast<int>(std::floor(region.getMinX()));
-    const int ry = static_cast<int>(std::floor(region.getMinY()));
-    const int rw = static_cast<int>(std::ceil(region.getMaxX())) - rx;
-    const int rh = static_cast<int>(std::ceil(region.getMaxY())) - ry;
+    const int rx = static_cast<int>(std::floor(region.minX()));
+    const int ry = static_cast<int>(std::floor(region.minY()));
+    const int rw = static_cast<int>(std::ceil(region.maxX())) - rx;
+    const int rh = static_cast<int>(std::ceil(region.maxY())) - ry;
     if (rw <= 0 || rh <= 0) return true;
     if (!ensureTargets(rw, rh)) return false;
 
-    const int tw = mContent->getPixelsWide(), th = mContent->getPixelsHigh();
-    const AffineTransform toRegion = AffineTransform::translation(static_cast<float>(-rx), static_cast<float>(-ry));
-    const Color4B transparent(0, 0, 0, 0);
+    const int tw = mContent->pixelWidth(), th = mContent->pixelHeight();
+    const Transform toRegion = Transform::translation(static_cast<float>(-rx), static_cast<float>(-ry));
+    const Rgba transparent(0, 0, 0, 0);
 
     // 1. The children, as they would be drawn, into the content texture.
-    renderer.pushTarget(mContent->getSDLTexture(), tw, th);
+    renderer.pushTarget(mContent->sdlTexture(), tw, th);
     renderer.clear(transparent);
-    Node::visit(renderer, toRegion * parentTransform, parentOpacity, parentColor);
+    Node::drawWithChildren(renderer, toRegion * parentTransform, parentOpacity, parentColor);
     renderer.popTarget();
 
     // 2. The stencil's coverage into the mask texture.
-    renderer.pushTarget(mMask->getSDLTexture(), tw, th);
+    renderer.pushTarget(mMask->sdlTexture(), tw, th);
     renderer.clear(transparent);
     renderer.setForceOpaque(mAlphaThreshold >= 1);
-    mStencil->visit(renderer, toRegion * transform, 255, Color3B::WHITE);
+    mStencil->drawWithChildren(renderer, toRegion * transform, 255, Rgb::kWhite);
     renderer.flush();
     renderer.setForceOpaque(false);
     renderer.popTarget();
@@ -187,15 +187,15 @@ bool ClippingNode::visitMasked(Renderer& renderer, const AffineTransform& parent
     const Vec2 uvs[4] = {{0, 1}, {u, 1}, {u, vTop}, {0, vTop}};
     const float w = static_cast<float>(rw), h = static_cast<float>(rh);
     const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    renderer.pushTarget(mContent->getSDLTexture(), tw, th);
-    renderer.drawQuad(mMask.get(), local, uvs, Color4B(255, 255, 255, 255),
+    renderer.pushTarget(mContent->sdlTexture(), tw, th);
+    renderer.drawQuad(mMask.get(), local, uvs, Rgba(255, 255, 255, 255),
                       mInverted ? BlendMode::MaskCut : BlendMode::MaskKeep);
     renderer.popTarget();
 
     // 4. The result in place; its colours are already multiplied by alpha.
     const float x = static_cast<float>(rx), y = static_cast<float>(ry);
     const Vec2 placed[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    renderer.drawQuad(mContent.get(), placed, uvs, Color4B(255, 255, 255, 255), BlendMode::Premultiplied);
+    renderer.drawQuad(mContent.get(), placed, uvs, Rgba(255, 255, 255, 255), BlendMode::Premultiplied);
     return true;
 }
 

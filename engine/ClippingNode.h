@@ -14,7 +14,7 @@
 #pragma once
 
 #include "engine/Node.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -25,30 +25,30 @@ public:
 
     // The stencil is placed in this node's space, like a child, but is never drawn itself.
     void setStencil(Ptr<Node> stencil) { mStencil = std::move(stencil); }
-    Node* getStencil() const { return mStencil.get(); }
+    Node* stencil() const { return mStencil.get(); }
     void setInverted(bool inverted) { mInverted = inverted; }
     bool isInverted() const { return mInverted; }
     void setAlphaThreshold(float threshold) { mAlphaThreshold = threshold; }
-    float getAlphaThreshold() const { return mAlphaThreshold; }
+    float alphaThreshold() const { return mAlphaThreshold; }
 
-    void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
-               Color3B parentColor) override;
+    void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
+               Rgb parentColor) override;
 
-    void onEnter() override;
-    void onExit() override;
-    void cleanup() override;
+    void onEntered() override;
+    void onLeaving() override;
+    void halt() override;
 
 private:
-    bool stencilAsClipRect(const AffineTransform& transform, Rect& out) const;
-    bool visitMasked(Renderer& renderer, const AffineTransform& parentTransform, const AffineTransform& transform,
-                     uint8_t parentOpacity, Color3B parentColor);
+    bool stencilAsClipRect(const Transform& transform, Rect& out) const;
+    bool visitMasked(Renderer& renderer, const Transform& parentTransform, const Transform& transform,
+                     uint8_t parentOpacity, Rgb parentColor);
     bool ensureTargets(int width, int height);
 
     Ptr<Node> mStencil;
     bool mInverted = false;
     float mAlphaThreshold = 1;
-    Ptr<Texture2D> mContent;
-    Ptr<Texture2D> mMask;
+    Ptr<Texture> mContent;
+    Ptr<Texture> mMask;
 };
 
 } // namespace engine

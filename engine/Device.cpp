@@ -90,35 +90,35 @@ std::string primaryLanguage(const std::string& locale)
     return locale.substr(0, locale.find('-'));
 }
 
-LanguageType languageOf(const std::string& locale)
+Language languageOf(const std::string& locale)
 {
     const std::string primary = primaryLanguage(locale);
-    if (primary.empty() || primary == "en") return LanguageType::English;
-    if (primary == "ja") return LanguageType::Japanese;
-    if (primary == "ko") return LanguageType::Korean;
-    if (primary == "zh") return isTraditionalChinese(locale) ? LanguageType::TraditionalChinese : LanguageType::Chinese;
-    if (primary == "fr") return LanguageType::French;
-    if (primary == "de") return LanguageType::German;
-    if (primary == "es") return LanguageType::Spanish;
-    return LanguageType::Other;
+    if (primary.empty() || primary == "en") return Language::English;
+    if (primary == "ja") return Language::Japanese;
+    if (primary == "ko") return Language::Korean;
+    if (primary == "zh") return isTraditionalChinese(locale) ? Language::TraditionalChinese : Language::Chinese;
+    if (primary == "fr") return Language::French;
+    if (primary == "de") return Language::German;
+    if (primary == "es") return Language::Spanish;
+    return Language::Other;
 }
 
 } // namespace
 
-LanguageType Device::getCurrentLanguage()
+Language Device::language()
 {
     return languageOf(currentLocale());
 }
 
-std::string Device::getCurrentLanguageCode()
+std::string Device::languageCode()
 {
     const std::string locale = currentLocale();
     switch (languageOf(locale)) {
-    case LanguageType::English:
+    case Language::English:
         return "en";
-    case LanguageType::Chinese:
+    case Language::Chinese:
         return "zh-Hans";
-    case LanguageType::TraditionalChinese:
+    case Language::TraditionalChinese:
         return "zh-Hant";
     default:
         return primaryLanguage(locale);

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-Director* Director::getInstance()
+Director* Director::instance()
 {
     static Director* instance = new Director(); // lives for the process; nodes reach it in destructors
     return instance;
@@ -57,12 +57,12 @@ bool Director::createView(const ViewConfig& config)
         SDL_GetRendererOutputSize(mSDLRenderer, &w, &h);
         mWinSize = Size(static_cast<float>(w), static_cast<float>(h));
     }
-    mRenderer.setSDLRenderer(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    mRenderer.attach(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     return true;
 }
 
-std::string Director::getRendererName() const
+std::string Director::rendererName() const
 {
     SDL_RendererInfo info;
     if (!mSDLRenderer || SDL_GetRendererInfo(mSDLRenderer, &info) != 0) return "";
@@ -71,7 +71,7 @@ std::string Director::getRendererName() const
 
 void Director::destroyView()
 {
-    mRenderer.setSDLRenderer(nullptr, 0, 0);
+    mRenderer.attach(nullptr, 0, 0);
     if (mSDLRenderer) SDL_DestroyRenderer(mSDLRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
     if (mSoftwareSurface) SDL_FreeSurface(mSoftwareSurface);
@@ -82,45 +82,45 @@ void Director::destroyView()
 
 // --- scenes ---
 
-void Director::runWithScene(Ptr<Scene> scene)
+void Director::runFirstScene(Ptr<Scene> scene)
 {
     if (mRunningScene) {
-        replaceScene(std::move(scene));
+        switchScene(std::move(scene));
         return;
     }
     mRunningScene = std::move(scene);
     if (!mRunningScene) return;
-    mRunningScene->onEnter();
-    mRunningScene->onEnterTransitionDidFinish();
+    mRunningScene->onEntered();
+    mRunningScene->onShown();
 }
 
-void Director::replaceScene(Ptr<Scene> scene)
+void Director::switchScene(Ptr<Scene> scene)
 {
     if (!scene) return;
     mTransition.kind = 0;
     // A scene replaced before it ever ran still has the actions and timers its layers started;
     // they would keep it alive, so it goes the way a replaced running scene goes.
-    if (mNextScene && mNextScene != scene) mNextScene->cleanup();
+    if (mNextScene && mNextScene != scene) mNextScene->halt();
     mNextScene = std::move(scene);
 }
 
-void Director::replaceSceneWithFade(Ptr<Scene> scene, float duration, Color3B color)
+void Director::fadeToScene(Ptr<Scene> scene, float duration, Rgb color)
 {
     startTransition(std::move(scene), 1, duration, color);
 }
 
-void Director::replaceSceneWithSlideInR(Ptr<Scene> scene, float duration)
+void Director::slideToScene(Ptr<Scene> scene, float duration)
 {
-    startTransition(std::move(scene), 2, duration, Color3B::WHITE);
+    startTransition(std::move(scene), 2, duration, Rgb::kWhite);
 }
 
-void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Color3B color)
+void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Rgb color)
 {
     if (!incoming) return;
     // A transition asked for while another runs ends the running one first.
-    if (isInTransition()) finishTransition();
+    if (inTransition()) finishTransition();
     if (!mRunningScene) {
-        runWithScene(std::move(incoming));
+        runFirstScene(std::move(incoming));
         return;
     }
     mTransition = {};
@@ -129,26 +129,26 @@ void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Co
     mTransition.color = color;
     mTransition.outgoing = mRunningScene;
     mTransition.incoming = incoming;
-    mTransition.outgoing->onExitTransitionDidStart();
+    mTransition.outgoing->onHiding();
     mRunningScene = incoming;
     if (kind == 2) incoming->setPosition(mWinSize.width, 0);
-    incoming->onEnter();
+    incoming->onEntered();
     if (kind == 1) incoming->setVisible(false);
 }
 
-Scene* Director::getRunningScene() const
+Scene* Director::runningScene() const
 {
     return mRunningScene.get();
 }
 
-bool Director::isInTransition() const
+bool Director::inTransition() const
 {
     return mTransition.kind != 0;
 }
 
 void Director::stepTransition(float dt)
 {
-    if (!isInTransition()) return;
+    if (!inTransition()) return;
     mTransition.elapsed += dt;
     const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;
     if (mTransition.kind == 1 && t >= 0.5f && !mTransition.switched) {
@@ -167,10 +167,10 @@ void Director::finishTransition()
     mTransition = {};
     incoming->setVisible(true);
     incoming->setPosition(0, 0);
-    outgoing->onExit();
-    outgoing->cleanup();
+    outgoing->onLeaving();
+    outgoing->halt();
     outgoing = nullptr; // the old scene and its layers go now
-    incoming->onEnterTransitionDidFinish();
+    incoming->onShown();
 }
 
 void Director::setNextScene()
@@ -178,13 +178,13 @@ void Director::setNextScene()
     Ptr<Scene> next = std::move(mNextScene);
     mNextScene = nullptr;
     if (mRunningScene) {
-        mRunningScene->onExitTransitionDidStart();
-        mRunningScene->onExit();
-        mRunningScene->cleanup();
+        mRunningScene->onHiding();
+        mRunningScene->onLeaving();
+        mRunningScene->halt();
     }
     mRunningScene = next;
-    mRunningScene->onEnter();
-    mRunningScene->onEnterTransitionDidFinish();
+    mRunningScene->onEntered();
+    mRunningScene->onShown();
 }
 
 namespace {
@@ -206,28 +206,28 @@ void Director::advance(float dt)
 {
     if (!mAnimating) return;
     if (mNextScene) setNextScene();
-    mScheduler.runPostedFunctions();
+    mScheduler.runQueued();
     mScheduler.update(dt);
     mActionManager.update(dt);
-    if (mRunningScene && mRunningScene->getPhysicsWorld()) mRunningScene->getPhysicsWorld()->step(dt);
+    if (mRunningScene && mRunningScene->world()) mRunningScene->world()->step(dt);
     stepTransition(dt);
     ++mFrames;
     mTotalTime += dt;
-    if (!mCaptures.empty()) drawScene();
+    if (!mCaptures.empty()) drawFrame();
 }
 
-void Director::drawScene()
+void Director::drawFrame()
 {
     if (!hasView()) {
         finishPendingCaptures(false);
         return;
     }
-    mRenderer.beginFrame(Color4B(0, 0, 0, 255));
-    const AffineTransform identity;
-    if (isInTransition()) {
+    mRenderer.beginFrame(Rgba(0, 0, 0, 255));
+    const Transform identity;
+    if (inTransition()) {
         // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
-        if (mTransition.outgoing->isVisible()) mTransition.outgoing->visit(mRenderer, identity, 255, Color3B::WHITE);
-        if (mTransition.incoming->isVisible()) mTransition.incoming->visit(mRenderer, identity, 255, Color3B::WHITE);
+        if (mTransition.outgoing->isVisible()) mTransition.outgoing->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
+        if (mTransition.incoming->isVisible()) mTransition.incoming->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
         if (mTransition.kind == 1) {
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
             const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;
@@ -235,24 +235,24 @@ void Director::drawScene()
                 {0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
             const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             const auto alpha = static_cast<uint8_t>(std::clamp(cover, 0.0f, 1.0f) * 255);
-            mRenderer.drawQuad(nullptr, corners, uvs, Color4B(mTransition.color, alpha));
+            mRenderer.drawQuad(nullptr, corners, uvs, Rgba(mTransition.color, alpha));
         }
     } else if (mRunningScene) {
-        mRunningScene->visit(mRenderer, identity, 255, Color3B::WHITE);
+        mRunningScene->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
     }
-    if (mOverlay) mOverlay->visit(mRenderer, identity, 255, Color3B::WHITE);
+    if (mOverlay) mOverlay->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
     mRenderer.flush();
     finishPendingCaptures(true);
     if (!mPendingPng.empty()) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
-        mPendingPngOk = readPixels(rgba, w, h) && writeImage(rgba, w, h, mPendingPng, false);
+        mPendingPngOk = readFrame(rgba, w, h) && writeImage(rgba, w, h, mPendingPng, false);
         mPendingPng.clear();
     }
     mRenderer.endFrame();
 }
 
-bool Director::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
+bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
     if (!mSDLRenderer) return false;
     width = static_cast<int>(mWinSize.width);
@@ -268,51 +268,51 @@ void Director::finishPendingCaptures(bool drawn)
     captures.swap(mCaptures);
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    const bool haveFrame = drawn && readPixels(rgba, w, h);
+    const bool haveFrame = drawn && readFrame(rgba, w, h);
     for (Capture& c : captures) {
         const bool ok = haveFrame && writeImage(rgba, w, h, c.path, true);
         auto done = std::move(c.done);
         std::string path = c.path;
-        if (done) mScheduler.performFunctionInMainThread([done, ok, path] { done(ok, path); });
+        if (done) mScheduler.runOnMainThread([done, ok, path] { done(ok, path); });
     }
 }
 
-void Director::captureScreen(std::function<void(bool, const std::string&)> done, const std::string& path)
+void Director::captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path)
 {
     mCaptures.push_back({std::move(done), path});
 }
 
-bool Director::saveFramePNG(const std::string& path)
+bool Director::saveFramePng(const std::string& path)
 {
     if (!hasView()) return false;
     mPendingPng = path;
     mPendingPngOk = false;
-    drawScene();
+    drawFrame();
     return mPendingPngOk;
 }
 
-void Director::setOverlayNode(Ptr<Node> node)
+void Director::setOverlay(Ptr<Node> node)
 {
     if (mOverlay) {
-        mOverlay->onExitTransitionDidStart();
-        mOverlay->onExit();
-        mOverlay->cleanup();
+        mOverlay->onHiding();
+        mOverlay->onLeaving();
+        mOverlay->halt();
     }
     mOverlay = std::move(node);
     if (mOverlay) {
-        mOverlay->onEnter();
-        mOverlay->onEnterTransitionDidFinish();
+        mOverlay->onEntered();
+        mOverlay->onShown();
     }
 }
 
 void Director::reset()
 {
-    setOverlayNode(nullptr);
-    if (isInTransition()) finishTransition();
+    setOverlay(nullptr);
+    if (inTransition()) finishTransition();
     if (mRunningScene) {
-        mRunningScene->onExitTransitionDidStart();
-        mRunningScene->onExit();
-        mRunningScene->cleanup();
+        mRunningScene->onHiding();
+        mRunningScene->onLeaving();
+        mRunningScene->halt();
     }
     mRunningScene = nullptr;
     mNextScene = nullptr;

@@ -2,10 +2,10 @@
 //
 // Time only moves through advance(dt): the desktop loop calls it once per frame interval, tests and
 // the driver call it with a fixed 1/60 s step, so the same inputs give the same frames. Drawing is
-// separate (drawScene), so headless runs step quickly and draw only the frames they capture.
+// separate (drawFrame), so headless runs step quickly and draw only the frames they capture.
 #pragma once
 
-#include "engine/ActionManager.h"
+#include "engine/ActionRunner.h"
 #include "engine/Events.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -30,7 +30,7 @@ struct ViewConfig {
 
 class Director {
 public:
-    static Director* getInstance();
+    static Director* instance();
 
     // --- the view ---
     // Creates the window (or, headless, an offscreen surface: SDL's offscreen video driver with
@@ -40,81 +40,81 @@ public:
     bool hasView() const { return mSDLRenderer != nullptr; }
     bool isHeadless() const { return mHeadless; }
     // Which SDL renderer draws ("opengl", "software", ...); "" without a view.
-    std::string getRendererName() const;
-    SDL_Window* getWindow() const { return mWindow; }
+    std::string rendererName() const;
+    SDL_Window* window() const { return mWindow; }
     void destroyView();
 
-    Size getWinSizeInPixels() const { return mWinSize; }
-    // One scene unit is one window pixel, so these are the window size and its lower-left corner.
-    Size getWinSize() const { return mWinSize; }
-    Size getVisibleSize() const { return mWinSize; }
-    Vec2 getVisibleOrigin() const { return {}; }
+    // One scene unit is one window pixel, so the visible size is the window size and its origin
+    // the lower-left corner.
+    Size windowSize() const { return mWinSize; }
+    Size visibleSize() const { return mWinSize; }
+    Vec2 visibleOrigin() const { return {}; }
     // Sets the window size without a view (tests that only lay out).
-    void setWinSizeForTesting(Size size) { mWinSize = size; }
+    void setWindowSizeForTests(Size size) { mWinSize = size; }
 
     // A picture p pixels wide is drawn p / contentScaleFactor units wide.
-    void setContentScaleFactor(float scale) { mContentScale = scale; }
-    float getContentScaleFactor() const { return mContentScale; }
-    void setAnimationInterval(float seconds) { mAnimationInterval = seconds; }
-    float getAnimationInterval() const { return mAnimationInterval; }
-    void setDisplayStats(bool on) { mDisplayStats = on; }
-    bool isDisplayStats() const { return mDisplayStats; }
+    void setContentScale(float scale) { mContentScale = scale; }
+    float contentScale() const { return mContentScale; }
+    void setFrameInterval(float seconds) { mAnimationInterval = seconds; }
+    float frameInterval() const { return mAnimationInterval; }
+    void setStatsShown(bool on) { mDisplayStats = on; }
+    bool statsShown() const { return mDisplayStats; }
 
     // --- scenes ---
-    void runWithScene(Ptr<Scene> scene);
+    void runFirstScene(Ptr<Scene> scene);
     // Replaces the running scene at the start of the next frame; the old scene is released.
-    void replaceScene(Ptr<Scene> scene);
+    void switchScene(Ptr<Scene> scene);
     // The old scene fades to `color`, then the new one fades in from it; `duration` in all.
-    void replaceSceneWithFade(Ptr<Scene> scene, float duration, Color3B color = Color3B::WHITE);
+    void fadeToScene(Ptr<Scene> scene, float duration, Rgb color = Rgb::kWhite);
     // The new scene slides in from the right over the old one.
-    void replaceSceneWithSlideInR(Ptr<Scene> scene, float duration);
+    void slideToScene(Ptr<Scene> scene, float duration);
     // The scene that is shown: during a transition, the scene that is coming in.
-    Scene* getRunningScene() const;
-    bool isInTransition() const;
+    Scene* runningScene() const;
+    bool inTransition() const;
 
     // --- the frame loop ---
-    void stopAnimation() { mAnimating = false; }
-    void startAnimation() { mAnimating = true; }
-    bool isAnimating() const { return mAnimating; }
+    void stopFrameLoop() { mAnimating = false; }
+    void startFrameLoop() { mAnimating = true; }
+    bool frameLoopRunning() const { return mAnimating; }
     // One frame of game time: posted functions, timers and updates, actions, physics, transitions.
     // Does nothing while the frame loop is stopped.
     void advance(float dt);
     // Draws the current frame into the window or headless surface and presents it.
-    void drawScene();
+    void drawFrame();
     // Number of frames advanced, and the game time they add up to.
-    uint64_t getFrameCount() const { return mFrames; }
-    double getTotalTime() const { return mTotalTime; }
+    uint64_t frameCount() const { return mFrames; }
+    double totalTime() const { return mTotalTime; }
 
     // --- screen capture ---
     // Saves the next drawn frame as a JPEG at `path`; `done(ok, path)` runs on the main thread
     // after that frame. Headless runs draw a frame for it on the next advance.
-    void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& path);
+    void captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path);
     // Draws the current frame and writes it as a PNG (the driver's screenshots).
-    bool saveFramePNG(const std::string& path);
+    bool saveFramePng(const std::string& path);
     // Reads the last drawn frame (RGBA, top row first).
-    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
 
     // --- the overlay ---
     // A node that belongs to no scene, drawn above the running scene and any transition, whose
     // listeners are asked before the scene's (the desktop host's ads). Null removes it.
-    void setOverlayNode(Ptr<Node> node);
-    Node* getOverlayNode() const { return mOverlay.get(); }
+    void setOverlay(Ptr<Node> node);
+    Node* overlay() const { return mOverlay.get(); }
 
-    Scheduler* getScheduler() { return &mScheduler; }
-    ActionManager* getActionManager() { return &mActionManager; }
-    EventDispatcher* getEventDispatcher() { return &mEventDispatcher; }
-    Renderer* getRenderer() { return &mRenderer; }
+    Scheduler* scheduler() { return &mScheduler; }
+    ActionRunner* actionRunner() { return &mActionManager; }
+    EventDispatcher* events() { return &mEventDispatcher; }
+    Renderer* renderer() { return &mRenderer; }
 
     // Drops the scenes, actions, timers, listeners and posted functions (between tests).
     void reset();
     // Asks the desktop loop to end after this frame.
-    void end() { mEndRequested = true; }
-    bool isEndRequested() const { return mEndRequested; }
+    void requestEnd() { mEndRequested = true; }
+    bool endRequested() const { return mEndRequested; }
 
 private:
     Director() = default;
     void setNextScene();
-    void startTransition(Ptr<Scene> incoming, int kind, float duration, Color3B color);
+    void startTransition(Ptr<Scene> incoming, int kind, float duration, Rgb color);
     void finishTransition();
     void stepTransition(float dt);
     void finishPendingCaptures(bool drawn);
@@ -141,7 +141,7 @@ private:
         Ptr<Scene> outgoing;
         float duration = 0;
         float elapsed = 0;
-        Color3B color;
+        Rgb color;
         bool switched = false;
     } mTransition;
 
@@ -154,7 +154,7 @@ private:
     bool mPendingPngOk = false;
 
     Scheduler mScheduler;
-    ActionManager mActionManager;
+    ActionRunner mActionManager;
     EventDispatcher mEventDispatcher;
     Renderer mRenderer;
 };

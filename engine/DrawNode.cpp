@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-Color4B toBytes(Color4F c)
+Rgba toBytes(RgbaF c)
 {
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
@@ -18,14 +18,14 @@ Ptr<DrawNode> DrawNode::create()
     return createWithInit<DrawNode>();
 }
 
-void DrawNode::addTriangle(Vec2 a, Vec2 b, Vec2 c, Color4B color)
+void DrawNode::addTriangle(Vec2 a, Vec2 b, Vec2 c, Rgba color)
 {
     mTriangles.push_back({a, color, {0, 0}});
     mTriangles.push_back({b, color, {0, 0}});
     mTriangles.push_back({c, color, {0, 0}});
 }
 
-void DrawNode::addDisc(Vec2 centre, float radius, Color4B color)
+void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
 {
     if (radius <= 0) return;
     // Enough sides that the edge stays within a quarter unit of the true circle.
@@ -40,25 +40,25 @@ void DrawNode::addDisc(Vec2 centre, float radius, Color4B color)
     }
 }
 
-void DrawNode::drawPolygon(const Vec2* vertices, int count, Color4F fillColor, float borderWidth, Color4F borderColor)
+void DrawNode::addPolygon(const Vec2* vertices, int count, RgbaF fillColor, float borderWidth, RgbaF borderColor)
 {
     if (!vertices || count < 3) return;
     mSingleRect = false;
-    const Color4B fill = toBytes(fillColor);
+    const Rgba fill = toBytes(fillColor);
     if (fill.a > 0)
         for (int i = 1; i + 1 < count; ++i)
             addTriangle(vertices[0], vertices[i], vertices[i + 1], fill);
     if (borderWidth > 0 && borderColor.a > 0) {
         for (int i = 0; i < count; ++i)
-            drawSegment(vertices[i], vertices[(i + 1) % count], borderWidth / 2, borderColor);
+            addSegment(vertices[i], vertices[(i + 1) % count], borderWidth / 2, borderColor);
     }
 }
 
-void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4F color)
+void DrawNode::addSegment(Vec2 from, Vec2 to, float radius, RgbaF color)
 {
     if (radius <= 0) return;
     mSingleRect = false;
-    const Color4B c = toBytes(color);
+    const Rgba c = toBytes(color);
     const Vec2 d = to - from;
     const float length = d.length();
     if (length > 0) {
@@ -70,16 +70,16 @@ void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, Color4F color)
     addDisc(to, radius, c);
 }
 
-void DrawNode::drawDot(Vec2 position, float radius, Color4F color)
+void DrawNode::addDot(Vec2 position, float radius, RgbaF color)
 {
     mSingleRect = false;
     addDisc(position, radius, toBytes(color));
 }
 
-void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, Color4F color)
+void DrawNode::addRect(Vec2 origin, Vec2 destination, RgbaF color)
 {
     const bool wasEmpty = mTriangles.empty();
-    const Color4B c = toBytes(color);
+    const Rgba c = toBytes(color);
     const Vec2 a = origin, b(destination.x, origin.y), d = destination, e(origin.x, destination.y);
     addTriangle(a, b, d, c);
     addTriangle(a, d, e, c);
@@ -88,14 +88,14 @@ void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, Color4F color)
                  std::fabs(destination.x - origin.x), std::fabs(destination.y - origin.y));
 }
 
-void DrawNode::drawLine(Vec2 from, Vec2 to, Color4F color)
+void DrawNode::addLine(Vec2 from, Vec2 to, RgbaF color)
 {
     mSingleRect = false;
     const Vec2 d = to - from;
     const float length = d.length();
     if (length <= 0) return;
     const Vec2 n = Vec2(-d.y, d.x) * (0.5f / length);
-    const Color4B c = toBytes(color);
+    const Rgba c = toBytes(color);
     addTriangle(from + n, from - n, to - n, c);
     addTriangle(from + n, to - n, to + n, c);
 }
@@ -106,7 +106,7 @@ void DrawNode::clear()
     mSingleRect = false;
 }
 
-bool DrawNode::getDrawnBounds(Rect& out) const
+bool DrawNode::drawnBounds(Rect& out) const
 {
     if (mTriangles.empty()) return false;
     float minX = mTriangles[0].position.x, maxX = minX, minY = mTriangles[0].position.y, maxY = minY;
@@ -127,11 +127,11 @@ bool DrawNode::isSingleRect(Rect& out) const
     return true;
 }
 
-void DrawNode::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void DrawNode::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
     if (mTriangles.empty() || opacity == 0) return;
     mScratch.resize(mTriangles.size());
-    const bool tinted = opacity != 255 || !(color == Color3B::WHITE);
+    const bool tinted = opacity != 255 || !(color == Rgb::kWhite);
     for (size_t i = 0; i < mTriangles.size(); ++i) {
         Vertex v = mTriangles[i];
         v.position = transform.apply(v.position);

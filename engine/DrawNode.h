@@ -17,29 +17,29 @@ class DrawNode : public Node {
 public:
     static Ptr<DrawNode> create();
 
-    void drawPolygon(const Vec2* vertices, int count, Color4F fillColor, float borderWidth, Color4F borderColor);
-    void drawPolygon(const std::vector<Vec2>& vertices, Color4F fillColor, float borderWidth, Color4F borderColor)
+    void addPolygon(const Vec2* vertices, int count, RgbaF fillColor, float borderWidth, RgbaF borderColor);
+    void addPolygon(const std::vector<Vec2>& vertices, RgbaF fillColor, float borderWidth, RgbaF borderColor)
     {
-        drawPolygon(vertices.data(), static_cast<int>(vertices.size()), fillColor, borderWidth, borderColor);
+        addPolygon(vertices.data(), static_cast<int>(vertices.size()), fillColor, borderWidth, borderColor);
     }
     // A segment `radius` thick on each side of the line, with round ends.
-    void drawSegment(Vec2 from, Vec2 to, float radius, Color4F color);
-    void drawDot(Vec2 position, float radius, Color4F color);
-    void drawSolidRect(Vec2 origin, Vec2 destination, Color4F color);
+    void addSegment(Vec2 from, Vec2 to, float radius, RgbaF color);
+    void addDot(Vec2 position, float radius, RgbaF color);
+    void addRect(Vec2 origin, Vec2 destination, RgbaF color);
     // A line one unit wide.
-    void drawLine(Vec2 from, Vec2 to, Color4F color);
+    void addLine(Vec2 from, Vec2 to, RgbaF color);
     void clear();
 
     // The axis-aligned box around everything drawn, in node space; false when empty.
-    bool getDrawnBounds(Rect& out) const;
+    bool drawnBounds(Rect& out) const;
     // True when the drawing is exactly one opaque axis-aligned rectangle (clipping uses a plain clip for it).
     bool isSingleRect(Rect& out) const;
 
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+    void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 
 private:
-    void addTriangle(Vec2 a, Vec2 b, Vec2 c, Color4B color);
-    void addDisc(Vec2 centre, float radius, Color4B color);
+    void addTriangle(Vec2 a, Vec2 b, Vec2 c, Rgba color);
+    void addDisc(Vec2 centre, float radius, Rgba color);
 
     std::vector<Vertex> mTriangles; // node space
     std::vector<Vertex> mScratch;   // the same, transformed, reused each frame

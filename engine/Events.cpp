@@ -7,7 +7,7 @@
 
 namespace engine {
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(Ptr<EventListener> listener, Node* node)
+void EventDispatcher::addListener(Ptr<Listener> listener, Node* node)
 {
     if (!listener || !node) return;
     listener->mNode = node;
@@ -15,25 +15,25 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(Ptr<EventListener> 
     mListeners.push_back(std::move(listener));
 }
 
-void EventDispatcher::removeEventListener(EventListener* listener)
+void EventDispatcher::removeListener(Listener* listener)
 {
     auto it = std::find_if(mListeners.begin(), mListeners.end(),
-                           [listener](const Ptr<EventListener>& l) { return l.get() == listener; });
+                           [listener](const Ptr<Listener>& l) { return l.get() == listener; });
     if (it == mListeners.end()) return;
     (*it)->mRemoved = true;
     (*it)->mNode = nullptr;
     mListeners.erase(it);
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* node)
+void EventDispatcher::removeListenersOf(Node* node)
 {
-    for (const Ptr<EventListener>& l : mListeners) {
+    for (const Ptr<Listener>& l : mListeners) {
         if (l->mNode == node) {
             l->mRemoved = true;
             l->mNode = nullptr;
         }
     }
-    std::erase_if(mListeners, [](const Ptr<EventListener>& l) { return l->mRemoved; });
+    std::erase_if(mListeners, [](const Ptr<Listener>& l) { return l->mRemoved; });
 }
 
 namespace {
@@ -42,29 +42,29 @@ void drawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& nex
 {
     const std::vector<Node*> children = node->sortedChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) drawOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->z() < 0; ++i) drawOrder(children[i], order, next);
     order[node] = next++;
     for (; i < children.size(); ++i) drawOrder(children[i], order, next);
 }
 } // namespace
 
 template <class T>
-std::vector<Ptr<T>> EventDispatcher::listenersInPriorityOrder() const
+std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
 {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
+    Director* director = Director::instance();
+    Scene* scene = director->runningScene();
     std::vector<Ptr<T>> out;
     if (!scene) return out;
     std::unordered_map<const Node*, int> order;
     int next = 0;
     drawOrder(scene, order, next);
     // The overlay is drawn last, so it is the top-most.
-    if (Node* overlay = director->getOverlayNode()) drawOrder(overlay, order, next);
+    if (Node* overlay = director->overlay()) drawOrder(overlay, order, next);
     std::vector<std::pair<int, Ptr<T>>> ranked;
     for (size_t i = 0; i < mListeners.size(); ++i) {
         T* l = dynamic_cast<T*>(mListeners[i].get());
-        if (!l || !l->isEnabled() || !l->getNode() || !l->getNode()->isRunning()) continue;
-        auto it = order.find(l->getNode());
+        if (!l || !l->isEnabled() || !l->node() || !l->node()->isInRunningScene()) continue;
+        auto it = order.find(l->node());
         if (it == order.end()) continue;
         ranked.emplace_back(it->second, Ptr<T>(l));
     }
@@ -74,42 +74,42 @@ std::vector<Ptr<T>> EventDispatcher::listenersInPriorityOrder() const
     return out;
 }
 
-void EventDispatcher::dispatchTouchBegan(Vec2 location)
+void EventDispatcher::sendTouchBegan(Vec2 location)
 {
     if (mTouchDown) finishTouch(true);
     mTouch.start(location);
     mTouchDown = true;
-    if (!mEnabled || Director::getInstance()->isInTransition()) return;
-    for (const Ptr<EventListenerTouchOneByOne>& l : listenersInPriorityOrder<EventListenerTouchOneByOne>()) {
-        if (l->mRemoved || !l->onTouchBegan) continue;
+    if (!mEnabled || Director::instance()->inTransition()) return;
+    for (const Ptr<TouchListener>& l : listenersOfKind<TouchListener>()) {
+        if (l->mRemoved || !l->onBegan) continue;
         Event event;
-        const bool claimed = l->onTouchBegan(&mTouch, &event);
+        const bool claimed = l->onBegan(&mTouch, &event);
         l->mClaimed = claimed;
         if (claimed && l->mSwallow) break;
-        if (event.isStopped()) break;
+        if (event.consumed()) break;
     }
 }
 
-void EventDispatcher::dispatchTouchMoved(Vec2 location)
+void EventDispatcher::sendTouchMoved(Vec2 location)
 {
     if (!mTouchDown) return;
     mTouch.setLocation(location);
-    for (const Ptr<EventListenerTouchOneByOne>& l : listenersInPriorityOrder<EventListenerTouchOneByOne>()) {
-        if (l->mRemoved || !l->mClaimed || !l->onTouchMoved) continue;
+    for (const Ptr<TouchListener>& l : listenersOfKind<TouchListener>()) {
+        if (l->mRemoved || !l->mClaimed || !l->onMoved) continue;
         Event event;
-        l->onTouchMoved(&mTouch, &event);
-        if (event.isStopped()) break;
+        l->onMoved(&mTouch, &event);
+        if (event.consumed()) break;
     }
 }
 
-void EventDispatcher::dispatchTouchEnded(Vec2 location)
+void EventDispatcher::sendTouchEnded(Vec2 location)
 {
     if (!mTouchDown) return;
     mTouch.setLocation(location);
     finishTouch(false);
 }
 
-void EventDispatcher::dispatchTouchCancelled()
+void EventDispatcher::sendTouchCancelled()
 {
     if (mTouchDown) finishTouch(true);
 }
@@ -118,76 +118,76 @@ void EventDispatcher::finishTouch(bool cancelled)
 {
     mTouchDown = false;
     // Claimed listeners hear the end even if their node has left the scene since: they started it.
-    std::vector<Ptr<EventListenerTouchOneByOne>> claimed;
-    for (const Ptr<EventListener>& l : mListeners) {
-        auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
+    std::vector<Ptr<TouchListener>> claimed;
+    for (const Ptr<Listener>& l : mListeners) {
+        auto* t = dynamic_cast<TouchListener*>(l.get());
         if (t && t->mClaimed) claimed.emplace_back(t);
     }
     // Keep priority order for those still in the scene.
-    std::vector<Ptr<EventListenerTouchOneByOne>> ordered = listenersInPriorityOrder<EventListenerTouchOneByOne>();
-    std::erase_if(ordered, [](const Ptr<EventListenerTouchOneByOne>& l) { return !l->mClaimed; });
+    std::vector<Ptr<TouchListener>> ordered = listenersOfKind<TouchListener>();
+    std::erase_if(ordered, [](const Ptr<TouchListener>& l) { return !l->mClaimed; });
     for (const auto& c : claimed)
         if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
-    for (const Ptr<EventListenerTouchOneByOne>& l : ordered) {
+    for (const Ptr<TouchListener>& l : ordered) {
         l->mClaimed = false;
         if (l->mRemoved) continue;
         Event event;
         if (cancelled) {
-            if (l->onTouchCancelled) l->onTouchCancelled(&mTouch, &event);
-            else if (l->onTouchEnded) l->onTouchEnded(&mTouch, &event);
-        } else if (l->onTouchEnded) {
-            l->onTouchEnded(&mTouch, &event);
+            if (l->onCancelled) l->onCancelled(&mTouch, &event);
+            else if (l->onEnded) l->onEnded(&mTouch, &event);
+        } else if (l->onEnded) {
+            l->onEnded(&mTouch, &event);
         }
     }
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode key)
+void EventDispatcher::sendKeyPressed(Key key)
 {
-    if (!mEnabled || Director::getInstance()->isInTransition()) return;
-    for (const Ptr<EventListenerKeyboard>& l : listenersInPriorityOrder<EventListenerKeyboard>()) {
-        if (l->mRemoved || !l->onKeyPressed) continue;
+    if (!mEnabled || Director::instance()->inTransition()) return;
+    for (const Ptr<KeyListener>& l : listenersOfKind<KeyListener>()) {
+        if (l->mRemoved || !l->onPressed) continue;
         Event event;
-        l->onKeyPressed(key, &event);
-        if (event.isStopped()) break;
+        l->onPressed(key, &event);
+        if (event.consumed()) break;
     }
 }
 
-void EventDispatcher::dispatchKeyReleased(KeyCode key)
+void EventDispatcher::sendKeyReleased(Key key)
 {
-    if (!mEnabled || Director::getInstance()->isInTransition()) return;
-    for (const Ptr<EventListenerKeyboard>& l : listenersInPriorityOrder<EventListenerKeyboard>()) {
-        if (l->mRemoved || !l->onKeyReleased) continue;
+    if (!mEnabled || Director::instance()->inTransition()) return;
+    for (const Ptr<KeyListener>& l : listenersOfKind<KeyListener>()) {
+        if (l->mRemoved || !l->onReleased) continue;
         Event event;
-        l->onKeyReleased(key, &event);
-        if (event.isStopped()) break;
+        l->onReleased(key, &event);
+        if (event.consumed()) break;
     }
 }
 
-std::vector<Ptr<EventListener>> EventDispatcher::getListenersInPriorityOrder() const
+std::vector<Ptr<Listener>> EventDispatcher::listenersInOrder() const
 {
-    return listenersInPriorityOrder<EventListener>();
+    return listenersOfKind<Listener>();
 }
 
-void EventDispatcher::cancelTouchForOthers(EventListener* keeper)
+void EventDispatcher::cancelTouchForOthers(Listener* keeper)
 {
     if (!mTouchDown) return;
-    std::vector<Ptr<EventListenerTouchOneByOne>> claimed;
-    for (const Ptr<EventListener>& l : mListeners) {
-        auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
+    std::vector<Ptr<TouchListener>> claimed;
+    for (const Ptr<Listener>& l : mListeners) {
+        auto* t = dynamic_cast<TouchListener*>(l.get());
         if (t && t->mClaimed && t != keeper) claimed.emplace_back(t);
     }
-    for (const Ptr<EventListenerTouchOneByOne>& l : claimed) {
+    for (const Ptr<TouchListener>& l : claimed) {
         l->mClaimed = false;
         if (l->mRemoved) continue;
         Event event;
-        if (l->onTouchCancelled) l->onTouchCancelled(&mTouch, &event);
-        else if (l->onTouchEnded) l->onTouchEnded(&mTouch, &event);
+        if (l->onCancelled) l->onCancelled(&mTouch, &event);
+        else if (l->onEnded) l->onEnded(&mTouch, &event);
     }
 }
 
 void EventDispatcher::clear()
 {
-    for (const Ptr<EventListener>& l : mListeners) {
+    for (const Ptr<Listener>& l : mListeners) {
         l->mRemoved = true;
         l->mNode = nullptr;
     }

@@ -15,11 +15,10 @@ namespace engine {
 class Touch {
 public:
     // In scene units (y-up, origin at the lower left of the visible area).
-    Vec2 getLocation() const { return mLocation; }
-    Vec2 getPreviousLocation() const { return mPrevious; }
-    Vec2 getStartLocation() const { return mStart; }
-    Vec2 getDelta() const { return mLocation - mPrevious; }
-    int getId() const { return 0; }
+    Vec2 location() const { return mLocation; }
+    Vec2 previousLocation() const { return mPrevious; }
+    Vec2 startLocation() const { return mStart; }
+    Vec2 delta() const { return mLocation - mPrevious; }
 
     void setLocation(Vec2 p) { mPrevious = mLocation; mLocation = p; }
     void start(Vec2 p) { mStart = mPrevious = mLocation = p; }
@@ -30,20 +29,20 @@ private:
 
 class Event {
 public:
-    void stopPropagation() { mStopped = true; }
-    bool isStopped() const { return mStopped; }
+    void consume() { mStopped = true; }
+    bool consumed() const { return mStopped; }
 
 private:
     bool mStopped = false;
 };
 
-enum class KeyCode { Unknown, Escape, Backspace, Back, Enter, Space, Left, Right, Up, Down, Other };
+enum class Key { Unknown, Escape, Backspace, Back, Enter, Space, Left, Right, Up, Down, Other };
 
-class EventListener : public Ref {
+class Listener : public RefCounted {
 public:
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
-    Node* getNode() const { return mNode; }
+    Node* node() const { return mNode; }
 
 private:
     friend class EventDispatcher;
@@ -52,17 +51,17 @@ private:
     bool mRemoved = false;
 };
 
-class EventListenerTouchOneByOne : public EventListener {
+class TouchListener : public Listener {
 public:
-    static Ptr<EventListenerTouchOneByOne> create() { return make<EventListenerTouchOneByOne>(); }
+    static Ptr<TouchListener> create() { return make<TouchListener>(); }
     // Answer true to claim the touch: only claiming listeners hear its moves and its end.
-    std::function<bool(Touch*, Event*)> onTouchBegan;
-    std::function<void(Touch*, Event*)> onTouchMoved;
-    std::function<void(Touch*, Event*)> onTouchEnded;
-    std::function<void(Touch*, Event*)> onTouchCancelled;
+    std::function<bool(Touch*, Event*)> onBegan;
+    std::function<void(Touch*, Event*)> onMoved;
+    std::function<void(Touch*, Event*)> onEnded;
+    std::function<void(Touch*, Event*)> onCancelled;
     // A swallowing listener that claims a touch hides it from every listener below it.
-    void setSwallowTouches(bool on) { mSwallow = on; }
-    bool isSwallowTouches() const { return mSwallow; }
+    void setSwallowing(bool on) { mSwallow = on; }
+    bool isSwallowing() const { return mSwallow; }
 
 private:
     friend class EventDispatcher;
@@ -70,45 +69,45 @@ private:
     bool mClaimed = false;
 };
 
-class EventListenerKeyboard : public EventListener {
+class KeyListener : public Listener {
 public:
-    static Ptr<EventListenerKeyboard> create() { return make<EventListenerKeyboard>(); }
-    std::function<void(KeyCode, Event*)> onKeyPressed;
-    std::function<void(KeyCode, Event*)> onKeyReleased;
+    static Ptr<KeyListener> create() { return make<KeyListener>(); }
+    std::function<void(Key, Event*)> onPressed;
+    std::function<void(Key, Event*)> onReleased;
 };
 
 class EventDispatcher {
 public:
-    void addEventListenerWithSceneGraphPriority(Ptr<EventListener> listener, Node* node);
-    void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
+    void addListener(Ptr<Listener> listener, Node* node);
+    void removeListener(Listener* listener);
+    void removeListenersOf(Node* node);
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
 
     // Single-touch input in scene units.
-    void dispatchTouchBegan(Vec2 location);
-    void dispatchTouchMoved(Vec2 location);
-    void dispatchTouchEnded(Vec2 location);
-    void dispatchTouchCancelled();
+    void sendTouchBegan(Vec2 location);
+    void sendTouchMoved(Vec2 location);
+    void sendTouchEnded(Vec2 location);
+    void sendTouchCancelled();
     bool isTouchDown() const { return mTouchDown; }
-    void dispatchKeyPressed(KeyCode key);
-    void dispatchKeyReleased(KeyCode key);
+    void sendKeyPressed(Key key);
+    void sendKeyReleased(Key key);
     void clear();
 
     // Enabled listeners whose node is in the running scene, the top-most first (physics contacts
     // are handed out in this order).
-    std::vector<Ptr<EventListener>> getListenersInPriorityOrder() const;
+    std::vector<Ptr<Listener>> listenersInOrder() const;
     // Ends the current touch as cancelled for every listener that claimed it except `keeper`, which
     // goes on hearing it: a scroll view that starts dragging takes the touch from the buttons in it.
-    void cancelTouchForOthers(EventListener* keeper);
+    void cancelTouchForOthers(Listener* keeper);
 
 private:
     // Listeners whose node is in the running scene, the top-most first.
     template <class T>
-    std::vector<Ptr<T>> listenersInPriorityOrder() const;
+    std::vector<Ptr<T>> listenersOfKind() const;
     void finishTouch(bool cancelled);
 
-    std::vector<Ptr<EventListener>> mListeners;
+    std::vector<Ptr<Listener>> mListeners;
     Touch mTouch;
     bool mTouchDown = false;
     bool mEnabled = true;

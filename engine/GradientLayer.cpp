@@ -6,19 +6,19 @@
 
 namespace engine {
 
-Ptr<GradientLayer> GradientLayer::create(Color4B start, Color4B end)
+Ptr<GradientLayer> GradientLayer::create(Rgba start, Rgba end)
 {
     return create(start, end, Vec2(0, -1));
 }
 
-Ptr<GradientLayer> GradientLayer::create(Color4B start, Color4B end, Vec2 vector)
+Ptr<GradientLayer> GradientLayer::create(Rgba start, Rgba end, Vec2 vector)
 {
     Ptr<GradientLayer> layer = make<GradientLayer>();
-    if (!layer->initWithColor(start, end, vector)) return nullptr;
+    if (!layer->initColors(start, end, vector)) return nullptr;
     return layer;
 }
 
-bool GradientLayer::initWithColor(Color4B start, Color4B end, Vec2 vector)
+bool GradientLayer::initColors(Rgba start, Rgba end, Vec2 vector)
 {
     if (!Layer::init()) return false;
     mStart = start;
@@ -27,9 +27,9 @@ bool GradientLayer::initWithColor(Color4B start, Color4B end, Vec2 vector)
     return true;
 }
 
-void GradientLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void GradientLayer::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
-    const Size s = getContentSize();
+    const Size s = size();
     if (s.width <= 0 || s.height <= 0) return;
     const float length = mVector.length();
     const Vec2 dir = length > 0 ? mVector / length : Vec2(0, -1);
@@ -39,7 +39,7 @@ void GradientLayer::draw(Renderer& renderer, const AffineTransform& transform, u
     auto colourAt = [&](Vec2 p) {
         const float t = span > 0 ? 0.5f + (p - centre).dot(dir) / span : 0.0f;
         auto mix = [t](uint8_t a, uint8_t b) { return a + (b - a) * t; };
-        return Color4B(static_cast<uint8_t>(std::lround(mix(mStart.r, mEnd.r) * color.r / 255)),
+        return Rgba(static_cast<uint8_t>(std::lround(mix(mStart.r, mEnd.r) * color.r / 255)),
                        static_cast<uint8_t>(std::lround(mix(mStart.g, mEnd.g) * color.g / 255)),
                        static_cast<uint8_t>(std::lround(mix(mStart.b, mEnd.b) * color.b / 255)),
                        static_cast<uint8_t>(std::lround(mix(mStart.a, mEnd.a) * opacity / 255)));

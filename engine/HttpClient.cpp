@@ -94,7 +94,7 @@ HttpResponse fetch(const std::string& url, const Limits& limits)
 
 } // namespace
 
-HttpClient* HttpClient::getInstance()
+HttpClient* HttpClient::instance()
 {
     static HttpClient* instance = new HttpClient(); // lives for the process, like the director
     return instance;
@@ -106,11 +106,11 @@ HttpClient::HttpClient()
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
-void HttpClient::get(const std::string& url, Callback callback, Ptr<Ref> keepAlive)
+void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive)
 {
     const uint64_t id = mNextId++;
     mPending[id] = {std::move(callback), std::move(keepAlive)};
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = Director::instance()->scheduler();
 
     std::string refusal;
     if (url.size() > kMaxUrlLength)
@@ -122,7 +122,7 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<Ref> keepAli
         response.url = url.substr(0, 200);
         response.error = refusal;
         // Still through the queue: a callback never runs inside the call that asked for it.
-        scheduler->performFunctionInMainThread([this, id, response] { finish(id, response); });
+        scheduler->runOnMainThread([this, id, response] { finish(id, response); });
         return;
     }
 
@@ -130,7 +130,7 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<Ref> keepAli
                         mMaxBodySize};
     std::thread([this, id, url, limits, scheduler] {
         HttpResponse response = fetch(url, limits);
-        scheduler->performFunctionInMainThread(
+        scheduler->runOnMainThread(
             [this, id, response = std::move(response)]() mutable { finish(id, std::move(response)); });
     }).detach();
 }

@@ -14,7 +14,7 @@
 // the limits, nothing else.
 #pragma once
 
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,26 +39,26 @@ class HttpClient {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
 
-    static HttpClient* getInstance();
+    static HttpClient* instance();
 
     // Starts a GET; `callback` runs on the main thread with the response.
-    void get(const std::string& url, Callback callback, Ptr<Ref> keepAlive = nullptr);
+    void get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive = nullptr);
 
     void setConnectTimeout(float seconds) { mConnectTimeout = seconds; }
-    float getConnectTimeout() const { return mConnectTimeout; }
+    float connectTimeout() const { return mConnectTimeout; }
     void setTotalTimeout(float seconds) { mTotalTimeout = seconds; }
-    float getTotalTimeout() const { return mTotalTimeout; }
+    float totalTimeout() const { return mTotalTimeout; }
     void setMaxBodySize(size_t bytes) { mMaxBodySize = bytes; }
-    size_t getMaxBodySize() const { return mMaxBodySize; }
+    size_t maxBodySize() const { return mMaxBodySize; }
 
     // Requests whose callback has not run yet.
-    size_t getPendingCount() const { return mPending.size(); }
+    size_t pendingCount() const { return mPending.size(); }
 
 private:
     HttpClient();
     struct Pending {
         Callback callback;
-        Ptr<Ref> keepAlive;
+        Ptr<RefCounted> keepAlive;
     };
     void finish(uint64_t id, HttpResponse response);
 

@@ -1,6 +1,6 @@
 #include "engine/Image.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <SDL_image.h>
@@ -69,15 +69,15 @@ bool endsWith(std::string s, const std::string& suffix)
 
 } // namespace
 
-Ptr<Image> Image::createFromFile(const std::string& fileName)
+Ptr<Image> Image::load(const std::string& fileName)
 {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    const std::string path = Files::instance()->resolve(fileName);
     if (path.empty()) {
         log("Image: picture not found: %s", fileName.c_str());
         return nullptr;
     }
     std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->getDataFromFile(path, bytes)) {
+    if (!Files::instance()->readBytes(path, bytes)) {
         log("Image: could not read %s", path.c_str());
         return nullptr;
     }
@@ -106,10 +106,10 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return createWithSurface(surface);
+    return fromSurface(surface);
 }
 
-Ptr<Image> Image::createWithSurface(SDL_Surface* surface)
+Ptr<Image> Image::fromSurface(SDL_Surface* surface)
 {
     if (!surface) return nullptr;
     SDL_Surface* rgba = surface;
@@ -131,7 +131,7 @@ Image::~Image()
     if (mSurface) SDL_FreeSurface(mSurface);
 }
 
-bool Image::saveToFile(const std::string& path) const
+bool Image::save(const std::string& path) const
 {
     const bool jpeg = endsWith(path, ".jpg") || endsWith(path, ".jpeg");
     const int rc = jpeg ? IMG_SaveJPG(mSurface, path.c_str(), 90) : IMG_SavePNG(mSurface, path.c_str());

@@ -1,6 +1,6 @@
 #include "engine/Label.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -39,7 +39,7 @@ TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
         if (reported->insert("").second) log("Label: SDL_ttf could not start (%s)", TTF_GetError());
         return nullptr;
     }
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    const std::string path = Files::instance()->resolve(fileName);
     if (path.empty()) {
         if (logMissing && reported->insert(fileName).second) log("Label: font not found: %s", fileName.c_str());
         return nullptr;
@@ -143,23 +143,23 @@ void Label::setFallbackFonts(std::vector<std::string> fontFiles)
     fallbackFontFiles() = std::move(fontFiles);
 }
 
-const std::vector<std::string>& Label::getFallbackFonts()
+const std::vector<std::string>& Label::fallbackFonts()
 {
     return fallbackFontFiles();
 }
 
-Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign)
+Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions, HAlign hAlign, VAlign vAlign)
 {
     Ptr<Label> label = make<Label>();
-    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, hAlign, vAlign)) return nullptr;
+    if (!label->initText(text, fontFile, fontSize, dimensions, hAlign, vAlign)) return nullptr;
     return label;
 }
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                        TextHAlignment hAlign, TextVAlignment vAlign)
+bool Label::initText(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        HAlign hAlign, VAlign vAlign)
 {
-    setAnchorPoint({0.5f, 0.5f});
+    setAnchor({0.5f, 0.5f});
     mText = text;
     mFontFile = fontFile;
     mFontSize = fontSize;
@@ -172,7 +172,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
 
 Label::~Label() = default;
 
-void Label::setString(const std::string& text)
+void Label::setText(const std::string& text)
 {
     if (text == mText) return;
     mText = text;
@@ -193,19 +193,19 @@ void Label::setFontSize(float size)
     relayout();
 }
 
-void Label::setDimensions(float width, float height)
+void Label::setBox(float width, float height)
 {
     if (Size(width, height) == mDimensions) return;
     mDimensions = Size(width, height);
     relayout();
 }
 
-void Label::setAlignment(TextHAlignment hAlign)
+void Label::setAlignment(HAlign hAlign)
 {
     setAlignment(hAlign, mVAlign);
 }
 
-void Label::setAlignment(TextHAlignment hAlign, TextVAlignment vAlign)
+void Label::setAlignment(HAlign hAlign, VAlign vAlign)
 {
     if (hAlign == mHAlign && vAlign == mVAlign) return;
     mHAlign = hAlign;
@@ -221,7 +221,7 @@ void Label::relayout()
     const int pixelSize = std::max(1, static_cast<int>(std::lround(mFontSize)));
     TTF_Font* font = openFont(mFontFile, pixelSize, true);
     if (!font) {
-        setContentSize(mDimensions);
+        setSize(mDimensions);
         return;
     }
     std::vector<TTF_Font*> fallbacks;
@@ -302,7 +302,7 @@ void Label::relayout()
     Size content = mTextSize;
     if (mDimensions.width > 0) content.width = mDimensions.width;
     if (mDimensions.height > 0) content.height = mDimensions.height;
-    setContentSize(content);
+    setSize(content);
 }
 
 void Label::rasterize()
@@ -320,8 +320,8 @@ void Label::rasterize()
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int y = 0;
     for (const Line& line : mLines) {
-        const int x0 = mHAlign == TextHAlignment::LEFT     ? 0
-                       : mHAlign == TextHAlignment::CENTER ? (w - line.width) / 2
+        const int x0 = mHAlign == HAlign::Left     ? 0
+                       : mHAlign == HAlign::Center ? (w - line.width) / 2
                                                            : w - line.width;
         for (const Run& run : line.runs) {
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(run.font), run.text.c_str(),
@@ -335,39 +335,39 @@ void Label::rasterize()
         }
         y += mLineHeight;
     }
-    mTexture = Texture2D::createWithSurface(canvas);
+    mTexture = Texture::fromSurface(canvas);
     SDL_FreeSurface(canvas);
     if (mTexture) mTexture->setDrawnAtPixelSize(true);
 }
 
-Texture2D* Label::getTexture()
+Texture* Label::texture()
 {
-    if (mRasterDue || (mTexture && !mTexture->getSDLTexture())) rasterize();
+    if (mRasterDue || (mTexture && !mTexture->sdlTexture())) rasterize();
     return mTexture.get();
 }
 
-void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void Label::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
     if (mLines.empty() || opacity == 0 || mTextColor.a == 0) return;
-    Texture2D* texture = getTexture();
-    if (!texture) return;
-    const Size box = getContentSize();
+    Texture* picture = texture();
+    if (!picture) return;
+    const Size box = size();
     const float w = mTextSize.width, h = mTextSize.height;
-    const float x0 = mHAlign == TextHAlignment::LEFT     ? 0
-                     : mHAlign == TextHAlignment::CENTER ? (box.width - w) / 2
+    const float x0 = mHAlign == HAlign::Left     ? 0
+                     : mHAlign == HAlign::Center ? (box.width - w) / 2
                                                          : box.width - w;
-    const float y0 = mVAlign == TextVAlignment::BOTTOM   ? 0
-                     : mVAlign == TextVAlignment::CENTER ? (box.height - h) / 2
+    const float y0 = mVAlign == VAlign::Bottom   ? 0
+                     : mVAlign == VAlign::Center ? (box.height - h) / 2
                                                          : box.height - h;
     // Whole units keep the glyphs on the pixel grid when the label is not turned or scaled.
     const float left = std::round(x0), bottom = std::round(y0);
     const Vec2 corners[4] = {transform.apply({left, bottom}), transform.apply({left + w, bottom}),
                              transform.apply({left + w, bottom + h}), transform.apply({left, bottom + h})};
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    const Color4B tint(
+    const Rgba tint(
         static_cast<uint8_t>(mTextColor.r * color.r / 255), static_cast<uint8_t>(mTextColor.g * color.g / 255),
         static_cast<uint8_t>(mTextColor.b * color.b / 255), static_cast<uint8_t>(mTextColor.a * opacity / 255));
-    renderer.drawQuad(texture, corners, uvs, tint);
+    renderer.drawQuad(picture, corners, uvs, tint);
 }
 
 } // namespace engine

@@ -14,58 +14,58 @@
 #pragma once
 
 #include "engine/Node.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <string>
 #include <vector>
 
 namespace engine {
 
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
 
 class Label : public Node {
 public:
-    static Ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                    const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
-                                    TextVAlignment vAlign = TextVAlignment::TOP);
-    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     TextHAlignment hAlign, TextVAlignment vAlign);
+    static Ptr<Label> create(const std::string& text, const std::string& fontFile, float fontSize,
+                                    const Size& dimensions = Size(), HAlign hAlign = HAlign::Left,
+                                    VAlign vAlign = VAlign::Top);
+    bool initText(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                     HAlign hAlign, VAlign vAlign);
     ~Label() override;
 
-    void setString(const std::string& text);
-    const std::string& getString() const { return mText; }
+    void setText(const std::string& text);
+    const std::string& text() const { return mText; }
     void setFontFile(const std::string& fontFile);
-    const std::string& getFontFile() const { return mFontFile; }
+    const std::string& fontFile() const { return mFontFile; }
     void setFontSize(float size);
-    float getFontSize() const { return mFontSize; }
+    float fontSize() const { return mFontSize; }
     // The box the text is laid out in; a zero width means no wrapping.
-    void setDimensions(float width, float height);
-    void setDimensions(const Size& size) { setDimensions(size.width, size.height); }
-    const Size& getDimensions() const { return mDimensions; }
-    void setWidth(float width) { setDimensions(width, mDimensions.height); }
-    void setAlignment(TextHAlignment hAlign);
-    void setAlignment(TextHAlignment hAlign, TextVAlignment vAlign);
-    void setHorizontalAlignment(TextHAlignment hAlign) { setAlignment(hAlign, mVAlign); }
-    void setVerticalAlignment(TextVAlignment vAlign) { setAlignment(mHAlign, vAlign); }
-    TextHAlignment getHorizontalAlignment() const { return mHAlign; }
-    TextVAlignment getVerticalAlignment() const { return mVAlign; }
+    void setBox(float width, float height);
+    void setBox(const Size& size) { setBox(size.width, size.height); }
+    const Size& box() const { return mDimensions; }
+    void setBoxWidth(float width) { setBox(width, mDimensions.height); }
+    void setAlignment(HAlign hAlign);
+    void setAlignment(HAlign hAlign, VAlign vAlign);
+    void setHAlign(HAlign hAlign) { setAlignment(hAlign, mVAlign); }
+    void setVAlign(VAlign vAlign) { setAlignment(mHAlign, vAlign); }
+    HAlign hAlign() const { return mHAlign; }
+    VAlign vAlign() const { return mVAlign; }
 
     // The colour of the glyphs; the node colour (setColor) tints on top of it.
-    void setTextColor(Color4B color) { mTextColor = color; }
-    Color4B getTextColor() const { return mTextColor; }
+    void setTextColor(Rgba color) { mTextColor = color; }
+    Rgba textColor() const { return mTextColor; }
 
     // Lines after wrapping.
-    int getLineCount() const { return static_cast<int>(mLines.size()); }
+    int lineCount() const { return static_cast<int>(mLines.size()); }
     // The rasterised text (made now if it is due); null when there is nothing to draw.
-    Texture2D* getTexture();
+    Texture* texture();
 
     // Fonts tried, in order, for characters a label's own font lacks. File names go through the
     // search paths; names that do not exist are skipped.
     static void setFallbackFonts(std::vector<std::string> fontFiles);
-    static const std::vector<std::string>& getFallbackFonts();
+    static const std::vector<std::string>& fallbackFonts();
 
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+    void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 
     // A piece of one line drawn with one font.
     struct Run {
@@ -88,15 +88,15 @@ private:
     std::string mFontFile;
     float mFontSize = 12;
     Size mDimensions;
-    TextHAlignment mHAlign = TextHAlignment::LEFT;
-    TextVAlignment mVAlign = TextVAlignment::TOP;
-    Color4B mTextColor{255, 255, 255, 255};
+    HAlign mHAlign = HAlign::Left;
+    VAlign mVAlign = VAlign::Top;
+    Rgba mTextColor{255, 255, 255, 255};
 
     std::vector<Line> mLines;
     int mLineHeight = 0;
     Size mTextSize; // the laid-out text, pixels
     bool mRasterDue = false;
-    Ptr<Texture2D> mTexture;
+    Ptr<Texture> mTexture;
 };
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #include "engine/Menu.h"
 
 #include "engine/Director.h"
-#include "engine/ui/Widget.h"
+#include "engine/widgets/TouchWidget.h"
 
 namespace engine {
 
@@ -10,20 +10,20 @@ namespace engine {
 Ptr<MenuItem> MenuItem::create(Callback callback)
 {
     Ptr<MenuItem> item = make<MenuItem>();
-    if (!item->initWithCallback(std::move(callback))) return nullptr;
+    if (!item->initCallback(std::move(callback))) return nullptr;
     return item;
 }
 
-bool MenuItem::initWithCallback(Callback callback)
+bool MenuItem::initCallback(Callback callback)
 {
-    setAnchorPoint({0.5f, 0.5f});
-    setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
+    setAnchor({0.5f, 0.5f});
+    setOpacityCascades(true);
+    setColorCascades(true);
     mCallback = std::move(callback);
     return true;
 }
 
-void MenuItem::activate()
+void MenuItem::trigger()
 {
     if (!mEnabled || !mCallback) return;
     Ptr<MenuItem> keep(this); // the callback may replace the scene that holds this item
@@ -31,148 +31,148 @@ void MenuItem::activate()
     callback(this);
 }
 
-bool MenuItem::containsWorldPoint(Vec2 world) const
+bool MenuItem::contains(Vec2 world) const
 {
-    const Vec2 local = convertToNodeSpace(world);
-    const Size s = getContentSize();
-    return Rect(0, 0, s.width, s.height).containsPoint(local);
+    const Vec2 local = toLocal(world);
+    const Size s = size();
+    return Rect(0, 0, s.width, s.height).contains(local);
 }
 
-// --- MenuItemSprite ---
+// --- PictureItem ---
 
-Ptr<MenuItemSprite> MenuItemSprite::create(Ptr<Node> normal, Ptr<Node> selected, Callback callback)
+Ptr<PictureItem> PictureItem::create(Ptr<Node> normal, Ptr<Node> selected, Callback callback)
 {
     return create(std::move(normal), std::move(selected), nullptr, std::move(callback));
 }
 
-Ptr<MenuItemSprite> MenuItemSprite::create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback)
+Ptr<PictureItem> PictureItem::create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback)
 {
-    Ptr<MenuItemSprite> item = make<MenuItemSprite>();
-    if (!item->initWithImages(std::move(normal), std::move(selected), std::move(disabled), std::move(callback)))
+    Ptr<PictureItem> item = make<PictureItem>();
+    if (!item->initImages(std::move(normal), std::move(selected), std::move(disabled), std::move(callback)))
         return nullptr;
     return item;
 }
 
-bool MenuItemSprite::initWithImages(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback)
+bool PictureItem::initImages(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback)
 {
-    if (!initWithCallback(std::move(callback)) || !normal) return false;
+    if (!initCallback(std::move(callback)) || !normal) return false;
     mNormal = normal;
-    mSelectedImage = selected;
+    mPressedImage = selected;
     mDisabled = disabled;
     // The images sit in the item's box: the box is the normal image's drawn size.
-    const Rect box = normal->getBoundingBox();
-    setContentSize(box.size);
-    for (Node* image : {mNormal.get(), mSelectedImage.get(), mDisabled.get()}) {
+    const Rect box = normal->bounds();
+    setSize(box.size);
+    for (Node* image : {mNormal.get(), mPressedImage.get(), mDisabled.get()}) {
         if (!image) continue;
-        const Rect b = image->getBoundingBox();
-        image->setPosition(image->getPosition() - b.origin);
+        const Rect b = image->bounds();
+        image->setPosition(image->position() - b.origin);
         addChild(Ptr<Node>(image));
     }
     showImage();
     return true;
 }
 
-void MenuItemSprite::showImage()
+void PictureItem::showImage()
 {
     const bool disabled = !isEnabled() && mDisabled;
-    const bool pressed = isSelected() && mSelectedImage && !disabled;
+    const bool pressed = isPressed() && mPressedImage && !disabled;
     mNormal->setVisible(!disabled && !pressed);
-    if (mSelectedImage) mSelectedImage->setVisible(pressed);
+    if (mPressedImage) mPressedImage->setVisible(pressed);
     if (mDisabled) mDisabled->setVisible(disabled);
 }
 
-void MenuItemSprite::selected()
+void PictureItem::showPressed()
 {
-    MenuItem::selected();
+    MenuItem::showPressed();
     showImage();
 }
 
-void MenuItemSprite::unselected()
+void PictureItem::showReleased()
 {
-    MenuItem::unselected();
+    MenuItem::showReleased();
     showImage();
 }
 
-void MenuItemSprite::setEnabled(bool on)
+void PictureItem::setEnabled(bool on)
 {
     MenuItem::setEnabled(on);
     showImage();
 }
 
-// --- MenuItemLabel ---
+// --- TextItem ---
 
-Ptr<MenuItemLabel> MenuItemLabel::create(Ptr<Node> label, Callback callback)
+Ptr<TextItem> TextItem::create(Ptr<Node> label, Callback callback)
 {
-    Ptr<MenuItemLabel> item = make<MenuItemLabel>();
-    if (!item->initWithLabel(std::move(label), std::move(callback))) return nullptr;
+    Ptr<TextItem> item = make<TextItem>();
+    if (!item->initLabel(std::move(label), std::move(callback))) return nullptr;
     return item;
 }
 
-bool MenuItemLabel::initWithLabel(Ptr<Node> label, Callback callback)
+bool TextItem::initLabel(Ptr<Node> label, Callback callback)
 {
-    if (!initWithCallback(std::move(callback)) || !label) return false;
+    if (!initCallback(std::move(callback)) || !label) return false;
     mLabel = label;
-    const Rect box = label->getBoundingBox();
-    setContentSize(box.size);
-    label->setPosition(label->getPosition() - box.origin);
+    const Rect box = label->bounds();
+    setSize(box.size);
+    label->setPosition(label->position() - box.origin);
     addChild(label);
     return true;
 }
 
-void MenuItemLabel::selected()
+void TextItem::showPressed()
 {
-    if (!isSelected()) mOriginalScale = getScale();
-    MenuItem::selected();
+    if (!isPressed()) mOriginalScale = scale();
+    MenuItem::showPressed();
     setScale(mOriginalScale * 1.2f);
 }
 
-void MenuItemLabel::unselected()
+void TextItem::showReleased()
 {
-    if (isSelected()) setScale(mOriginalScale);
-    MenuItem::unselected();
+    if (isPressed()) setScale(mOriginalScale);
+    MenuItem::showReleased();
 }
 
 // --- Menu ---
 
-Ptr<Menu> Menu::create() { return createWithArray({}); }
+Ptr<Menu> Menu::create() { return of({}); }
 
-Ptr<Menu> Menu::create(std::initializer_list<Ptr<MenuItem>> items) { return createWithArray(items); }
+Ptr<Menu> Menu::create(std::initializer_list<Ptr<MenuItem>> items) { return of(items); }
 
-Ptr<Menu> Menu::createWithArray(const std::vector<Ptr<MenuItem>>& items)
+Ptr<Menu> Menu::of(const std::vector<Ptr<MenuItem>>& items)
 {
     Ptr<Menu> menu = make<Menu>();
-    if (!menu->initWithArray(items)) return nullptr;
+    if (!menu->initItems(items)) return nullptr;
     return menu;
 }
 
-bool Menu::initWithArray(const std::vector<Ptr<MenuItem>>& items)
+bool Menu::initItems(const std::vector<Ptr<MenuItem>>& items)
 {
-    setAnchorPoint({0, 0});
-    setContentSize(Director::getInstance()->getVisibleSize());
-    setCascadeOpacityEnabled(true);
-    setCascadeColorEnabled(true);
+    setAnchor({0, 0});
+    setSize(Director::instance()->visibleSize());
+    setOpacityCascades(true);
+    setColorCascades(true);
     int z = 0;
     for (const Ptr<MenuItem>& item : items)
         if (item) addChild(item, z++);
     return true;
 }
 
-void Menu::onEnter()
+void Menu::onEntered()
 {
-    Node::onEnter();
+    Node::onEntered();
     if (mListener) return;
-    mListener = EventListenerTouchOneByOne::create();
-    mListener->setSwallowTouches(true);
-    mListener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-    mListener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-    mListener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-    mListener->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(mListener, this);
+    mListener = TouchListener::create();
+    mListener->setSwallowing(true);
+    mListener->onBegan = [this](Touch* t, Event*) { return touchBegan(t); };
+    mListener->onMoved = [this](Touch* t, Event*) { touchMoved(t); };
+    mListener->onEnded = [this](Touch* t, Event*) { touchEnded(t); };
+    mListener->onCancelled = [this](Touch*, Event*) { touchCancelled(); };
+    Director::instance()->events()->addListener(mListener, this);
 }
 
 bool Menu::isShownOnScreen() const
 {
-    for (const Node* n = this; n; n = n->getParent())
+    for (const Node* n = this; n; n = n->parent())
         if (!n->isVisible()) return false;
     return true;
 }
@@ -183,52 +183,52 @@ MenuItem* Menu::itemAt(Vec2 world) const
     const std::vector<Node*> children = sortedChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(world)) return item;
+        if (item && item->isVisible() && item->isEnabled() && item->contains(world)) return item;
     }
     return nullptr;
 }
 
-bool Menu::onTouchBegan(Touch* touch)
+bool Menu::touchBegan(Touch* touch)
 {
     if (!mEnabled || !isShownOnScreen()) return false;
-    MenuItem* item = itemAt(touch->getLocation());
-    if (!item || !ui::isShownThroughClipping(this, touch->getLocation())) return false;
+    MenuItem* item = itemAt(touch->location());
+    if (!item || !isShownThroughClipping(this, touch->location())) return false;
     mSelectedItem = item;
-    item->selected();
+    item->showPressed();
     return true;
 }
 
-void Menu::onTouchMoved(Touch* touch)
+void Menu::touchMoved(Touch* touch)
 {
-    MenuItem* item = itemAt(touch->getLocation());
+    MenuItem* item = itemAt(touch->location());
     if (item == mSelectedItem.get()) return;
-    if (mSelectedItem) mSelectedItem->unselected();
+    if (mSelectedItem) mSelectedItem->showReleased();
     mSelectedItem = item;
-    if (item) item->selected();
+    if (item) item->showPressed();
 }
 
-void Menu::onTouchEnded(Touch* touch)
+void Menu::touchEnded(Touch* touch)
 {
     Ptr<MenuItem> item = mSelectedItem;
     mSelectedItem = nullptr;
     if (!item) return;
-    item->unselected();
-    if (item->getParent() == this && item->containsWorldPoint(touch->getLocation())) item->activate();
+    item->showReleased();
+    if (item->parent() == this && item->contains(touch->location())) item->trigger();
 }
 
-void Menu::onTouchCancelled()
+void Menu::touchCancelled()
 {
-    if (mSelectedItem) mSelectedItem->unselected();
+    if (mSelectedItem) mSelectedItem->showReleased();
     mSelectedItem = nullptr;
 }
 
 void Menu::alignItemsVertically(float padding)
 {
     float height = -padding;
-    for (const Ptr<Node>& c : getChildren()) height += c->getContentSize().height * c->getScaleY() + padding;
+    for (const Ptr<Node>& c : children()) height += c->size().height * c->scaleY() + padding;
     float y = height / 2;
-    for (const Ptr<Node>& c : getChildren()) {
-        const float h = c->getContentSize().height * c->getScaleY();
+    for (const Ptr<Node>& c : children()) {
+        const float h = c->size().height * c->scaleY();
         c->setPosition(0, y - h / 2);
         y -= h + padding;
     }
@@ -237,10 +237,10 @@ void Menu::alignItemsVertically(float padding)
 void Menu::alignItemsHorizontally(float padding)
 {
     float width = -padding;
-    for (const Ptr<Node>& c : getChildren()) width += c->getContentSize().width * c->getScaleX() + padding;
+    for (const Ptr<Node>& c : children()) width += c->size().width * c->scaleX() + padding;
     float x = -width / 2;
-    for (const Ptr<Node>& c : getChildren()) {
-        const float w = c->getContentSize().width * c->getScaleX();
+    for (const Ptr<Node>& c : children()) {
+        const float w = c->size().width * c->scaleX();
         c->setPosition(x + w / 2, 0);
         x += w + padding;
     }

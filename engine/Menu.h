@@ -14,20 +14,20 @@ namespace engine {
 
 class MenuItem : public Node {
 public:
-    using Callback = std::function<void(Ref* sender)>;
+    using Callback = std::function<void(RefCounted* sender)>;
 
     static Ptr<MenuItem> create(Callback callback);
-    bool initWithCallback(Callback callback);
+    bool initCallback(Callback callback);
 
     void setCallback(Callback callback) { mCallback = std::move(callback); }
-    virtual void activate();
-    virtual void selected() { mSelected = true; }
-    virtual void unselected() { mSelected = false; }
-    bool isSelected() const { return mSelected; }
+    virtual void trigger();
+    virtual void showPressed() { mSelected = true; }
+    virtual void showReleased() { mSelected = false; }
+    bool isPressed() const { return mSelected; }
     virtual void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
     // The item's content box in world space contains the point.
-    bool containsWorldPoint(Vec2 world) const;
+    bool contains(Vec2 world) const;
 
 private:
     Callback mCallback;
@@ -36,34 +36,34 @@ private:
 };
 
 // An item drawn by image nodes: one for normal, one while pressed, one when disabled.
-class MenuItemSprite : public MenuItem {
+class PictureItem : public MenuItem {
 public:
-    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Callback callback);
-    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback);
-    bool initWithImages(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback);
+    static Ptr<PictureItem> create(Ptr<Node> normal, Ptr<Node> selected, Callback callback);
+    static Ptr<PictureItem> create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback);
+    bool initImages(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback callback);
 
-    Node* getNormalImage() const { return mNormal.get(); }
-    Node* getSelectedImage() const { return mSelectedImage.get(); }
-    Node* getDisabledImage() const { return mDisabled.get(); }
-    void selected() override;
-    void unselected() override;
+    Node* normalImage() const { return mNormal.get(); }
+    Node* pressedImage() const { return mPressedImage.get(); }
+    Node* disabledImage() const { return mDisabled.get(); }
+    void showPressed() override;
+    void showReleased() override;
     void setEnabled(bool on) override;
 
 private:
     void showImage();
     Ptr<Node> mNormal;
-    Ptr<Node> mSelectedImage;
+    Ptr<Node> mPressedImage;
     Ptr<Node> mDisabled;
 };
 
 // An item drawn by a label (or any node); pressed, it grows a little.
-class MenuItemLabel : public MenuItem {
+class TextItem : public MenuItem {
 public:
-    static Ptr<MenuItemLabel> create(Ptr<Node> label, Callback callback);
-    bool initWithLabel(Ptr<Node> label, Callback callback);
-    Node* getLabel() const { return mLabel.get(); }
-    void selected() override;
-    void unselected() override;
+    static Ptr<TextItem> create(Ptr<Node> label, Callback callback);
+    bool initLabel(Ptr<Node> label, Callback callback);
+    Node* label() const { return mLabel.get(); }
+    void showPressed() override;
+    void showReleased() override;
 
 private:
     Ptr<Node> mLabel;
@@ -74,8 +74,8 @@ class Menu : public Node {
 public:
     static Ptr<Menu> create();
     static Ptr<Menu> create(std::initializer_list<Ptr<MenuItem>> items);
-    static Ptr<Menu> createWithArray(const std::vector<Ptr<MenuItem>>& items);
-    bool initWithArray(const std::vector<Ptr<MenuItem>>& items);
+    static Ptr<Menu> of(const std::vector<Ptr<MenuItem>>& items);
+    bool initItems(const std::vector<Ptr<MenuItem>>& items);
 
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
@@ -83,18 +83,18 @@ public:
     void alignItemsVertically(float padding = 5);
     void alignItemsHorizontally(float padding = 5);
 
-    void onEnter() override;
+    void onEntered() override;
 
 private:
     MenuItem* itemAt(Vec2 world) const;
-    bool onTouchBegan(Touch* touch);
-    void onTouchMoved(Touch* touch);
-    void onTouchEnded(Touch* touch);
-    void onTouchCancelled();
+    bool touchBegan(Touch* touch);
+    void touchMoved(Touch* touch);
+    void touchEnded(Touch* touch);
+    void touchCancelled();
     // The menu and every ancestor are visible.
     bool isShownOnScreen() const;
 
-    Ptr<EventListenerTouchOneByOne> mListener;
+    Ptr<TouchListener> mListener;
     Ptr<MenuItem> mSelectedItem;
     bool mEnabled = true;
 };

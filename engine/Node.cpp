@@ -20,8 +20,8 @@ Node::Node() = default;
 
 Node::~Node()
 {
-    Director* director = Director::getInstance();
-    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    Director* director = Director::instance();
+    director->events()->removeListenersOf(this);
     for (const Ptr<Node>& child : mChildren) child->mParent = nullptr;
     if (mPhysicsBody) mPhysicsBody->onDetach();
 }
@@ -51,71 +51,71 @@ void Node::addChild(Ptr<Node> child, int localZOrder, int tag)
     child->mArrival = nextArrival();
     mChildren.push_back(child);
     if (mRunning) {
-        child->onEnter();
-        child->onEnterTransitionDidFinish();
+        child->onEntered();
+        child->onShown();
     }
 }
 
-Node* Node::getChildByTag(int tag) const
+Node* Node::child(int tag) const
 {
     for (const Ptr<Node>& c : mChildren)
         if (c->mTag == tag) return c.get();
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const
+Node* Node::childNamed(const std::string& name) const
 {
     for (const Ptr<Node>& c : mChildren)
         if (c->mName == name) return c.get();
     return nullptr;
 }
 
-void Node::removeChild(Node* child, bool cleanup)
+void Node::removeChild(Node* child, bool halt)
 {
     auto it = std::find_if(mChildren.begin(), mChildren.end(), [child](const Ptr<Node>& c) { return c.get() == child; });
     if (it == mChildren.end()) return;
     Ptr<Node> keep = *it; // the child may be destroyed only after it has left cleanly
     if (keep->mRunning) {
-        keep->onExitTransitionDidStart();
-        keep->onExit();
+        keep->onHiding();
+        keep->onLeaving();
     }
-    if (cleanup) keep->cleanup();
+    if (halt) keep->halt();
     keep->mParent = nullptr;
-    // Find it again: onExit may have changed the children.
+    // Find it again: onLeaving may have changed the children.
     it = std::find_if(mChildren.begin(), mChildren.end(), [child](const Ptr<Node>& c) { return c.get() == child; });
     if (it != mChildren.end()) mChildren.erase(it);
 }
 
-void Node::removeChildByTag(int tag, bool cleanup)
+void Node::removeChildWithTag(int tag, bool halt)
 {
-    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+    if (Node* c = child(tag)) removeChild(c, halt);
 }
 
-void Node::removeAllChildren(bool cleanup)
+void Node::removeChildren(bool halt)
 {
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) removeChild(c.get(), cleanup);
+    for (const Ptr<Node>& c : children) removeChild(c.get(), halt);
 }
 
-void Node::removeFromParent(bool cleanup)
+void Node::detach(bool halt)
 {
-    if (mParent) mParent->removeChild(this, cleanup);
+    if (mParent) mParent->removeChild(this, halt);
 }
 
-void Node::reorderChild(Node* child, int localZOrder)
+void Node::setChildZ(Node* child, int localZOrder)
 {
     if (!child || child->mParent != this) return;
     child->mLocalZOrder = localZOrder;
     child->mArrival = nextArrival();
 }
 
-void Node::setLocalZOrder(int z)
+void Node::setZ(int z)
 {
-    if (mParent) mParent->reorderChild(this, z);
+    if (mParent) mParent->setChildZ(this, z);
     else mLocalZOrder = z;
 }
 
-Scene* Node::getScene() const
+Scene* Node::scene() const
 {
     const Node* n = this;
     while (n->mParent) n = n->mParent;
@@ -143,9 +143,9 @@ void Node::setPosition(Vec2 p)
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
 
-void Node::setAnchorPoint(Vec2 anchor) { mAnchor = anchor; }
+void Node::setAnchor(Vec2 anchor) { mAnchor = anchor; }
 
-void Node::setContentSize(const Size& size) { mContentSize = size; }
+void Node::setSize(const Size& size) { mContentSize = size; }
 
 void Node::setRotation(float degrees)
 {
@@ -167,13 +167,13 @@ void Node::setScale(float sx, float sy)
 void Node::setScaleX(float sx) { setScale(sx, mScaleY); }
 void Node::setScaleY(float sy) { setScale(mScaleX, sy); }
 
-AffineTransform Node::getNodeToParentTransform() const
+Transform Node::toParentTransform() const
 {
     // Rotation is clockwise-positive in a y-up space.
     const float rad = degreesToRadians(mRotation);
     const float cs = std::cos(rad);
     const float sn = std::sin(rad);
-    AffineTransform t;
+    Transform t;
     t.a = cs * mScaleX;
     t.b = -sn * mScaleX;
     t.c = sn * mScaleY;
@@ -185,34 +185,34 @@ AffineTransform Node::getNodeToParentTransform() const
     return t;
 }
 
-AffineTransform Node::getNodeToWorldTransform() const
+Transform Node::toWorldTransform() const
 {
-    AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = mParent; p; p = p->mParent) t = p->getNodeToParentTransform() * t;
+    Transform t = toParentTransform();
+    for (const Node* p = mParent; p; p = p->mParent) t = p->toParentTransform() * t;
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+Transform Node::toLocalTransform() const { return toWorldTransform().inverse(); }
 
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::toWorld(Vec2 nodePoint) const { return toWorldTransform().apply(nodePoint); }
 
-Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::toLocal(Vec2 worldPoint) const { return toLocalTransform().apply(worldPoint); }
 
-Rect Node::getBoundingBox() const
+Rect Node::bounds() const
 {
-    return getNodeToParentTransform().applyToRect({0, 0, mContentSize.width, mContentSize.height});
+    return toParentTransform().boundsOf({0, 0, mContentSize.width, mContentSize.height});
 }
 
 // --- colour ---
 
-uint8_t Node::getDisplayedOpacity() const
+uint8_t Node::drawnOpacity() const
 {
     int opacity = mOpacity;
     for (const Node* p = mParent; p && p->mCascadeOpacity; p = p->mParent) opacity = opacity * p->mOpacity / 255;
     return static_cast<uint8_t>(opacity);
 }
 
-Color3B Node::getDisplayedColor() const
+Rgb Node::drawnColor() const
 {
     int r = mColor.r, g = mColor.g, b = mColor.b;
     for (const Node* p = mParent; p && p->mCascadeColor; p = p->mParent) {
@@ -225,110 +225,110 @@ Color3B Node::getDisplayedColor() const
 
 // --- life cycle ---
 
-void Node::onEnter()
+void Node::onEntered()
 {
     mRunning = true;
     if (mPhysicsBody) mPhysicsBody->onNodeEnter();
     std::vector<Ptr<Node>> children = mChildren;
     for (const Ptr<Node>& c : children)
-        if (c->mParent == this && !c->mRunning) c->onEnter();
+        if (c->mParent == this && !c->mRunning) c->onEntered();
 }
 
-void Node::onEnterTransitionDidFinish()
+void Node::onShown()
 {
     std::vector<Ptr<Node>> children = mChildren;
     for (const Ptr<Node>& c : children)
-        if (c->mParent == this) c->onEnterTransitionDidFinish();
+        if (c->mParent == this) c->onShown();
 }
 
-void Node::onExitTransitionDidStart()
+void Node::onHiding()
 {
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) c->onExitTransitionDidStart();
+    for (const Ptr<Node>& c : children) c->onHiding();
 }
 
-void Node::onExit()
+void Node::onLeaving()
 {
     std::vector<Ptr<Node>> children = mChildren;
     for (const Ptr<Node>& c : children)
-        if (c->mRunning) c->onExit();
+        if (c->mRunning) c->onLeaving();
     if (mPhysicsBody) mPhysicsBody->onNodeExit();
     mRunning = false;
 }
 
-void Node::cleanup()
+void Node::halt()
 {
-    stopAllActions();
-    unscheduleAllCallbacks();
+    stopActions();
+    stopTimers();
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) c->cleanup();
+    for (const Ptr<Node>& c : children) c->halt();
 }
 
 // --- actions ---
 
-Action* Node::runAction(Ptr<Action> action)
+Action* Node::run(Ptr<Action> action)
 {
     Action* raw = action.get();
-    Director::getInstance()->getActionManager()->addAction(std::move(action), this);
+    Director::instance()->actionRunner()->add(std::move(action), this);
     return raw;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const
+void Node::stopActions() { Director::instance()->actionRunner()->removeAllFor(this); }
+void Node::cancelAction(Action* action) { Director::instance()->actionRunner()->remove(action); }
+void Node::cancelActionTagged(int tag) { Director::instance()->actionRunner()->removeTagged(tag, this); }
+Action* Node::actionTagged(int tag) const
 {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+    return Director::instance()->actionRunner()->actionTagged(tag, this);
 }
-int Node::getNumberOfRunningActions() const
+int Node::actionCount() const
 {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return Director::instance()->actionRunner()->countFor(this);
 }
 
 // --- timers ---
 
-void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::startUpdates() { Director::instance()->scheduler()->startUpdates(this); }
+void Node::stopUpdates() { Director::instance()->scheduler()->stopUpdates(this); }
 
-void Node::schedule(std::function<void(float)> callback, float interval, int repeat, float delay,
+void Node::startTimer(std::function<void(float)> callback, float interval, int repeat, float delay,
                     const std::string& key)
 {
-    Director::getInstance()->getScheduler()->schedule(std::move(callback), this, interval, repeat, delay, key);
+    Director::instance()->scheduler()->startTimer(std::move(callback), this, interval, repeat, delay, key);
 }
 
-void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key)
+void Node::startTimer(std::function<void(float)> callback, float interval, const std::string& key)
 {
-    schedule(std::move(callback), interval, -1, interval, key);
+    startTimer(std::move(callback), interval, -1, interval, key);
 }
 
-void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key)
+void Node::runAfter(std::function<void(float)> callback, float delay, const std::string& key)
 {
-    schedule(std::move(callback), 0, 0, delay, key);
+    startTimer(std::move(callback), 0, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const
+void Node::stopTimer(const std::string& key) { Director::instance()->scheduler()->stopTimer(key, this); }
+bool Node::hasTimer(const std::string& key) const
 {
-    return Director::getInstance()->getScheduler()->isScheduled(key, this);
+    return Director::instance()->scheduler()->hasTimer(key, this);
 }
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::stopTimers() { Director::instance()->scheduler()->stopAllFor(this); }
 
 // --- drawing ---
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
-                 Color3B parentColor)
+void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
+                 Rgb parentColor)
 {
     if (!mVisible) return;
-    const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    const Transform transform = parentTransform * toParentTransform();
     const uint8_t opacity = static_cast<uint8_t>(mOpacity * parentOpacity / 255);
-    const Color3B color{static_cast<uint8_t>(mColor.r * parentColor.r / 255),
+    const Rgb color{static_cast<uint8_t>(mColor.r * parentColor.r / 255),
                         static_cast<uint8_t>(mColor.g * parentColor.g / 255),
                         static_cast<uint8_t>(mColor.b * parentColor.b / 255)};
     const uint8_t childOpacity = mCascadeOpacity ? opacity : 255;
-    const Color3B childColor = mCascadeColor ? color : Color3B::WHITE;
+    const Rgb childColor = mCascadeColor ? color : Rgb::kWhite;
 
     if (mChildren.empty()) {
-        draw(renderer, transform, opacity, color);
+        drawSelf(renderer, transform, opacity, color);
         return;
     }
     // Children are usually stored in drawing order already; then no sorted copy is needed.
@@ -338,22 +338,22 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     if (inOrder) {
         size_t i = 0;
         for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
-            mChildren[i]->visit(renderer, transform, childOpacity, childColor);
-        draw(renderer, transform, opacity, color);
-        for (; i < mChildren.size(); ++i) mChildren[i]->visit(renderer, transform, childOpacity, childColor);
+            mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
+        drawSelf(renderer, transform, opacity, color);
+        for (; i < mChildren.size(); ++i) mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
         return;
     }
     const std::vector<Node*> children = sortedChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->mLocalZOrder < 0; ++i)
-        children[i]->visit(renderer, transform, childOpacity, childColor);
-    draw(renderer, transform, opacity, color);
-    for (; i < children.size(); ++i) children[i]->visit(renderer, transform, childOpacity, childColor);
+        children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
+    drawSelf(renderer, transform, opacity, color);
+    for (; i < children.size(); ++i) children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
 }
 
 // --- physics ---
 
-void Node::setPhysicsBody(Ptr<PhysicsBody> body)
+void Node::setBody(Ptr<Body> body)
 {
     if (mPhysicsBody) {
         if (mRunning) mPhysicsBody->onNodeExit();

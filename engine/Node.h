@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +23,9 @@ namespace engine {
 class Action;
 class Renderer;
 class Scene;
-class PhysicsBody;
+class Body;
 
-class Node : public Ref {
+class Node : public RefCounted {
 public:
     static Ptr<Node> create();
     virtual bool init() { return true; }
@@ -35,114 +35,114 @@ public:
     void addChild(Ptr<Node> child);
     void addChild(Ptr<Node> child, int localZOrder);
     void addChild(Ptr<Node> child, int localZOrder, int tag);
-    Node* getParent() const { return mParent; }
-    const std::vector<Ptr<Node>>& getChildren() const { return mChildren; }
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
-    void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren(bool cleanup = true);
-    void removeFromParent(bool cleanup = true);
-    void reorderChild(Node* child, int localZOrder);
+    Node* parent() const { return mParent; }
+    const std::vector<Ptr<Node>>& children() const { return mChildren; }
+    Node* child(int tag) const;
+    Node* childNamed(const std::string& name) const;
+    void removeChild(Node* child, bool halt = true);
+    void removeChildWithTag(int tag, bool halt = true);
+    void removeChildren(bool halt = true);
+    void detach(bool halt = true);
+    void setChildZ(Node* child, int localZOrder);
     // The scene this node is attached to, or null.
-    Scene* getScene() const;
+    Scene* scene() const;
 
     // --- transform ---
     void setPosition(Vec2 p);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    void setPositionX(float x) { setPosition(Vec2(x, mPosition.y)); }
-    void setPositionY(float y) { setPosition(Vec2(mPosition.x, y)); }
-    Vec2 getPosition() const { return mPosition; }
-    float getPositionX() const { return mPosition.x; }
-    float getPositionY() const { return mPosition.y; }
-    void setAnchorPoint(Vec2 anchor);
-    Vec2 getAnchorPoint() const { return mAnchor; }
-    virtual void setContentSize(const Size& size);
-    const Size& getContentSize() const { return mContentSize; }
+    void setX(float x) { setPosition(Vec2(x, mPosition.y)); }
+    void setY(float y) { setPosition(Vec2(mPosition.x, y)); }
+    Vec2 position() const { return mPosition; }
+    float x() const { return mPosition.x; }
+    float y() const { return mPosition.y; }
+    void setAnchor(Vec2 anchor);
+    Vec2 anchor() const { return mAnchor; }
+    virtual void setSize(const Size& size);
+    const Size& size() const { return mContentSize; }
     void setRotation(float degrees);
-    float getRotation() const { return mRotation; }
+    float rotation() const { return mRotation; }
     void setScale(float s);
     void setScale(float sx, float sy);
     void setScaleX(float sx);
     void setScaleY(float sy);
     // The x scale; when x and y differ the caller should ask for the axis it means.
-    float getScale() const { return mScaleX; }
-    float getScaleX() const { return mScaleX; }
-    float getScaleY() const { return mScaleY; }
+    float scale() const { return mScaleX; }
+    float scaleX() const { return mScaleX; }
+    float scaleY() const { return mScaleY; }
     void setVisible(bool visible) { mVisible = visible; }
     bool isVisible() const { return mVisible; }
 
     // Parent space <- node space (node space has its origin at the lower left of the content box).
-    AffineTransform getNodeToParentTransform() const;
-    AffineTransform getNodeToWorldTransform() const;
-    AffineTransform getWorldToNodeTransform() const;
-    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
-    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    Transform toParentTransform() const;
+    Transform toWorldTransform() const;
+    Transform toLocalTransform() const;
+    Vec2 toWorld(Vec2 nodePoint) const;
+    Vec2 toLocal(Vec2 worldPoint) const;
     // The content box in the parent's space (axis-aligned bounds of the transformed box).
-    Rect getBoundingBox() const;
+    Rect bounds() const;
 
     // --- ordering, identity ---
-    void setLocalZOrder(int z);
-    int getLocalZOrder() const { return mLocalZOrder; }
+    void setZ(int z);
+    int z() const { return mLocalZOrder; }
     void setTag(int tag) { mTag = tag; }
-    int getTag() const { return mTag; }
+    int tag() const { return mTag; }
     void setName(const std::string& name) { mName = name; }
-    const std::string& getName() const { return mName; }
+    const std::string& name() const { return mName; }
 
     // --- colour ---
     virtual void setOpacity(uint8_t opacity) { mOpacity = opacity; }
-    uint8_t getOpacity() const { return mOpacity; }
-    virtual void setColor(Color3B color) { mColor = color; }
-    Color3B getColor() const { return mColor; }
-    void setCascadeOpacityEnabled(bool on) { mCascadeOpacity = on; }
-    bool isCascadeOpacityEnabled() const { return mCascadeOpacity; }
-    void setCascadeColorEnabled(bool on) { mCascadeColor = on; }
-    bool isCascadeColorEnabled() const { return mCascadeColor; }
+    uint8_t opacity() const { return mOpacity; }
+    virtual void setColor(Rgb color) { mColor = color; }
+    Rgb color() const { return mColor; }
+    void setOpacityCascades(bool on) { mCascadeOpacity = on; }
+    bool opacityCascades() const { return mCascadeOpacity; }
+    void setColorCascades(bool on) { mCascadeColor = on; }
+    bool colorCascades() const { return mCascadeColor; }
     // What the node is drawn with: its own value combined with every cascading ancestor's.
-    uint8_t getDisplayedOpacity() const;
-    Color3B getDisplayedColor() const;
+    uint8_t drawnOpacity() const;
+    Rgb drawnColor() const;
 
     // --- life cycle (called by the scene graph) ---
-    virtual void onEnter();
-    virtual void onEnterTransitionDidFinish();
-    virtual void onExitTransitionDidStart();
-    virtual void onExit();
+    virtual void onEntered();
+    virtual void onShown();
+    virtual void onHiding();
+    virtual void onLeaving();
     // Stops the node's actions and timers and those of its children.
-    virtual void cleanup();
-    bool isRunning() const { return mRunning; }
+    virtual void halt();
+    bool isInRunningScene() const { return mRunning; }
 
     // --- actions ---
-    Action* runAction(Ptr<Action> action);
-    void stopAllActions();
-    void stopAction(Action* action);
-    void stopActionByTag(int tag);
-    Action* getActionByTag(int tag) const;
-    int getNumberOfRunningActions() const;
+    Action* run(Ptr<Action> action);
+    void stopActions();
+    void cancelAction(Action* action);
+    void cancelActionTagged(int tag);
+    Action* actionTagged(int tag) const;
+    int actionCount() const;
 
     // --- timers (run only while the node is running) ---
-    void scheduleUpdate();
-    void unscheduleUpdate();
+    void startUpdates();
+    void stopUpdates();
     virtual void update(float dt) {}
     // Calls `callback` every `interval` seconds (0: every frame), `repeat` extra times after the
     // first (-1: forever), the first call after `delay`.
-    void schedule(std::function<void(float)> callback, float interval, int repeat, float delay,
+    void startTimer(std::function<void(float)> callback, float interval, int repeat, float delay,
                   const std::string& key);
-    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
-    void unschedule(const std::string& key);
-    bool isScheduled(const std::string& key) const;
-    void unscheduleAllCallbacks();
+    void startTimer(std::function<void(float)> callback, float interval, const std::string& key);
+    void runAfter(std::function<void(float)> callback, float delay, const std::string& key);
+    void stopTimer(const std::string& key);
+    bool hasTimer(const std::string& key) const;
+    void stopTimers();
 
     // --- drawing ---
     // Draws this node and its children; `parentTransform` maps the parent's space to the window.
-    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
-                       Color3B parentColor);
+    virtual void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
+                       Rgb parentColor);
     // Draws the node itself; `transform` maps node space to the window.
-    virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) {}
+    virtual void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) {}
 
     // --- physics (a body, when set, follows the node and the node follows the body) ---
-    void setPhysicsBody(Ptr<PhysicsBody> body);
-    PhysicsBody* getPhysicsBody() const { return mPhysicsBody.get(); }
+    void setBody(Ptr<Body> body);
+    Body* body() const { return mPhysicsBody.get(); }
 
     // Children ordered for drawing: ascending z, equal z in order of arrival.
     std::vector<Node*> sortedChildren() const;
@@ -171,15 +171,15 @@ private:
     std::string mName;
 
     uint8_t mOpacity = 255;
-    Color3B mColor = Color3B::WHITE;
+    Rgb mColor = Rgb::kWhite;
     bool mCascadeOpacity = false;
     bool mCascadeColor = false;
 
     bool mRunning = false;
-    Ptr<PhysicsBody> mPhysicsBody;
+    Ptr<Body> mPhysicsBody;
 };
 
 // The value every node's tag has until it is set.
-inline constexpr int kInvalidTag = -1;
+inline constexpr int kNoTag = -1;
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/ParticleSystem.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/TextureCache.h"
@@ -81,13 +81,13 @@ void readVec2(const json& doc, const char* key, Vec2& out, const std::string& na
     if (readNumbers(doc, key, v, 2, name)) out = {v[0], v[1]};
 }
 
-void readColor(const json& doc, const char* key, Color4F& out, const std::string& name)
+void readColor(const json& doc, const char* key, RgbaF& out, const std::string& name)
 {
     float v[4] = {out.r, out.g, out.b, out.a};
     if (readNumbers(doc, key, v, 4, name)) out = {v[0], v[1], v[2], v[3]};
 }
 
-Color4F varied(const Color4F& base, const Color4F& variance)
+RgbaF varied(const RgbaF& base, const RgbaF& variance)
 {
     return {clamp01(base.r + variance.r * randomMinus1To1()), clamp01(base.g + variance.g * randomMinus1To1()),
             clamp01(base.b + variance.b * randomMinus1To1()), clamp01(base.a + variance.a * randomMinus1To1())};
@@ -118,9 +118,9 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& nam
         else
             log("ParticleSystem: %s: \"texture\" is not a string; drawing plain squares", name.c_str());
     }
-    float total = static_cast<float>(c.totalParticles);
+    float total = static_cast<float>(c.maxParticles);
     readNumber(doc, "maxParticles", total, name);
-    c.totalParticles = static_cast<int>(std::clamp(total, 0.0f, static_cast<float>(kMaxTotalParticles)));
+    c.maxParticles = static_cast<int>(std::clamp(total, 0.0f, static_cast<float>(kParticleCap)));
     readNumber(doc, "duration", c.duration, name);
     readNumber(doc, "life", c.life, name);
     readNumber(doc, "lifeVariance", c.lifeVariance, name);
@@ -149,35 +149,35 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& nam
 
 Ptr<ParticleSystem> ParticleSystem::create(const std::string& file)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(file);
+    Files* files = Files::instance();
+    const std::string path = files->resolve(file);
     if (path.empty()) {
         log("ParticleSystem: particle file not found: %s", file.c_str());
         return nullptr;
     }
     ParticleConfig config;
-    if (!parseConfig(files->getStringFromFile(path), file, config)) return nullptr;
-    Ptr<ParticleSystem> system = createWithConfig(config);
+    if (!parseConfig(files->readText(path), file, config)) return nullptr;
+    Ptr<ParticleSystem> system = createFromConfig(config);
     if (system && !config.texture.empty()) {
         // The texture beside the file first, then through the search paths.
         const std::string beside = folderOf(path) + config.texture;
-        const std::string texture = files->isFileExist(beside) ? beside : config.texture;
-        system->setTexture(TextureCache::getInstance()->addImage(texture));
+        const std::string texture = files->exists(beside) ? beside : config.texture;
+        system->setTexture(TextureCache::instance()->add(texture));
     }
     return system;
 }
 
-Ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& config)
+Ptr<ParticleSystem> ParticleSystem::createFromConfig(const ParticleConfig& config)
 {
     Ptr<ParticleSystem> system = make<ParticleSystem>();
-    if (!system->init() || !system->initWithConfig(config)) return nullptr;
+    if (!system->init() || !system->initConfig(config)) return nullptr;
     return system;
 }
 
-bool ParticleSystem::initWithConfig(const ParticleConfig& config)
+bool ParticleSystem::initConfig(const ParticleConfig& config)
 {
     mConfig = config;
-    setTotalParticles(config.totalParticles);
+    setMaxParticles(config.maxParticles);
     return true;
 }
 
@@ -192,21 +192,21 @@ void ParticleSystem::setRandomSeed(uint32_t seed)
     randomState().generator.seed(seed);
 }
 
-void ParticleSystem::setTotalParticles(int total)
+void ParticleSystem::setMaxParticles(int total)
 {
-    mConfig.totalParticles = std::clamp(total, 0, kMaxTotalParticles);
-    if (static_cast<int>(mParticles.size()) > mConfig.totalParticles) mParticles.resize(mConfig.totalParticles);
-    mParticles.reserve(mConfig.totalParticles);
+    mConfig.maxParticles = std::clamp(total, 0, kParticleCap);
+    if (static_cast<int>(mParticles.size()) > mConfig.maxParticles) mParticles.resize(mConfig.maxParticles);
+    mParticles.reserve(mConfig.maxParticles);
 }
 
-float ParticleSystem::getEmissionRate() const
+float ParticleSystem::emissionRate() const
 {
-    return mConfig.life > 0 ? mConfig.totalParticles / mConfig.life : 0.0f;
+    return mConfig.life > 0 ? mConfig.maxParticles / mConfig.life : 0.0f;
 }
 
 // --- running ---
 
-void ParticleSystem::resetSystem()
+void ParticleSystem::restart()
 {
     mActive = true;
     mElapsed = 0;
@@ -214,16 +214,16 @@ void ParticleSystem::resetSystem()
     mEmitted = 0;
 }
 
-void ParticleSystem::stopSystem()
+void ParticleSystem::stopEmitting()
 {
     mActive = false;
     mEmitCounter = 0;
 }
 
-void ParticleSystem::onEnter()
+void ParticleSystem::onEntered()
 {
-    Node::onEnter();
-    scheduleUpdate();
+    Node::onEntered();
+    startUpdates();
 }
 
 void ParticleSystem::emitParticle()
@@ -239,12 +239,12 @@ void ParticleSystem::emitParticle()
 
     const float startSize = std::max(0.0f, c.startSize + c.startSizeVariance * randomMinus1To1());
     p.size = startSize;
-    if (c.endSize != kParticleStartSizeEqualToEndSize) {
+    if (c.endSize != kKeepStartSize) {
         const float endSize = std::max(0.0f, c.endSize + c.endSizeVariance * randomMinus1To1());
         p.sizePerSecond = (endSize - startSize) / p.timeToLive;
     }
     p.color = varied(c.startColor, c.startColorVariance);
-    const Color4F end = varied(c.endColor, c.endColorVariance);
+    const RgbaF end = varied(c.endColor, c.endColorVariance);
     p.colorPerSecond = {(end.r - p.color.r) / p.timeToLive, (end.g - p.color.g) / p.timeToLive,
                         (end.b - p.color.b) / p.timeToLive, (end.a - p.color.a) / p.timeToLive};
     p.rotation = c.startSpin + c.startSpinVariance * randomMinus1To1();
@@ -277,26 +277,26 @@ void ParticleSystem::update(float dt)
 
     if (mActive) {
         mElapsed += dt;
-        const bool forever = mConfig.duration == kParticleDurationInfinity;
+        const bool forever = mConfig.duration == kEmitForever;
         // Particles due in this frame, but none past the end of the emission time.
         const float emitting = forever ? dt : std::clamp(mConfig.duration - (mElapsed - dt), 0.0f, dt);
-        mEmitCounter += getEmissionRate() * emitting;
+        mEmitCounter += emissionRate() * emitting;
         while (mEmitCounter >= 1) {
             mEmitCounter -= 1;
-            if (static_cast<int>(mParticles.size()) >= mConfig.totalParticles) continue;
+            if (static_cast<int>(mParticles.size()) >= mConfig.maxParticles) continue;
             emitParticle();
             ++mEmitted;
         }
-        if (!forever && mElapsed >= mConfig.duration) stopSystem();
+        if (!forever && mElapsed >= mConfig.duration) stopEmitting();
     }
 
-    if (!mActive && mParticles.empty() && mAutoRemove && getParent()) {
+    if (!mActive && mParticles.empty() && mAutoRemove && parent()) {
         Ptr<ParticleSystem> keep(this); // the parent may hold the last reference
-        removeFromParent();
+        detach();
     }
 }
 
-void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void ParticleSystem::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
     if (mParticles.empty()) return;
     std::vector<Vertex> vertices;
@@ -310,7 +310,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         const Vec2 right(cs, -sn), up(sn, cs);
         const Vec2 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
                                  p.position - right + up};
-        const Color4B tint(static_cast<uint8_t>(p.color.r * color.r), static_cast<uint8_t>(p.color.g * color.g),
+        const Rgba tint(static_cast<uint8_t>(p.color.r * color.r), static_cast<uint8_t>(p.color.g * color.g),
                            static_cast<uint8_t>(p.color.b * color.b),
                            static_cast<uint8_t>(p.color.a * static_cast<float>(opacity)));
         for (int k : {0, 1, 2, 0, 2, 3})

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "engine/Node.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,19 +33,19 @@
 namespace engine {
 
 // The end-size value meaning "the same as the start size".
-inline constexpr float kParticleStartSizeEqualToEndSize = -1;
+inline constexpr float kKeepStartSize = -1;
 // The duration value meaning "emit until stopped".
-inline constexpr float kParticleDurationInfinity = -1;
+inline constexpr float kEmitForever = -1;
 
 struct ParticleConfig {
     std::string texture;
-    int totalParticles = 50;
-    float duration = kParticleDurationInfinity;
+    int maxParticles = 50;
+    float duration = kEmitForever;
     float life = 1;
     float lifeVariance = 0;
     float startSize = 32;
     float startSizeVariance = 0;
-    float endSize = kParticleStartSizeEqualToEndSize;
+    float endSize = kKeepStartSize;
     float endSizeVariance = 0;
     float angle = 90;
     float angleVariance = 0;
@@ -53,10 +53,10 @@ struct ParticleConfig {
     float speedVariance = 0;
     Vec2 gravity;
     Vec2 positionVariance;
-    Color4F startColor{1, 1, 1, 1};
-    Color4F startColorVariance{0, 0, 0, 0};
-    Color4F endColor{1, 1, 1, 0};
-    Color4F endColorVariance{0, 0, 0, 0};
+    RgbaF startColor{1, 1, 1, 1};
+    RgbaF startColorVariance{0, 0, 0, 0};
+    RgbaF endColor{1, 1, 1, 0};
+    RgbaF endColorVariance{0, 0, 0, 0};
     float startSpin = 0;
     float startSpinVariance = 0;
     float endSpin = 0;
@@ -67,16 +67,16 @@ struct ParticleConfig {
 class ParticleSystem : public Node {
 public:
     // The most particles one system may hold, whatever a file asks for.
-    static constexpr int kMaxTotalParticles = 10000;
+    static constexpr int kParticleCap = 10000;
 
     // Reads a particle description file through the search paths; null (with a log line) when it
     // cannot be read or is not JSON.
     static Ptr<ParticleSystem> create(const std::string& file);
-    static Ptr<ParticleSystem> createWithConfig(const ParticleConfig& config);
+    static Ptr<ParticleSystem> createFromConfig(const ParticleConfig& config);
     // Parses a description; `name` is for log lines and for finding the texture beside the file.
     static bool parseConfig(const std::string& json, const std::string& name, ParticleConfig& out);
 
-    bool initWithConfig(const ParticleConfig& config);
+    bool initConfig(const ParticleConfig& config);
 
     // --- the random source (process-wide) ---
     // Returns a number in [0, 1). Null goes back to the built-in generator.
@@ -85,54 +85,54 @@ public:
     static void setRandomSeed(uint32_t seed);
 
     // --- settings ---
-    const ParticleConfig& getConfig() const { return mConfig; }
+    const ParticleConfig& config() const { return mConfig; }
     void setStartSize(float size) { mConfig.startSize = size; }
-    void setStartSizeVar(float variance) { mConfig.startSizeVariance = variance; }
-    // kParticleStartSizeEqualToEndSize keeps each particle at its start size.
+    void setStartSizeVariance(float variance) { mConfig.startSizeVariance = variance; }
+    // kKeepStartSize keeps each particle at its start size.
     void setEndSize(float size) { mConfig.endSize = size; }
-    void setEndSizeVar(float variance) { mConfig.endSizeVariance = variance; }
-    void setPosVar(Vec2 variance) { mConfig.positionVariance = variance; }
-    void setTotalParticles(int total);
-    int getTotalParticles() const { return mConfig.totalParticles; }
+    void setEndSizeVariance(float variance) { mConfig.endSizeVariance = variance; }
+    void setPositionVariance(Vec2 variance) { mConfig.positionVariance = variance; }
+    void setMaxParticles(int total);
+    int maxParticles() const { return mConfig.maxParticles; }
     void setSpeed(float speed) { mConfig.speed = speed; }
-    void setSpeedVar(float variance) { mConfig.speedVariance = variance; }
+    void setSpeedVariance(float variance) { mConfig.speedVariance = variance; }
     void setAngle(float degrees) { mConfig.angle = degrees; }
-    void setAngleVar(float degrees) { mConfig.angleVariance = degrees; }
+    void setAngleVariance(float degrees) { mConfig.angleVariance = degrees; }
     void setGravity(Vec2 gravity) { mConfig.gravity = gravity; }
     void setDuration(float seconds) { mConfig.duration = seconds; }
-    float getDuration() const { return mConfig.duration; }
+    float duration() const { return mConfig.duration; }
     void setLife(float seconds) { mConfig.life = seconds; }
-    void setLifeVar(float seconds) { mConfig.lifeVariance = seconds; }
-    void setStartColor(Color4F color) { mConfig.startColor = color; }
-    void setStartColorVar(Color4F variance) { mConfig.startColorVariance = variance; }
-    void setEndColor(Color4F color) { mConfig.endColor = color; }
-    void setEndColorVar(Color4F variance) { mConfig.endColorVariance = variance; }
+    void setLifeVariance(float seconds) { mConfig.lifeVariance = seconds; }
+    void setStartColor(RgbaF color) { mConfig.startColor = color; }
+    void setStartColorVariance(RgbaF variance) { mConfig.startColorVariance = variance; }
+    void setEndColor(RgbaF color) { mConfig.endColor = color; }
+    void setEndColorVariance(RgbaF variance) { mConfig.endColorVariance = variance; }
     void setStartSpin(float degrees) { mConfig.startSpin = degrees; }
-    void setStartSpinVar(float degrees) { mConfig.startSpinVariance = degrees; }
+    void setStartSpinVariance(float degrees) { mConfig.startSpinVariance = degrees; }
     void setEndSpin(float degrees) { mConfig.endSpin = degrees; }
-    void setEndSpinVar(float degrees) { mConfig.endSpinVariance = degrees; }
-    void setBlendAdditive(bool additive) { mConfig.additive = additive; }
-    void setAutoRemoveOnFinish(bool on) { mAutoRemove = on; }
-    bool isAutoRemoveOnFinish() const { return mAutoRemove; }
+    void setEndSpinVariance(float degrees) { mConfig.endSpinVariance = degrees; }
+    void setAdditive(bool additive) { mConfig.additive = additive; }
+    void setRemoveWhenDone(bool on) { mAutoRemove = on; }
+    bool removesWhenDone() const { return mAutoRemove; }
     // Null draws plain squares.
-    void setTexture(Ptr<Texture2D> texture) { mTexture = std::move(texture); }
-    Texture2D* getTexture() const { return mTexture.get(); }
+    void setTexture(Ptr<Texture> texture) { mTexture = std::move(texture); }
+    Texture* texture() const { return mTexture.get(); }
     // Particles a second: total over life.
-    float getEmissionRate() const;
+    float emissionRate() const;
 
     // --- running ---
     // Starts emitting again from the beginning of the duration (live particles stay).
-    void resetSystem();
+    void restart();
     // Stops emitting; live particles finish their lives.
-    void stopSystem();
-    bool isActive() const { return mActive; }
-    int getParticleCount() const { return static_cast<int>(mParticles.size()); }
+    void stopEmitting();
+    bool isEmitting() const { return mActive; }
+    int liveCount() const { return static_cast<int>(mParticles.size()); }
     // Particles emitted since the start (or the last reset).
-    int getEmittedCount() const { return mEmitted; }
+    int emittedCount() const { return mEmitted; }
 
-    void onEnter() override;
+    void onEntered() override;
     void update(float dt) override;
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+    void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 
     ParticleSystem() = default;
 
@@ -140,8 +140,8 @@ private:
     struct Particle {
         Vec2 position;
         Vec2 velocity;
-        Color4F color;
-        Color4F colorPerSecond;
+        RgbaF color;
+        RgbaF colorPerSecond;
         float size = 0;
         float sizePerSecond = 0;
         float rotation = 0;
@@ -151,7 +151,7 @@ private:
     void emitParticle();
 
     ParticleConfig mConfig;
-    Ptr<Texture2D> mTexture;
+    Ptr<Texture> mTexture;
     std::vector<Particle> mParticles;
     float mElapsed = 0;
     float mEmitCounter = 0;

@@ -31,18 +31,18 @@ Vec2 fromB2(const b2Vec2& v)
     return {v.x * kPpm, v.y * kPpm};
 }
 
-PhysicsBody* bodyOf(b2Body* b)
+Body* bodyOf(b2Body* b)
 {
-    return reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer);
+    return reinterpret_cast<Body*>(b->GetUserData().pointer);
 }
 
 // Physics space is the scene's own node space, so a scene that slides in during a transition
 // carries its bodies without moving them. These map a node's parent space to the scene's.
-AffineTransform parentToScene(const Node* node)
+Transform parentToScene(const Node* node)
 {
-    AffineTransform t;
-    for (const Node* p = node->getParent(); p && p->getParent(); p = p->getParent())
-        t = p->getNodeToParentTransform() * t;
+    Transform t;
+    for (const Node* p = node->parent(); p && p->parent(); p = p->parent())
+        t = p->toParentTransform() * t;
     return t;
 }
 
@@ -50,14 +50,14 @@ AffineTransform parentToScene(const Node* node)
 float ancestorsRotation(const Node* node)
 {
     float r = 0;
-    for (const Node* p = node->getParent(); p && p->getParent(); p = p->getParent())
-        r += p->getRotation();
+    for (const Node* p = node->parent(); p && p->parent(); p = p->parent())
+        r += p->rotation();
     return r;
 }
 
 float sceneRotation(const Node* node)
 {
-    return node->getRotation() + ancestorsRotation(node);
+    return node->rotation() + ancestorsRotation(node);
 }
 
 float ratio(float now, float then)
@@ -69,26 +69,26 @@ float ratio(float now, float then)
 
 // --- Box2D callbacks ---
 
-class PhysicsWorld::Callbacks : public b2ContactListener, public b2ContactFilter {
+class World::Callbacks : public b2ContactListener, public b2ContactFilter {
 public:
-    explicit Callbacks(PhysicsWorld* world) : mWorld(world) {}
+    explicit Callbacks(World* world) : mWorld(world) {}
 
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override
     {
-        const PhysicsBody* a = bodyOf(fa->GetBody());
-        const PhysicsBody* b = bodyOf(fb->GetBody());
+        const Body* a = bodyOf(fa->GetBody());
+        const Body* b = bodyOf(fb->GetBody());
         if (!a || !b) return false;
-        return (a->getCategoryBitmask() & b->getCollisionBitmask()) != 0 &&
-               (b->getCategoryBitmask() & a->getCollisionBitmask()) != 0;
+        return (a->categoryMask() & b->collisionMask()) != 0 &&
+               (b->categoryMask() & a->collisionMask()) != 0;
     }
 
     void BeginContact(b2Contact* contact) override
     {
-        PhysicsBody* a = bodyOf(contact->GetFixtureA()->GetBody());
-        PhysicsBody* b = bodyOf(contact->GetFixtureB()->GetBody());
+        Body* a = bodyOf(contact->GetFixtureA()->GetBody());
+        Body* b = bodyOf(contact->GetFixtureB()->GetBody());
         if (!a || !b) return;
-        const bool tested = (a->getCategoryBitmask() & b->getContactTestBitmask()) != 0 ||
-                            (b->getCategoryBitmask() & a->getContactTestBitmask()) != 0;
+        const bool tested = (a->categoryMask() & b->contactTestMask()) != 0 ||
+                            (b->categoryMask() & a->contactTestMask()) != 0;
         if (!tested) return;
         if (!mWorld->dispatchContactBegin(a, b)) {
             mDisabled.insert(contact);
@@ -105,36 +105,36 @@ public:
     }
 
 private:
-    PhysicsWorld* mWorld;
+    World* mWorld;
     std::unordered_set<b2Contact*> mDisabled;
 };
 
-Node* PhysicsContact::getNodeA() const
+Node* Contact::firstNode() const
 {
-    return mBodyA ? mBodyA->getNode() : nullptr;
+    return mBodyA ? mBodyA->node() : nullptr;
 }
-Node* PhysicsContact::getNodeB() const
+Node* Contact::secondNode() const
 {
-    return mBodyB ? mBodyB->getNode() : nullptr;
+    return mBodyB ? mBodyB->node() : nullptr;
 }
 
 // --- the world ---
 
-Ptr<PhysicsWorld> PhysicsWorld::create(Scene* scene)
+Ptr<World> World::create(Scene* scene)
 {
-    return make<PhysicsWorld>(scene);
+    return make<World>(scene);
 }
 
-PhysicsWorld::PhysicsWorld(Scene* scene)
+World::World(Scene* scene)
     : mScene(scene), mWorld(std::make_unique<b2World>(b2Vec2(0, 0))), mCallbacks(std::make_unique<Callbacks>(this))
 {
     mWorld->SetContactListener(mCallbacks.get());
     mWorld->SetContactFilter(mCallbacks.get());
 }
 
-PhysicsWorld::~PhysicsWorld()
+World::~World()
 {
-    for (PhysicsBody* body : mBodies) {
+    for (Body* body : mBodies) {
         body->mB2Body = nullptr;
         body->mWorld = nullptr;
         body->mSweeping = false;
@@ -144,17 +144,17 @@ PhysicsWorld::~PhysicsWorld()
     mWorld.reset();
 }
 
-void PhysicsWorld::setGravity(Vec2 gravity)
+void World::setGravity(Vec2 gravity)
 {
     mWorld->SetGravity(toB2(gravity));
 }
 
-Vec2 PhysicsWorld::getGravity() const
+Vec2 World::gravity() const
 {
     return fromB2(mWorld->GetGravity());
 }
 
-void PhysicsWorld::step(float dt)
+void World::step(float dt)
 {
     if (dt <= 0 || mSpeed <= 0) return;
     mAccumulator += dt * mSpeed;
@@ -162,16 +162,16 @@ void PhysicsWorld::step(float dt)
     mAccumulator = std::max(0.0f, mAccumulator - steps * kPhysicsStep);
     if (steps > kMaxStepsPerFrame) steps = kMaxStepsPerFrame;
 
-    std::vector<Ptr<PhysicsBody>> bodies(mBodies.begin(), mBodies.end());
-    for (const Ptr<PhysicsBody>& body : bodies)
+    std::vector<Ptr<Body>> bodies(mBodies.begin(), mBodies.end());
+    for (const Ptr<Body>& body : bodies)
         if (body->mNeedsSweep) body->startSweep(steps);
     for (int i = 0; i < steps; ++i)
         subStep();
-    for (const Ptr<PhysicsBody>& body : bodies)
+    for (const Ptr<Body>& body : bodies)
         if (body->mSweeping) body->finishSweep();
 }
 
-void PhysicsWorld::subStep()
+void World::subStep()
 {
     mLocked = true;
     mWorld->Step(kPhysicsStep, kVelocityIterations, kPositionIterations);
@@ -184,7 +184,7 @@ void PhysicsWorld::subStep()
     syncNodesFromBodies();
 }
 
-void PhysicsWorld::runWhenUnlocked(std::function<void()> fn)
+void World::runWhenUnlocked(std::function<void()> fn)
 {
     if (mLocked)
         mDeferred.push_back(std::move(fn));
@@ -192,7 +192,7 @@ void PhysicsWorld::runWhenUnlocked(std::function<void()> fn)
         fn();
 }
 
-void PhysicsWorld::runDeferred()
+void World::runDeferred()
 {
     // A deferred call may defer again only while locked, which it is not here; still, take turns.
     while (!mDeferred.empty()) {
@@ -203,34 +203,34 @@ void PhysicsWorld::runDeferred()
     }
 }
 
-void PhysicsWorld::syncNodesFromBodies()
+void World::syncNodesFromBodies()
 {
-    std::vector<Ptr<PhysicsBody>> bodies(mBodies.begin(), mBodies.end());
-    for (const Ptr<PhysicsBody>& body : bodies)
+    std::vector<Ptr<Body>> bodies(mBodies.begin(), mBodies.end());
+    for (const Ptr<Body>& body : bodies)
         if (body->mDynamic && body->mB2Body && body->mB2Body->IsAwake()) body->moveNodeToBody();
 }
 
-void PhysicsWorld::addBody(PhysicsBody* body)
+void World::addBody(Body* body)
 {
     mBodies.push_back(body);
 }
 
-void PhysicsWorld::removeBody(PhysicsBody* body)
+void World::removeBody(Body* body)
 {
     std::erase(mBodies, body);
 }
 
-bool PhysicsWorld::dispatchContactBegin(PhysicsBody* a, PhysicsBody* b)
+bool World::dispatchContactBegin(Body* a, Body* b)
 {
-    const Ptr<PhysicsBody> keepA(a), keepB(b); // a listener may drop the nodes that own them
+    const Ptr<Body> keepA(a), keepB(b); // a listener may drop the nodes that own them
     bool proceed = true;
-    for (const Ptr<EventListener>& l : Director::getInstance()->getEventDispatcher()->getListenersInPriorityOrder()) {
-        auto* listener = dynamic_cast<EventListenerPhysicsContact*>(l.get());
-        if (!listener || !listener->onContactBegin) continue;
-        Node* owner = listener->getNode();
-        if (!owner || owner->getScene() != mScene) continue; // removed meanwhile, or another scene's
-        PhysicsContact contact(a, b);
-        if (!listener->onContactBegin(contact)) proceed = false;
+    for (const Ptr<Listener>& l : Director::instance()->events()->listenersInOrder()) {
+        auto* listener = dynamic_cast<ContactListener*>(l.get());
+        if (!listener || !listener->onBegin) continue;
+        Node* owner = listener->node();
+        if (!owner || owner->scene() != mScene) continue; // removed meanwhile, or another scene's
+        Contact contact(a, b);
+        if (!listener->onBegin(contact)) proceed = false;
         if (!a->isInWorld() || !b->isInWorld()) break; // the contact is gone with its body
     }
     return proceed;
@@ -238,74 +238,74 @@ bool PhysicsWorld::dispatchContactBegin(PhysicsBody* a, PhysicsBody* b)
 
 // --- bodies ---
 
-Ptr<PhysicsBody> PhysicsBody::createCircle(float radius, const PhysicsMaterial& material)
+Ptr<Body> Body::circle(float radius, const Material& material)
 {
-    Ptr<PhysicsBody> body = make<PhysicsBody>();
+    Ptr<Body> body = make<Body>();
     body->mShape = Shape::Circle;
     body->mRadius = radius;
     body->mMaterial = material;
     return body;
 }
 
-Ptr<PhysicsBody> PhysicsBody::createBox(Size size, const PhysicsMaterial& material)
+Ptr<Body> Body::box(Size size, const Material& material)
 {
-    Ptr<PhysicsBody> body = make<PhysicsBody>();
+    Ptr<Body> body = make<Body>();
     body->mShape = Shape::Box;
     body->mBoxSize = size;
     body->mMaterial = material;
     return body;
 }
 
-PhysicsBody::~PhysicsBody()
+Body::~Body()
 {
     removeFromWorld();
 }
 
-void PhysicsBody::onAttach(Node* node)
+void Body::onAttach(Node* node)
 {
     mNode = node;
     mAttachScale = currentScale();
 }
 
-void PhysicsBody::onDetach()
+void Body::onDetach()
 {
     removeFromWorld();
     mNode = nullptr;
 }
 
-void PhysicsBody::onNodeEnter()
+void Body::onNodeEnter()
 {
     if (!mNode || mB2Body) return;
-    Scene* scene = mNode->getScene();
-    PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
+    Scene* scene = mNode->scene();
+    World* world = scene ? scene->world() : nullptr;
     if (!world) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     world->runWhenUnlocked([self, world] {
         // Still wanted after the step: the node may have left again meanwhile.
-        if (self->mNode && self->mNode->isRunning() && !self->mB2Body && self->mNode->getScene() == world->getScene())
+        if (self->mNode && self->mNode->isInRunningScene() && !self->mB2Body && self->mNode->scene() == world->scene())
             self->addToWorld(world);
     });
 }
 
-void PhysicsBody::onNodeExit()
+void Body::onNodeExit()
 {
     removeFromWorld();
 }
 
-void PhysicsBody::onNodeTransformChanged()
+void Body::onNodeTransformChanged()
 {
     if (mMovingNode || !mB2Body) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self] { self->followNode(); });
 }
 
-void PhysicsBody::addToWorld(PhysicsWorld* world)
+void Body::addToWorld(World* world)
 {
     if (mB2Body || !mNode) return;
     mWorld = world;
     b2BodyDef def;
     def.type = mDynamic ? b2_dynamicBody : b2_kinematicBody;
-    def.position = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+    def.position = toB2(parentToScene(mNode).apply(mNode->position()));
     def.angle = -degreesToRadians(sceneRotation(mNode));
     def.fixedRotation = !mRotationEnabled;
     if (mDynamic) def.linearVelocity = toB2(mPendingVelocity);
@@ -319,7 +319,7 @@ void PhysicsBody::addToWorld(PhysicsWorld* world)
     world->addBody(this);
 }
 
-void PhysicsBody::removeFromWorld()
+void Body::removeFromWorld()
 {
     if (!mB2Body) return;
     if (mDynamic) mPendingVelocity = fromB2(mB2Body->GetLinearVelocity());
@@ -336,12 +336,12 @@ void PhysicsBody::removeFromWorld()
     mSweeping = false;
 }
 
-Vec2 PhysicsBody::currentScale() const
+Vec2 Body::currentScale() const
 {
-    return mNode ? Vec2(mNode->getScaleX(), mNode->getScaleY()) : Vec2(1, 1);
+    return mNode ? Vec2(mNode->scaleX(), mNode->scaleY()) : Vec2(1, 1);
 }
 
-void PhysicsBody::createFixture()
+void Body::createFixture()
 {
     while (b2Fixture* f = mB2Body->GetFixtureList())
         mB2Body->DestroyFixture(f);
@@ -370,7 +370,7 @@ void PhysicsBody::createFixture()
     mB2Body->CreateFixture(&def);
 }
 
-void PhysicsBody::applyMass()
+void Body::applyMass()
 {
     if (!mB2Body || !mDynamic) return;
     if (mMassOverride <= 0) {
@@ -393,7 +393,7 @@ void PhysicsBody::applyMass()
     mB2Body->SetMassData(&md);
 }
 
-void PhysicsBody::followNode()
+void Body::followNode()
 {
     if (!mB2Body || !mNode) return;
     if (currentScale() != mFixtureScale) {
@@ -401,7 +401,7 @@ void PhysicsBody::followNode()
         applyMass();
     }
     if (mDynamic) {
-        const b2Vec2 p = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+        const b2Vec2 p = toB2(parentToScene(mNode).apply(mNode->position()));
         mB2Body->SetTransform(p, -degreesToRadians(sceneRotation(mNode))); // keeps the velocity
         mB2Body->SetAwake(true);
     } else {
@@ -409,11 +409,11 @@ void PhysicsBody::followNode()
     }
 }
 
-bool PhysicsBody::startSweep(int steps)
+bool Body::startSweep(int steps)
 {
     mNeedsSweep = false;
     if (!mB2Body || !mNode) return false;
-    const b2Vec2 target = toB2(parentToScene(mNode).apply(mNode->getPosition()));
+    const b2Vec2 target = toB2(parentToScene(mNode).apply(mNode->position()));
     const float targetAngle = -degreesToRadians(sceneRotation(mNode));
     const b2Vec2 delta = target - mB2Body->GetPosition();
     if (steps == 0 || delta.Length() / steps > kMaxSweepPerStep / kPpm) {
@@ -427,34 +427,34 @@ bool PhysicsBody::startSweep(int steps)
     return true;
 }
 
-void PhysicsBody::finishSweep()
+void Body::finishSweep()
 {
     mSweeping = false;
     if (!mB2Body || !mNode) return;
     mB2Body->SetLinearVelocity(b2Vec2(0, 0));
     mB2Body->SetAngularVelocity(0);
-    mB2Body->SetTransform(toB2(parentToScene(mNode).apply(mNode->getPosition())),
+    mB2Body->SetTransform(toB2(parentToScene(mNode).apply(mNode->position())),
                           -degreesToRadians(sceneRotation(mNode)));
 }
 
-void PhysicsBody::moveNodeToBody()
+void Body::moveNodeToBody()
 {
     if (!mNode || !mB2Body) return;
     const Vec2 scenePos = fromB2(mB2Body->GetPosition());
     const Vec2 local = parentToScene(mNode).inverse().apply(scenePos);
     const float rotation = -radiansToDegrees(mB2Body->GetAngle()) - ancestorsRotation(mNode);
     mMovingNode = true;
-    if (local != mNode->getPosition()) mNode->setPosition(local);
-    if (std::fabs(rotation - mNode->getRotation()) > 1e-4f) mNode->setRotation(rotation);
+    if (local != mNode->position()) mNode->setPosition(local);
+    if (std::fabs(rotation - mNode->rotation()) > 1e-4f) mNode->setRotation(rotation);
     mMovingNode = false;
 }
 
-void PhysicsBody::setDynamic(bool dynamic)
+void Body::setDynamic(bool dynamic)
 {
     if (mDynamic == dynamic) return;
     mDynamic = dynamic;
     if (!mB2Body) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self] {
         if (!self->mB2Body) return;
         self->mB2Body->SetType(self->mDynamic ? b2_dynamicBody : b2_kinematicBody);
@@ -469,11 +469,11 @@ void PhysicsBody::setDynamic(bool dynamic)
     });
 }
 
-void PhysicsBody::setRotationEnable(bool enable)
+void Body::setCanRotate(bool enable)
 {
     mRotationEnabled = enable;
     if (!mB2Body) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self] {
         if (!self->mB2Body) return;
         self->mB2Body->SetFixedRotation(!self->mRotationEnabled);
@@ -481,15 +481,15 @@ void PhysicsBody::setRotationEnable(bool enable)
     });
 }
 
-void PhysicsBody::setMass(float mass)
+void Body::setMass(float mass)
 {
     mMassOverride = mass;
     if (!mB2Body) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self] { self->applyMass(); });
 }
 
-float PhysicsBody::getMass() const
+float Body::mass() const
 {
     if (mMassOverride > 0) return mMassOverride;
     const Vec2 scale = currentScale();
@@ -499,10 +499,10 @@ float PhysicsBody::getMass() const
     return mMaterial.density * mBoxSize.width * sx * mBoxSize.height * sy;
 }
 
-void PhysicsBody::applyFilter()
+void Body::applyFilter()
 {
     if (!mB2Body) return;
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self] {
         if (!self->mB2Body) return;
         for (b2Fixture* f = self->mB2Body->GetFixtureList(); f; f = f->GetNext())
@@ -510,58 +510,58 @@ void PhysicsBody::applyFilter()
     });
 }
 
-void PhysicsBody::setCategoryBitmask(uint32_t mask)
+void Body::setCategoryMask(uint32_t mask)
 {
     mCategory = mask;
     applyFilter();
 }
 
-void PhysicsBody::setCollisionBitmask(uint32_t mask)
+void Body::setCollisionMask(uint32_t mask)
 {
     mCollision = mask;
     applyFilter();
 }
 
-void PhysicsBody::applyImpulse(Vec2 impulse)
+void Body::applyImpulse(Vec2 impulse)
 {
     if (!mDynamic) return;
     if (!mB2Body) {
-        const float mass = getMass();
-        if (mass > 0) mPendingVelocity += impulse / mass;
+        const float m = mass();
+        if (m > 0) mPendingVelocity += impulse / m;
         return;
     }
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self, impulse] {
         if (self->mB2Body) self->mB2Body->ApplyLinearImpulseToCenter(toB2(impulse), true);
     });
 }
 
-Vec2 PhysicsBody::getVelocity() const
+Vec2 Body::velocity() const
 {
     if (!mDynamic) return {};
     return mB2Body ? fromB2(mB2Body->GetLinearVelocity()) : mPendingVelocity;
 }
 
-void PhysicsBody::setVelocity(Vec2 velocity)
+void Body::setVelocity(Vec2 velocity)
 {
     if (!mDynamic) return;
     if (!mB2Body) {
         mPendingVelocity = velocity;
         return;
     }
-    Ptr<PhysicsBody> self(this);
+    Ptr<Body> self(this);
     mWorld->runWhenUnlocked([self, velocity] {
         if (self->mB2Body) self->mB2Body->SetLinearVelocity(toB2(velocity));
     });
 }
 
-Vec2 PhysicsBody::getPosition() const
+Vec2 Body::position() const
 {
     if (mB2Body) return fromB2(mB2Body->GetPosition());
-    return mNode ? parentToScene(mNode).apply(mNode->getPosition()) : Vec2();
+    return mNode ? parentToScene(mNode).apply(mNode->position()) : Vec2();
 }
 
-float PhysicsBody::getRotation() const
+float Body::rotation() const
 {
     if (mB2Body) return -radiansToDegrees(mB2Body->GetAngle());
     return mNode ? sceneRotation(mNode) : 0;

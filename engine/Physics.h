@@ -1,4 +1,4 @@
-// Physics on Box2D 2.4. A scene may own a PhysicsWorld; a node may carry a PhysicsBody.
+// Physics on Box2D 2.4. A scene may own a World; a node may carry a Body.
 //
 // Everything here is in scene units (one unit is one window pixel) and seconds of world time.
 // Box2D works in metres and is happiest with bodies of 0.1 to 10 m that move less than 2 m per
@@ -23,7 +23,7 @@
 //
 // Masses: a body's mass is its density times its area in square scene units, unless set.
 //
-// Contacts: a begin-contact event goes to the EventListenerPhysicsContact listeners of the running
+// Contacts: a begin-contact event goes to the contact listeners of the running
 // scene, top-most node first, only when (A.category & B.contactTest) or (B.category & A.contactTest)
 // is non-zero. Any listener answering false disables the contact for as long as it lasts. Whether
 // two bodies collide at all is Box2D's filtering with the category and collision masks. Listeners
@@ -33,7 +33,7 @@
 
 #include "engine/Events.h"
 #include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,79 +47,79 @@ namespace engine {
 
 class Node;
 class Scene;
-class PhysicsBody;
+class Body;
 
 inline constexpr float kPhysicsUnitsPerMetre = 64;
 inline constexpr float kPhysicsStep = 1.0f / 60;
 inline constexpr float kMaxSweepPerStep = 96; // scene units, 1.5 m
-inline constexpr uint32_t kAllBitmask = 0xFFFFFFFFu;
+inline constexpr uint32_t kAllBits = 0xFFFFFFFFu;
 
-struct PhysicsMaterial {
+struct Material {
     float density = 0.1f;
     float restitution = 0.5f;
     float friction = 0.5f;
 };
 
 // The two bodies of a contact that begins.
-class PhysicsContact {
+class Contact {
 public:
-    PhysicsContact(PhysicsBody* a, PhysicsBody* b) : mBodyA(a), mBodyB(b) {}
-    PhysicsBody* getBodyA() const { return mBodyA; }
-    PhysicsBody* getBodyB() const { return mBodyB; }
-    Node* getNodeA() const;
-    Node* getNodeB() const;
+    Contact(Body* a, Body* b) : mBodyA(a), mBodyB(b) {}
+    Body* first() const { return mBodyA; }
+    Body* second() const { return mBodyB; }
+    Node* firstNode() const;
+    Node* secondNode() const;
 
 private:
-    PhysicsBody* mBodyA;
-    PhysicsBody* mBodyB;
+    Body* mBodyA;
+    Body* mBodyB;
 };
 
-// Added with addEventListenerWithSceneGraphPriority on a node, like touch listeners.
-class EventListenerPhysicsContact : public EventListener {
+// Added with addListener on a node, like touch listeners.
+class ContactListener : public Listener {
 public:
-    static Ptr<EventListenerPhysicsContact> create() { return make<EventListenerPhysicsContact>(); }
+    static Ptr<ContactListener> create() { return make<ContactListener>(); }
     // Answer false to let the two bodies pass through each other for the rest of this contact.
-    std::function<bool(PhysicsContact&)> onContactBegin;
+    std::function<bool(Contact&)> onBegin;
 };
 
-class PhysicsWorld : public Ref {
+class World : public RefCounted {
 public:
-    static Ptr<PhysicsWorld> create(Scene* scene);
-    explicit PhysicsWorld(Scene* scene);
-    ~PhysicsWorld() override;
+    static Ptr<World> create(Scene* scene);
+    explicit World(Scene* scene);
+    ~World() override;
 
     // Scene units per world second squared.
     void setGravity(Vec2 gravity);
-    Vec2 getGravity() const;
+    Vec2 gravity() const;
     // How many times faster than real time the world runs.
     void setSpeed(float speed) { mSpeed = speed; }
-    float getSpeed() const { return mSpeed; }
+    float speed() const { return mSpeed; }
 
     // Advances the world by one frame of dt seconds of real time.
     void step(float dt);
-    Scene* getScene() const { return mScene; }
+    Scene* scene() const { return mScene; }
     // Bodies currently simulated.
-    int getBodyCount() const { return static_cast<int>(mBodies.size()); }
+    int bodyCount() const { return static_cast<int>(mBodies.size()); }
     // True while Box2D steps (and contact listeners run).
-    bool isLocked() const { return mLocked; }
+    bool isStepping() const { return mLocked; }
 
 private:
-    friend class PhysicsBody;
+    friend class Body;
     class Callbacks;
 
     // Runs fn now, or after the current step when the world is locked.
     void runWhenUnlocked(std::function<void()> fn);
-    void addBody(PhysicsBody* body);
-    void removeBody(PhysicsBody* body);
+    void addBody(Body* body);
+    void removeBody(Body* body);
     void runDeferred();
     void subStep();
     void syncNodesFromBodies();
-    bool dispatchContactBegin(PhysicsBody* a, PhysicsBody* b);
+    bool dispatchContactBegin(Body* a, Body* b);
 
     Scene* mScene;
     std::unique_ptr<b2World> mWorld;
     std::unique_ptr<Callbacks> mCallbacks;
-    std::vector<PhysicsBody*> mBodies; // not owned: a body leaves this list when it leaves the world
+    std::vector<Body*> mBodies; // not owned: a body leaves this list when it leaves the world
     std::vector<std::function<void()>> mDeferred;
     std::vector<b2Body*> mDoomed; // Box2D bodies whose owner went away during a step
     float mSpeed = 1;
@@ -127,40 +127,40 @@ private:
     bool mLocked = false;
 };
 
-class PhysicsBody : public Ref {
+class Body : public RefCounted {
 public:
-    static Ptr<PhysicsBody> createCircle(float radius, const PhysicsMaterial& material = {});
-    static Ptr<PhysicsBody> createBox(Size size, const PhysicsMaterial& material = {});
-    ~PhysicsBody() override;
+    static Ptr<Body> circle(float radius, const Material& material = {});
+    static Ptr<Body> box(Size size, const Material& material = {});
+    ~Body() override;
 
-    Node* getNode() const { return mNode; }
-    PhysicsWorld* getWorld() const { return mWorld; }
+    Node* node() const { return mNode; }
+    World* world() const { return mWorld; }
     bool isInWorld() const { return mB2Body != nullptr; }
 
     void setDynamic(bool dynamic);
     bool isDynamic() const { return mDynamic; }
-    void setRotationEnable(bool enable);
-    bool isRotationEnabled() const { return mRotationEnabled; }
+    void setCanRotate(bool enable);
+    bool canRotate() const { return mRotationEnabled; }
     // Overrides the mass that density and area give (0 or less goes back to that).
     void setMass(float mass);
-    float getMass() const;
-    const PhysicsMaterial& getMaterial() const { return mMaterial; }
+    float mass() const;
+    const Material& material() const { return mMaterial; }
 
-    void setCategoryBitmask(uint32_t mask);
-    uint32_t getCategoryBitmask() const { return mCategory; }
-    void setCollisionBitmask(uint32_t mask);
-    uint32_t getCollisionBitmask() const { return mCollision; }
-    void setContactTestBitmask(uint32_t mask) { mContactTest = mask; }
-    uint32_t getContactTestBitmask() const { return mContactTest; }
+    void setCategoryMask(uint32_t mask);
+    uint32_t categoryMask() const { return mCategory; }
+    void setCollisionMask(uint32_t mask);
+    uint32_t collisionMask() const { return mCollision; }
+    void setContactTestMask(uint32_t mask) { mContactTest = mask; }
+    uint32_t contactTestMask() const { return mContactTest; }
 
     // An impulse at the centre, in mass times scene units per world second.
     void applyImpulse(Vec2 impulse);
     // Scene units per world second. Setting it on a static body does nothing: its node drives it.
-    Vec2 getVelocity() const;
+    Vec2 velocity() const;
     void setVelocity(Vec2 velocity);
     // Where the body's centre is in scene space, and its rotation (degrees, clockwise).
-    Vec2 getPosition() const;
-    float getRotation() const;
+    Vec2 position() const;
+    float rotation() const;
 
     // Hooks called by the node that carries the body.
     void onAttach(Node* node);
@@ -171,13 +171,13 @@ public:
     // Code or an action moved, turned or scaled the node.
     void onNodeTransformChanged();
 
-    PhysicsBody() = default;
+    Body() = default;
 
 private:
-    friend class PhysicsWorld;
+    friend class World;
     enum class Shape { Circle, Box };
 
-    void addToWorld(PhysicsWorld* world);
+    void addToWorld(World* world);
     void removeFromWorld();
     void createFixture();
     void applyMass();
@@ -192,7 +192,7 @@ private:
     Vec2 currentScale() const;
 
     Node* mNode = nullptr;
-    PhysicsWorld* mWorld = nullptr;
+    World* mWorld = nullptr;
     b2Body* mB2Body = nullptr;
 
     Shape mShape = Shape::Circle;
@@ -200,13 +200,13 @@ private:
     Size mBoxSize;
     Vec2 mAttachScale{1, 1}; // the node's scale when the body was attached: sizes are for that
     Vec2 mFixtureScale{1, 1};
-    PhysicsMaterial mMaterial;
+    Material mMaterial;
     float mMassOverride = 0;
     bool mDynamic = true;
     bool mRotationEnabled = true;
-    uint32_t mCategory = kAllBitmask;
-    uint32_t mCollision = kAllBitmask;
-    uint32_t mContactTest = kAllBitmask;
+    uint32_t mCategory = kAllBits;
+    uint32_t mCollision = kAllBits;
+    uint32_t mContactTest = kAllBits;
 
     Vec2 mPendingVelocity; // velocity (and impulses) given while the body is not in a world
     bool mMovingNode = false;

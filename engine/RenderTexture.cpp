@@ -1,7 +1,7 @@
 #include "engine/RenderTexture.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -12,84 +12,84 @@ namespace engine {
 Ptr<RenderTexture> RenderTexture::create(int width, int height)
 {
     Ptr<RenderTexture> rt = make<RenderTexture>();
-    if (!rt->initWithSize(width, height)) return nullptr;
+    if (!rt->initSize(width, height)) return nullptr;
     return rt;
 }
 
-bool RenderTexture::initWithSize(int width, int height)
+bool RenderTexture::initSize(int width, int height)
 {
-    mTexture = Texture2D::createRenderTarget(width, height);
+    mTexture = Texture::createTarget(width, height);
     if (!mTexture) {
         log("RenderTexture: no %dx%d offscreen target", width, height);
         return false;
     }
-    mSprite = Sprite::createWithTexture(mTexture);
-    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    mSprite = Sprite::createFromTexture(mTexture);
+    setSize(Size(static_cast<float>(width), static_cast<float>(height)));
     mSprite->setPosition(width / 2.0f, height / 2.0f);
-    clear(Color4B(0, 0, 0, 0));
+    clear(Rgba(0, 0, 0, 0));
     return true;
 }
 
 RenderTexture::~RenderTexture()
 {
-    if (mDrawing) end();
+    if (mDrawing) endDrawing();
 }
 
-void RenderTexture::begin()
+void RenderTexture::beginDrawing()
 {
-    if (mDrawing || !mTexture->getSDLTexture()) return;
+    if (mDrawing || !mTexture->sdlTexture()) return;
     mDrawing = true;
-    Director::getInstance()->getRenderer()->pushTarget(mTexture->getSDLTexture(), mTexture->getPixelsWide(),
-                                                       mTexture->getPixelsHigh());
+    Director::instance()->renderer()->pushTarget(mTexture->sdlTexture(), mTexture->pixelWidth(),
+                                                       mTexture->pixelHeight());
 }
 
-void RenderTexture::beginWithClear(Color4B color)
+void RenderTexture::beginDrawingCleared(Rgba color)
 {
-    begin();
-    if (mDrawing) Director::getInstance()->getRenderer()->clear(color);
+    beginDrawing();
+    if (mDrawing) Director::instance()->renderer()->clear(color);
 }
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a)
+void RenderTexture::beginDrawingCleared(float r, float g, float b, float a)
 {
     auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-    beginWithClear(Color4B(byte(r), byte(g), byte(b), byte(a)));
+    beginDrawingCleared(Rgba(byte(r), byte(g), byte(b), byte(a)));
 }
 
-void RenderTexture::end()
+void RenderTexture::endDrawing()
 {
     if (!mDrawing) return;
     mDrawing = false;
-    Director::getInstance()->getRenderer()->popTarget();
+    Director::instance()->renderer()->popTarget();
 }
 
-void RenderTexture::clear(Color4B color)
+void RenderTexture::clear(Rgba color)
 {
     const bool wasDrawing = mDrawing;
-    if (!wasDrawing) begin();
-    if (mDrawing) Director::getInstance()->getRenderer()->clear(color);
-    if (!wasDrawing) end();
+    if (!wasDrawing) beginDrawing();
+    if (mDrawing) Director::instance()->renderer()->clear(color);
+    if (!wasDrawing) endDrawing();
 }
 
 void RenderTexture::render(Node& node)
 {
     if (!mDrawing) {
-        log("RenderTexture: render() outside begin() / end() draws nothing");
+        log("RenderTexture: render() outside beginDrawing() / endDrawing() draws nothing");
         return;
     }
-    node.visit(*Director::getInstance()->getRenderer(), AffineTransform::identity(), 255, Color3B::WHITE);
+    node.drawWithChildren(*Director::instance()->renderer(), Transform::identity(), 255, Rgb::kWhite);
 }
 
-Ptr<Image> RenderTexture::newImage() const
+Ptr<Image> RenderTexture::readImage() const
 {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    SDL_Renderer* sdl = renderer->getSDLRenderer();
-    if (!sdl || !mTexture->getSDLTexture()) return nullptr;
+    Renderer* renderer = Director::instance()->renderer();
+    SDL_Renderer* sdl = renderer->sdl();
+    if (!sdl || !mTexture->sdlTexture()) return nullptr;
     renderer->flush();
-    const int w = mTexture->getPixelsWide(), h = mTexture->getPixelsHigh();
+    const int w = mTexture->pixelWidth(), h = mTexture->pixelHeight();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(sdl);
-    SDL_SetRenderTarget(sdl, mTexture->getSDLTexture());
+    SDL_SetRenderTarget(sdl, mTexture->sdlTexture());
     const int rc = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
     SDL_SetRenderTarget(sdl, previous);
     if (rc != 0) {
@@ -108,24 +108,24 @@ Ptr<Image> RenderTexture::newImage() const
                 p[c] = static_cast<uint8_t>(std::min(255, (p[c] * 255 + a / 2) / a));
         }
     }
-    return Image::createWithSurface(surface);
+    return Image::fromSurface(surface);
 }
 
-bool RenderTexture::saveToFile(const std::string& fileName) const
+bool RenderTexture::save(const std::string& fileName) const
 {
     const std::string path =
-        !fileName.empty() && fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
-    Ptr<Image> image = newImage();
+        !fileName.empty() && fileName[0] == '/' ? fileName : Files::instance()->writableDir() + fileName;
+    Ptr<Image> image = readImage();
     if (!image) {
         log("RenderTexture: nothing to save to %s", path.c_str());
         return false;
     }
-    return image->saveToFile(path);
+    return image->save(path);
 }
 
-void RenderTexture::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void RenderTexture::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
-    mSprite->visit(renderer, transform, opacity, color);
+    mSprite->drawWithChildren(renderer, transform, opacity, color);
 }
 
 } // namespace engine

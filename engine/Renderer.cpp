@@ -1,16 +1,16 @@
 #include "engine/Renderer.h"
 
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
 
-void Renderer::setSDLRenderer(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
+void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 {
     // Textures belong to the renderer that made them; when it goes, so do they.
-    if (mSDL && renderer != mSDL) Texture2D::releaseSDLTexturesOf(mSDL);
+    if (mSDL && renderer != mSDL) Texture::dropTexturesOf(mSDL);
     mSDL = renderer;
     mPixelWidth = pixelWidth;
     mPixelHeight = pixelHeight;
@@ -21,7 +21,7 @@ void Renderer::setSDLRenderer(SDL_Renderer* renderer, int pixelWidth, int pixelH
     mWindowClips.clear();
 }
 
-void Renderer::beginFrame(Color4B clearColor)
+void Renderer::beginFrame(Rgba clearColor)
 {
     mDrawCalls = 0;
     mBatch.clear();
@@ -64,15 +64,15 @@ SDL_BlendMode sdlBlend(BlendMode mode)
 }
 } // namespace
 
-void Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int count, BlendMode blend)
+void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, BlendMode blend)
 {
     if (!mSDL || count <= 0) return;
-    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture() : nullptr;
+    SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return; // its renderer has gone
     if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
     mBatchTexture = sdlTexture;
     mBatchBlend = blend;
-    const float height = static_cast<float>(getTargetHeight());
+    const float height = static_cast<float>(targetHeight());
     const size_t start = mBatch.size();
     mBatch.resize(start + static_cast<size_t>(count));
     SDL_Vertex* out = mBatch.data() + start;
@@ -86,16 +86,16 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int cou
     }
 }
 
-void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uvs[4], Color4B color, BlendMode blend)
+void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color, BlendMode blend)
 {
     // The sprite path: written straight into the batch, two triangles sharing the diagonal 0-2.
     if (!mSDL) return;
-    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture() : nullptr;
+    SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return;
     if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
     mBatchTexture = sdlTexture;
     mBatchBlend = blend;
-    const float height = static_cast<float>(getTargetHeight());
+    const float height = static_cast<float>(targetHeight());
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i)
@@ -125,7 +125,7 @@ void Renderer::flush()
     mBatch.clear();
 }
 
-void Renderer::clear(Color4B color)
+void Renderer::clear(Rgba color)
 {
     flush();
     if (!mSDL || !mDrawingEnabled) return;
@@ -136,12 +136,12 @@ void Renderer::clear(Color4B color)
 void Renderer::pushClipRect(const Rect& r)
 {
     flush();
-    const int height = getTargetHeight();
+    const int height = targetHeight();
     // Whole pixels that the rectangle covers at least half of, as the rasteriser fills them.
-    const int x0 = static_cast<int>(std::lround(r.getMinX()));
-    const int x1 = static_cast<int>(std::lround(r.getMaxX()));
-    const int y0 = height - static_cast<int>(std::lround(r.getMaxY()));
-    const int y1 = height - static_cast<int>(std::lround(r.getMinY()));
+    const int x0 = static_cast<int>(std::lround(r.minX()));
+    const int x1 = static_cast<int>(std::lround(r.maxX()));
+    const int y0 = height - static_cast<int>(std::lround(r.maxY()));
+    const int y1 = height - static_cast<int>(std::lround(r.minY()));
     SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     std::vector<SDL_Rect>& stack = clips();
     if (!stack.empty()) {
@@ -161,12 +161,12 @@ void Renderer::popClipRect()
     applyClip();
 }
 
-bool Renderer::getClipRect(Rect& out) const
+bool Renderer::clipRect(Rect& out) const
 {
     const std::vector<SDL_Rect>& stack = clips();
     if (stack.empty()) return false;
     const SDL_Rect& c = stack.back();
-    out = Rect(static_cast<float>(c.x), static_cast<float>(getTargetHeight() - c.y - c.h), static_cast<float>(c.w),
+    out = Rect(static_cast<float>(c.x), static_cast<float>(targetHeight() - c.y - c.h), static_cast<float>(c.w),
                static_cast<float>(c.h));
     return true;
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/Math.h"
-#include "engine/Ref.h"
+#include "engine/RefCounted.h"
 
 #include <SDL.h>
 
@@ -16,11 +16,11 @@
 
 namespace engine {
 
-class Texture2D;
+class Texture;
 
 struct Vertex {
     Vec2 position; // window units, y-up
-    Color4B color;
+    Rgba color;
     Vec2 uv; // 0..1, v down the picture
 };
 
@@ -34,36 +34,36 @@ enum class BlendMode {
 
 class Renderer {
 public:
-    void setSDLRenderer(SDL_Renderer* renderer, int pixelWidth, int pixelHeight);
-    SDL_Renderer* getSDLRenderer() const { return mSDL; }
-    int getPixelWidth() const { return mPixelWidth; }
-    int getPixelHeight() const { return mPixelHeight; }
+    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight);
+    SDL_Renderer* sdl() const { return mSDL; }
+    int pixelWidth() const { return mPixelWidth; }
+    int pixelHeight() const { return mPixelHeight; }
 
-    void beginFrame(Color4B clearColor);
+    void beginFrame(Rgba clearColor);
     void endFrame();
 
     // Adds triangles (three vertices each). A null texture draws plain colour.
-    void drawTriangles(Texture2D* texture, const Vertex* vertices, int count, BlendMode blend = BlendMode::Alpha);
+    void drawTriangles(Texture* texture, const Vertex* vertices, int count, BlendMode blend = BlendMode::Alpha);
     // Adds a quad given its corners in order lower-left, lower-right, upper-right, upper-left.
-    void drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uvs[4], Color4B color,
+    void drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color,
                   BlendMode blend = BlendMode::Alpha);
     void flush();
 
     // Clears the current target (the whole of it, whatever the clip).
-    void clear(Color4B color);
+    void clear(Rgba color);
 
     // Clipping to a window-unit rectangle of the current target (nested clips intersect).
     void pushClipRect(const Rect& windowRect);
     void popClipRect();
     // The current clip in units of the current target, or false when nothing clips.
-    bool getClipRect(Rect& out) const;
+    bool clipRect(Rect& out) const;
 
     // Redirects drawing into a texture (render textures); its size in pixels sets the mapping.
     void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight);
     void popTarget();
     // Size of what is drawn into now: the top texture target, or the window.
-    int getTargetWidth() const { return mTargets.empty() ? mPixelWidth : mTargets.back().width; }
-    int getTargetHeight() const { return mTargets.empty() ? mPixelHeight : mTargets.back().height; }
+    int targetWidth() const { return mTargets.empty() ? mPixelWidth : mTargets.back().width; }
+    int targetHeight() const { return mTargets.empty() ? mPixelHeight : mTargets.back().height; }
 
     // Whether the renderer can draw the mask blend modes (custom blending); the software renderer cannot.
     bool supportsMasking();
@@ -76,7 +76,7 @@ public:
     // While on, vertex alpha is taken as fully opaque (shape stencils count their whole geometry).
     void setForceOpaque(bool on) { mForceOpaque = on; }
 
-    int getDrawCallCount() const { return mDrawCalls; }
+    int drawCallCount() const { return mDrawCalls; }
 
 private:
     void applyClip();

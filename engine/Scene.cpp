@@ -7,24 +7,24 @@ namespace engine {
 
 Ptr<Scene> Scene::create() { return createWithInit<Scene>(); }
 
-Ptr<Scene> Scene::createWithPhysics()
+Ptr<Scene> Scene::createWithWorld()
 {
     Ptr<Scene> scene = make<Scene>();
-    if (!scene->initWithPhysics()) return nullptr;
+    if (!scene->initWithWorld()) return nullptr;
     return scene;
 }
 
 bool Scene::init()
 {
-    setAnchorPoint({0, 0});
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setAnchor({0, 0});
+    setSize(Director::instance()->visibleSize());
     return true;
 }
 
-bool Scene::initWithPhysics()
+bool Scene::initWithWorld()
 {
     if (!init()) return false;
-    mPhysicsWorld = PhysicsWorld::create(this);
+    mPhysicsWorld = World::create(this);
     return mPhysicsWorld != nullptr;
 }
 
@@ -34,40 +34,40 @@ Ptr<Layer> Layer::create() { return createWithInit<Layer>(); }
 
 bool Layer::init()
 {
-    setAnchorPoint({0, 0});
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setAnchor({0, 0});
+    setSize(Director::instance()->visibleSize());
     return true;
 }
 
-Ptr<LayerColor> LayerColor::create(Color4B color)
+Ptr<ColorLayer> ColorLayer::create(Rgba color)
 {
-    const Size size = Director::getInstance()->getVisibleSize();
+    const Size size = Director::instance()->visibleSize();
     return create(color, size.width, size.height);
 }
 
-Ptr<LayerColor> LayerColor::create(Color4B color, float width, float height)
+Ptr<ColorLayer> ColorLayer::create(Rgba color, float width, float height)
 {
-    Ptr<LayerColor> layer = make<LayerColor>();
-    if (!layer->initWithColor(color, width, height)) return nullptr;
+    Ptr<ColorLayer> layer = make<ColorLayer>();
+    if (!layer->initColor(color, width, height)) return nullptr;
     return layer;
 }
 
-bool LayerColor::initWithColor(Color4B color, float width, float height)
+bool ColorLayer::initColor(Rgba color, float width, float height)
 {
     if (!Layer::init()) return false;
-    setContentSize({width, height});
+    setSize({width, height});
     setColor({color.r, color.g, color.b});
     setOpacity(color.a);
     return true;
 }
 
-void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color)
+void ColorLayer::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
-    const Size s = getContentSize();
+    const Size s = size();
     const Vec2 corners[4] = {transform.apply({0, 0}), transform.apply({s.width, 0}),
                              transform.apply({s.width, s.height}), transform.apply({0, s.height})};
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    renderer.drawQuad(nullptr, corners, uvs, Color4B(color, opacity));
+    renderer.drawQuad(nullptr, corners, uvs, Rgba(color, opacity));
 }
 
 } // namespace engine

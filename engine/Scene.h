@@ -7,21 +7,21 @@
 
 namespace engine {
 
-class PhysicsWorld;
+class World;
 
 class Scene : public Node {
 public:
     static Ptr<Scene> create();
     // A scene that owns a physics world, stepped with the frame loop.
-    static Ptr<Scene> createWithPhysics();
+    static Ptr<Scene> createWithWorld();
     bool init() override;
-    bool initWithPhysics();
+    bool initWithWorld();
     ~Scene() override;
 
-    PhysicsWorld* getPhysicsWorld() const { return mPhysicsWorld.get(); }
+    World* world() const { return mPhysicsWorld.get(); }
 
 private:
-    Ptr<PhysicsWorld> mPhysicsWorld;
+    Ptr<World> mPhysicsWorld;
 };
 
 class Layer : public Node {
@@ -31,12 +31,12 @@ public:
 };
 
 // A full-screen (or sized) layer filled with one colour.
-class LayerColor : public Layer {
+class ColorLayer : public Layer {
 public:
-    static Ptr<LayerColor> create(Color4B color);
-    static Ptr<LayerColor> create(Color4B color, float width, float height);
-    bool initWithColor(Color4B color, float width, float height);
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+    static Ptr<ColorLayer> create(Rgba color);
+    static Ptr<ColorLayer> create(Rgba color, float width, float height);
+    bool initColor(Rgba color, float width, float height);
+    void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 };
 
 } // namespace engine

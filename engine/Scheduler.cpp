@@ -4,24 +4,24 @@
 
 namespace engine {
 
-void Scheduler::scheduleUpdate(Node* target)
+void Scheduler::startUpdates(Node* target)
 {
     for (Update& u : mUpdates)
         if (u.target.get() == target && !u.removed) return;
     mUpdates.push_back({Ptr<Node>(target), false});
 }
 
-void Scheduler::unscheduleUpdate(Node* target)
+void Scheduler::stopUpdates(Node* target)
 {
     for (Update& u : mUpdates)
         if (u.target.get() == target) u.removed = true;
 }
 
-void Scheduler::schedule(std::function<void(float)> callback, Node* target, float interval, int repeat,
+void Scheduler::startTimer(std::function<void(float)> callback, Node* target, float interval, int repeat,
                          float delay, const std::string& key)
 {
     // Scheduling a key again replaces its timer.
-    unschedule(key, target);
+    stopTimer(key, target);
     Timer t;
     t.target = target;
     t.key = key;
@@ -32,32 +32,32 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* target, floa
     mTimers.push_back(std::move(t));
 }
 
-void Scheduler::unschedule(const std::string& key, Node* target)
+void Scheduler::stopTimer(const std::string& key, Node* target)
 {
     for (Timer& t : mTimers)
         if (t.target.get() == target && t.key == key) t.removed = true;
 }
 
-bool Scheduler::isScheduled(const std::string& key, const Node* target) const
+bool Scheduler::hasTimer(const std::string& key, const Node* target) const
 {
     return std::any_of(mTimers.begin(), mTimers.end(),
                        [&](const Timer& t) { return t.target.get() == target && t.key == key && !t.removed; });
 }
 
-void Scheduler::unscheduleAllForTarget(Node* target)
+void Scheduler::stopAllFor(Node* target)
 {
-    unscheduleUpdate(target);
+    stopUpdates(target);
     for (Timer& t : mTimers)
         if (t.target.get() == target) t.removed = true;
 }
 
-void Scheduler::performFunctionInMainThread(std::function<void()> fn)
+void Scheduler::runOnMainThread(std::function<void()> fn)
 {
     std::lock_guard lock(mQueueMutex);
     mQueue.push_back(std::move(fn));
 }
 
-void Scheduler::runPostedFunctions()
+void Scheduler::runQueued()
 {
     std::vector<std::function<void()>> now;
     {
@@ -67,7 +67,7 @@ void Scheduler::runPostedFunctions()
     for (auto& fn : now) fn();
 }
 
-size_t Scheduler::pendingFunctionCount() const
+size_t Scheduler::queuedCount() const
 {
     std::lock_guard lock(mQueueMutex);
     return mQueue.size();
@@ -77,14 +77,14 @@ void Scheduler::update(float dt)
 {
     const size_t updates = mUpdates.size();
     for (size_t i = 0; i < updates && i < mUpdates.size(); ++i) {
-        if (mUpdates[i].removed || !mUpdates[i].target->isRunning()) continue;
+        if (mUpdates[i].removed || !mUpdates[i].target->isInRunningScene()) continue;
         Ptr<Node> target = mUpdates[i].target;
         target->update(dt);
     }
 
     const size_t timers = mTimers.size();
     for (size_t i = 0; i < timers && i < mTimers.size(); ++i) {
-        if (mTimers[i].removed || !mTimers[i].target->isRunning()) continue;
+        if (mTimers[i].removed || !mTimers[i].target->isInRunningScene()) continue;
         mTimers[i].elapsed += dt;
         // A timer fires at most once a frame; the remainder carries over to keep its rhythm.
         const float due = mTimers[i].started ? mTimers[i].interval : mTimers[i].delay;
@@ -96,7 +96,7 @@ void Scheduler::update(float dt)
         mTimers[i].started = true;
         if (!first && mTimers[i].repeatsLeft > 0) --mTimers[i].repeatsLeft;
         if (mTimers[i].repeatsLeft == 0) mTimers[i].removed = true;
-        // Copy: the callback may schedule (reallocating mTimers) or unschedule itself.
+        // Copy: the callback may start timers (reallocating mTimers) or stop its own.
         Ptr<Node> target = mTimers[i].target;
         auto callback = mTimers[i].callback;
         callback(passed);

@@ -15,20 +15,20 @@ namespace engine {
 
 class Scheduler {
 public:
-    void scheduleUpdate(Node* target);
-    void unscheduleUpdate(Node* target);
-    void schedule(std::function<void(float)> callback, Node* target, float interval, int repeat, float delay,
+    void startUpdates(Node* target);
+    void stopUpdates(Node* target);
+    void startTimer(std::function<void(float)> callback, Node* target, float interval, int repeat, float delay,
                   const std::string& key);
-    void unschedule(const std::string& key, Node* target);
-    bool isScheduled(const std::string& key, const Node* target) const;
-    void unscheduleAllForTarget(Node* target);
+    void stopTimer(const std::string& key, Node* target);
+    bool hasTimer(const std::string& key, const Node* target) const;
+    void stopAllFor(Node* target);
 
     // Thread-safe: `fn` runs on the main thread at the start of the next frame.
-    void performFunctionInMainThread(std::function<void()> fn);
+    void runOnMainThread(std::function<void()> fn);
     // Runs what other threads have posted so far (the director calls it once a frame).
-    void runPostedFunctions();
+    void runQueued();
     // Number of posted functions not yet run.
-    size_t pendingFunctionCount() const;
+    size_t queuedCount() const;
 
     // Calls the updates of running nodes, then their due timers.
     void update(float dt);

@@ -14,7 +14,7 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <string>
 
@@ -27,38 +27,38 @@ public:
     // A picture file through the texture cache; null (with a log line) when it cannot be loaded.
     static Ptr<Sprite> create(const std::string& fileName);
     static Ptr<Sprite> create(const std::string& fileName, const Rect& rect);
-    static Ptr<Sprite> createWithTexture(Ptr<Texture2D> texture);
-    static Ptr<Sprite> createWithTexture(Ptr<Texture2D> texture, const Rect& rect);
+    static Ptr<Sprite> createFromTexture(Ptr<Texture> texture);
+    static Ptr<Sprite> createFromTexture(Ptr<Texture> texture, const Rect& rect);
 
     bool init() override;
-    bool initWithFile(const std::string& fileName);
-    bool initWithTexture(Ptr<Texture2D> texture);
-    bool initWithTexture(Ptr<Texture2D> texture, const Rect& rect);
+    bool initFromFile(const std::string& fileName);
+    bool initFromTexture(Ptr<Texture> texture);
+    bool initFromTexture(Ptr<Texture> texture, const Rect& rect);
 
     // A new texture shows all of it (and sets the content size to match); null makes the sprite blank.
-    void setTexture(Ptr<Texture2D> texture);
+    void setTexture(Ptr<Texture> texture);
     void setTexture(const std::string& fileName);
-    Texture2D* getTexture() const { return mTexture.get(); }
+    Texture* texture() const { return mTexture.get(); }
 
     // The part of the picture to draw, in its pixels (blank sprites: in scene units).
-    void setTextureRect(const Rect& rect);
-    const Rect& getTextureRect() const { return mRect; }
+    void setPictureRect(const Rect& rect);
+    const Rect& pictureRect() const { return mRect; }
 
-    void setFlippedX(bool flipped) { mFlippedX = flipped; }
-    bool isFlippedX() const { return mFlippedX; }
-    void setFlippedY(bool flipped) { mFlippedY = flipped; }
-    bool isFlippedY() const { return mFlippedY; }
+    void setMirrored(bool flipped) { mFlippedX = flipped; }
+    bool isMirrored() const { return mFlippedX; }
+    void setUpsideDown(bool flipped) { mFlippedY = flipped; }
+    bool isUpsideDown() const { return mFlippedY; }
 
-    void setBlendMode(BlendMode mode) { mBlend = mode; }
-    BlendMode getBlendMode() const { return mBlend; }
+    void setBlend(BlendMode mode) { mBlend = mode; }
+    BlendMode blend() const { return mBlend; }
 
     // The size the picture is drawn at before the node's scale, in scene units.
-    Size getDrawnSize() const;
+    Size drawnSize() const;
 
-    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity, Color3B color) override;
+    void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 
 private:
-    Ptr<Texture2D> mTexture;
+    Ptr<Texture> mTexture;
     Rect mRect;
     bool mFlippedX = false;
     bool mFlippedY = false;

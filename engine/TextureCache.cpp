@@ -1,11 +1,11 @@
 #include "engine/TextureCache.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace engine {
 
-TextureCache* TextureCache::getInstance()
+TextureCache* TextureCache::instance()
 {
     static auto* instance = new TextureCache(); // lives for the process, like the director
     return instance;
@@ -13,19 +13,19 @@ TextureCache* TextureCache::getInstance()
 
 std::string TextureCache::keyFor(const std::string& name) const
 {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    const std::string path = Files::instance()->resolve(name);
     return path.empty() ? name : path;
 }
 
-Ptr<Texture2D> TextureCache::addImage(const std::string& fileName)
+Ptr<Texture> TextureCache::add(const std::string& fileName)
 {
     const std::string key = keyFor(fileName);
     auto it = mTextures.find(key);
     // A texture whose renderer has gone is reloaded.
-    if (it != mTextures.end() && it->second->getSDLTexture()) return it->second;
-    Ptr<Image> image = Image::createFromFile(fileName);
+    if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
+    Ptr<Image> image = Image::load(fileName);
     if (!image) return nullptr;
-    Ptr<Texture2D> texture = Texture2D::createWithSurface(image->getSurface());
+    Ptr<Texture> texture = Texture::fromSurface(image->surface());
     if (!texture) {
         log("TextureCache: could not upload %s", fileName.c_str());
         return nullptr;
@@ -34,10 +34,10 @@ Ptr<Texture2D> TextureCache::addImage(const std::string& fileName)
     return texture;
 }
 
-Ptr<Texture2D> TextureCache::addImage(const Image* image, const std::string& key)
+Ptr<Texture> TextureCache::add(const Image* image, const std::string& key)
 {
     if (!image) return nullptr;
-    Ptr<Texture2D> texture = Texture2D::createWithSurface(image->getSurface());
+    Ptr<Texture> texture = Texture::fromSurface(image->surface());
     if (!texture) {
         log("TextureCache: could not upload %s", key.c_str());
         return nullptr;
@@ -46,25 +46,25 @@ Ptr<Texture2D> TextureCache::addImage(const Image* image, const std::string& key
     return texture;
 }
 
-Ptr<Texture2D> TextureCache::addImage(const unsigned char* data, size_t size, const std::string& key)
+Ptr<Texture> TextureCache::add(const unsigned char* data, size_t size, const std::string& key)
 {
     Ptr<Image> image = Image::decode(data, size, key);
-    return image ? addImage(image.get(), key) : nullptr;
+    return image ? add(image.get(), key) : nullptr;
 }
 
-Ptr<Texture2D> TextureCache::getTextureForKey(const std::string& key) const
+Ptr<Texture> TextureCache::find(const std::string& key) const
 {
     auto it = mTextures.find(key);
     if (it == mTextures.end()) it = mTextures.find(keyFor(key));
     return it == mTextures.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeTextureForKey(const std::string& key)
+void TextureCache::remove(const std::string& key)
 {
     if (mTextures.erase(key) == 0) mTextures.erase(keyFor(key));
 }
 
-void TextureCache::removeAllTextures()
+void TextureCache::clear()
 {
     mTextures.clear();
 }

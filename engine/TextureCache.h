@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Image.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 #include <string>
 #include <unordered_map>
@@ -13,26 +13,26 @@ namespace engine {
 
 class TextureCache {
 public:
-    static TextureCache* getInstance();
+    static TextureCache* instance();
 
     // The texture of a picture file found through the search paths; null (and a log line naming
     // the file) when it is missing or cannot be decoded.
-    Ptr<Texture2D> addImage(const std::string& fileName);
+    Ptr<Texture> add(const std::string& fileName);
     // Uploads a decoded picture under `key`, replacing what the key held.
-    Ptr<Texture2D> addImage(const Image* image, const std::string& key);
+    Ptr<Texture> add(const Image* image, const std::string& key);
     // Decodes bytes (a downloaded picture) and uploads them under `key`.
-    Ptr<Texture2D> addImage(const unsigned char* data, size_t size, const std::string& key);
+    Ptr<Texture> add(const unsigned char* data, size_t size, const std::string& key);
     // The texture under a file name or key, or null.
-    Ptr<Texture2D> getTextureForKey(const std::string& key) const;
+    Ptr<Texture> find(const std::string& key) const;
 
-    void removeTextureForKey(const std::string& key);
-    void removeAllTextures();
+    void remove(const std::string& key);
+    void clear();
 
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
 
-    std::unordered_map<std::string, Ptr<Texture2D>> mTextures;
+    std::unordered_map<std::string, Ptr<Texture>> mTextures;
 };
 
 } // namespace engine

@@ -1,7 +1,7 @@
 // The library's entry point: the host activity loads the library, the VM calls JNI_OnLoad. From
 // here on every host call goes through JNI, and the application object exists for the engine to
 // start when the host's surface is ready.
-#include "app/AppDelegate.h"
+#include "app/GameApp.h"
 #include "host/NativeController.h"
 #include "host/jni/JniHost.h"
 
@@ -16,6 +16,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
     engine::logTagged("main", "native library loaded, host class %s", QV_HOST_CLASS);
     JniHost::onLoad(vm, QV_HOST_CLASS);
     NativeController::setHost(std::make_unique<JniHost>(QV_HOST_CLASS));
-    static AppDelegate app;
+    static GameApp app;
     return JNI_VERSION_1_6;
 }

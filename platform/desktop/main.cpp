@@ -3,14 +3,14 @@
 // With a display it opens a phone-shaped window; without one (or with --headless) it runs on
 // SDL's offscreen driver. A script feeds timed input at fixed 1/60 s steps; headless, frames are
 // drawn only when the script asks for a screenshot, so long sessions step quickly.
-#include "app/AppDelegate.h"
+#include "app/GameApp.h"
 #include "toolkit/UtilitiesFunc.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
-#include "engine/DriverScript.h"
-#include "engine/FileUtils.h"
+#include "platform/desktop/DriverScript.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
@@ -92,8 +92,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
 
 void addAssetPaths(const std::string& root)
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const char* sub : {"", "images", "sounds", "fonts", "particles"}) files->addSearchPath(root + "/" + sub);
+    engine::Files* files = engine::Files::instance();
+    for (const char* sub : {"", "images", "sounds", "fonts", "particles"}) files->addSearchDir(root + "/" + sub);
 }
 
 } // namespace
@@ -110,15 +110,15 @@ int main(int argc, char** argv)
     engine::logTagged("main", "starting Quorvale");
 
     if (!opt.lang.empty()) engine::Device::setLanguageOverride(opt.lang);
-    if (!opt.dataDir.empty()) engine::FileUtils::getInstance()->setWritablePath(opt.dataDir);
+    if (!opt.dataDir.empty()) engine::Files::instance()->setWritableDir(opt.dataDir);
     addAssetPaths(opt.assets);
     if (opt.seed) UtilitiesFunc::setRandomSeed(*opt.seed);
 
-    std::optional<engine::DriverScript> script;
+    std::optional<desktop::DriverScript> script;
     if (!opt.script.empty()) {
         std::string error;
-        const std::string text = engine::FileUtils::getInstance()->getStringFromFile(opt.script);
-        auto commands = engine::parseDriverScript(text, error);
+        const std::string text = engine::Files::instance()->readText(opt.script);
+        auto commands = desktop::parseDriverScript(text, error);
         if (text.empty() || !error.empty()) {
             std::fprintf(stderr, "quorvale: script %s: %s\n", opt.script.c_str(), error.empty() ? "empty or unreadable" : error.c_str());
             return 2;
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         script.emplace(std::move(commands));
     }
 
-    engine::Director* director = engine::Director::getInstance();
+    engine::Director* director = engine::Director::instance();
     engine::ViewConfig view;
     view.width = opt.width;
     view.height = opt.height;
@@ -140,27 +140,26 @@ int main(int argc, char** argv)
         if (!director->createView(view)) return 1;
     }
 
-    AppDelegate app;
+    GameApp app;
     int rc = 0;
     if (!director->isHeadless()) {
         rc = app.run(script ? std::function<bool()>([&] { return script->runFrame(); }) : nullptr);
     } else {
-        app.initGLContextAttrs();
-        if (!app.applicationDidFinishLaunching()) return 1;
+        if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
         if (script) {
-            while (!director->isEndRequested() && script->runFrame()) director->advance(step);
+            while (!director->endRequested() && script->runFrame()) director->advance(step);
         } else {
             const int frames = static_cast<int>(opt.seconds * 60);
-            for (int i = 0; i < frames && !director->isEndRequested(); ++i) director->advance(step);
-            const std::string shot = engine::FileUtils::getInstance()->getWritablePath() + "headless.png";
-            if (director->saveFramePNG(shot))
+            for (int i = 0; i < frames && !director->endRequested(); ++i) director->advance(step);
+            const std::string shot = engine::Files::instance()->writableDir() + "headless.png";
+            if (director->saveFramePng(shot))
                 std::fprintf(stderr, "quorvale: ran %.1f s headless; the last frame is in %s\n", opt.seconds, shot.c_str());
         }
     }
 
     director->reset();
-    engine::AudioEngine::getInstance()->end();
+    engine::AudioPlayer::instance()->close();
     director->destroyView();
     SDL_Quit();
     return rc;

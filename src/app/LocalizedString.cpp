@@ -1,6 +1,6 @@
 #include "app/LocalizedString.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 
 #include <map>
 #include <mutex>
@@ -22,26 +22,26 @@ TextTable& table()
 // under every asset root already searched, so "MenuLogoBmp" can name a localised picture.
 void addLanguageSearchPath(const std::string& folder)
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::vector<std::string> roots = files->getSearchPaths();
+    engine::Files* files = engine::Files::instance();
+    const std::vector<std::string> roots = files->searchDirs();
     bool added = false;
     for (const std::string& root : roots) {
         if (root.ends_with(".lproj/")) continue;
-        files->addSearchPath(root + folder);
+        files->addSearchDir(root + folder);
         added = true;
     }
-    if (!added) files->addSearchPath(folder);
+    if (!added) files->addSearchDir(folder);
 }
 
 void loadTable(std::map<std::string, std::string>& texts)
 {
-    const std::string folder = LocalizedText::languageFolder(engine::Device::getCurrentLanguage());
+    const std::string folder = LocalizedText::languageFolder(engine::Device::language());
     addLanguageSearchPath(folder);
 
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename("Localizable.strings");
+    engine::Files* files = engine::Files::instance();
+    const std::string path = files->resolve("Localizable.strings");
     if (path.empty()) return;
-    const std::string content = files->getStringFromFile(path);
+    const std::string content = files->readText(path);
     if (content.empty()) return;
 
     for (const std::string& entry : split(content, ";")) {
@@ -84,14 +84,14 @@ std::string trim(const std::string& text, const char* set)
 
 namespace LocalizedText {
 
-const char* languageFolder(engine::LanguageType language)
+const char* languageFolder(engine::Language language)
 {
     switch (language) {
-    case engine::LanguageType::Japanese:
+    case engine::Language::Japanese:
         return "ja.lproj";
-    case engine::LanguageType::TraditionalChinese:
+    case engine::Language::TraditionalChinese:
         return "zh-Hant.lproj";
-    case engine::LanguageType::Chinese:
+    case engine::Language::Chinese:
         return "zh-Hans.lproj";
     default:
         return "en.lproj";

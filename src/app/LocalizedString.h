@@ -27,7 +27,7 @@ inline constexpr const char* kLocalizedTrimSet = " \t\v\r\n\"'";
 namespace LocalizedText {
 
 // The folder holding the texts for a device language.
-const char* languageFolder(engine::LanguageType language);
+const char* languageFolder(engine::Language language);
 
 // Empties the table so that the next lookup reads the file again (tests, and the driver when it
 // switches language before the first screen). Not safe while another thread looks texts up.

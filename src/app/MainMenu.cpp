@@ -12,13 +12,13 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <algorithm>
 
-using engine::Color3B;
-using engine::Color4B;
+using engine::Rgb;
+using engine::Rgba;
 using engine::Ptr;
 using engine::Size;
 using engine::Vec2;
@@ -95,25 +95,25 @@ const char* const kOptionIcons[MainMenu::kOptionCount] = {"option_camera.png", "
                                                           "option_character.png", "option_help.png"};
 
 // A backing that is never seen: the cards and the options row are laid out on it.
-Ptr<engine::LayerColor> transparentBacking(float w, float h)
+Ptr<engine::ColorLayer> transparentBacking(float w, float h)
 {
-    return engine::LayerColor::create(Color4B(255, 255, 255, 0), w, h);
+    return engine::ColorLayer::create(Rgba(255, 255, 255, 0), w, h);
 }
 
 // A card's title and the panels' captions: white text centred in a box.
 Ptr<engine::Label> centredLabel(const std::string& text, float fontSize, Size box)
 {
     Ptr<engine::Label> label =
-        engine::Label::createWithTTF(text, UtilitiesView::getCustomFont(), fontSize, box,
-                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setColor(Color3B::WHITE);
+        engine::Label::create(text, UtilitiesView::getCustomFont(), fontSize, box,
+                                     engine::HAlign::Center, engine::VAlign::Center);
+    label->setColor(Rgb::kWhite);
     return label;
 }
 
-Ptr<engine::ActionInterval> pulse()
+Ptr<engine::TimedAction> pulse()
 {
-    return engine::Sequence::create(engine::FadeTo::create(kPulseSeconds, 255),
-                                    engine::FadeTo::create(kPulseSeconds, kPulseLow));
+    return engine::Sequence::create(engine::Fade::to(kPulseSeconds, 255),
+                                    engine::Fade::to(kPulseSeconds, kPulseLow));
 }
 
 } // namespace
@@ -128,7 +128,7 @@ bool MainMenu::init()
     mPlayBgm = SaveData::loadBool(UDKEY_PLAY_BGM);
     mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
     mLogoGreyColor = UtilitiesColor::gamesBase();
-    mLogoWhiteColor = Color3B::WHITE;
+    mLogoWhiteColor = Rgb::kWhite;
 
     NativeController::loadAdmobRewardVideo();
 
@@ -139,22 +139,22 @@ bool MainMenu::init()
     const float cardX = mVisibleOrigin.x + mVisibleSize.width / 2;
     const CardLook games[] = {
         {kGameStickBridge, UtilitiesColor::rainbowRed(), "menu_hero_red.png", UtilitiesColor::groundRed(),
-         [this](engine::Ref* s) { menuStickBridgeCallback(s); }},
+         [this](engine::RefCounted* s) { menuStickBridgeCallback(s); }},
         {kGameColorWheel, UtilitiesColor::rainbowYellow(), "menu_hero_orange.png", UtilitiesColor::groundYellow(),
-         [this](engine::Ref* s) { menuColorWheelCallback(s); }},
+         [this](engine::RefCounted* s) { menuColorWheelCallback(s); }},
         {kGameMoveFloor, UtilitiesColor::rainbowGreen(), "menu_hero_green.png", UtilitiesColor::groundGreen(),
-         [this](engine::Ref* s) { menuMoveFloorCallback(s); }},
+         [this](engine::RefCounted* s) { menuMoveFloorCallback(s); }},
         {kGamePingPong, UtilitiesColor::rainbowBlue(), "menu_hero_blue.png", UtilitiesColor::groundBlue(),
-         [this](engine::Ref* s) { menuPingPongCallback(s); }},
+         [this](engine::RefCounted* s) { menuPingPongCallback(s); }},
         {kGameJumpWall, UtilitiesColor::rainbowPurple(), "menu_hero_purple.png", UtilitiesColor::groundPurple(),
-         [this](engine::Ref* s) { menuJumpWallCallback(s); }},
+         [this](engine::RefCounted* s) { menuJumpWallCallback(s); }},
     };
-    engine::LayerColor** gameCards[] = {&mMenuStickBridge, &mMenuColorWheel, &mMenuMoveFloor, &mMenuPingPong,
+    engine::ColorLayer** gameCards[] = {&mMenuStickBridge, &mMenuColorWheel, &mMenuMoveFloor, &mMenuPingPong,
                                         &mMenuJumpWall};
     for (int k = 0; k < kGameCount; ++k)
         *gameCards[k] = addCard(games[k], mCardSize, Vec2(cardX + (k - 2) * mCardPitch, mCardRowY));
     const CardLook playAll = {kGamePlayAll, UtilitiesColor::rainbowPink(), "menu_hero_pink.png",
-                              UtilitiesColor::groundPurple(), [this](engine::Ref* s) { menuPlayAllCallback(s); }};
+                              UtilitiesColor::groundPurple(), [this](engine::RefCounted* s) { menuPlayAllCallback(s); }};
     mMenuPlayAll = addCard(playAll, mPlayAllWidth, Vec2(cardX, mPlayAllY));
     mPlayAllHero->setOpacity(0);
 
@@ -169,7 +169,7 @@ bool MainMenu::init()
 
 void MainMenu::readPlayAllCount()
 {
-    SqlMgr* db = SqlMgr::getInstance();
+    SqlMgr* db = SqlMgr::instance();
     const bool opened = db->openSql();
     engine::log("SqlMgr open = %d", opened ? 1 : 0);
     const bool created = db->createTable();
@@ -181,9 +181,9 @@ void MainMenu::readPlayAllCount()
 
 void MainMenu::layOut()
 {
-    engine::Director* director = engine::Director::getInstance();
-    mVisibleSize = director->getVisibleSize();
-    mVisibleOrigin = director->getVisibleOrigin();
+    engine::Director* director = engine::Director::instance();
+    mVisibleSize = director->visibleSize();
+    mVisibleOrigin = director->visibleOrigin();
     mUnit = UtilitiesView::fitSize1280(1);
 
     const float vh = mVisibleSize.height;
@@ -208,16 +208,16 @@ void MainMenu::layOut()
     mOptionsSlide = kOptionsSlideX * mUnit;
 }
 
-engine::LayerColor* MainMenu::addCard(const CardLook& look, float width, Vec2 centre)
+engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 centre)
 {
     const float height = mCardSize;
-    Ptr<engine::LayerColor> card = transparentBacking(width, height);
-    card->setAnchorPoint({0.5f, 0.5f});
+    Ptr<engine::ColorLayer> card = transparentBacking(width, height);
+    card->setAnchor({0.5f, 0.5f});
     card->setPosition(centre);
     card->setVisible(false);
     const Vec2 middle(width / 2, height / 2);
 
-    Ptr<engine::MenuItemSprite> button =
+    Ptr<engine::PictureItem> button =
         UtilitiesObject::createMenuItemSprite(look.color, width, height, look.callback);
     button->setPosition(middle);
     Ptr<engine::Menu> menu = engine::Menu::create({button});
@@ -239,11 +239,11 @@ engine::LayerColor* MainMenu::addCard(const CardLook& look, float width, Vec2 ce
     card->addChild(plate, kZCardPlate);
 
     Ptr<engine::Label> title = centredLabel("", kTitleFont * mUnit, Size(width, plateHeight));
-    title->setPosition(plate->getPosition());
+    title->setPosition(plate->position());
     card->addChild(title, kZCardTitle);
     mCardTitles[look.id == kGamePlayAll ? kGameCount : look.id - 1] = title.get();
 
-    engine::LayerColor* raw = card.get();
+    engine::ColorLayer* raw = card.get();
     addChild(card, kZCard);
     return raw;
 }
@@ -278,8 +278,8 @@ void MainMenu::addGreyPanels()
 void MainMenu::addOptionsRow()
 {
     const float rowHeight = kOptionsRowHeight * mUnit;
-    Ptr<engine::LayerColor> row = transparentBacking(mVisibleSize.width, rowHeight);
-    row->setAnchorPoint({0.5f, 0.5f});
+    Ptr<engine::ColorLayer> row = transparentBacking(mVisibleSize.width, rowHeight);
+    row->setAnchor({0.5f, 0.5f});
     row->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mOptionsRowY);
     row->setVisible(false);
     // The buttons are placed in screen coordinates; the row's lower-left corner turns them into its own.
@@ -292,8 +292,8 @@ void MainMenu::addOptionsRow()
         const float x =
             mVisibleOrigin.x + mVisibleSize.width - (kOptionCount - 0.5f - j) * mOptionSize - (kOptionCount - j) * gap;
         const Vec2 at = Vec2(x, mOptionButtonY) - rowCorner;
-        Ptr<engine::MenuItemSprite> button = UtilitiesObject::createMenuItemSprite(
-            UtilitiesColor::gamesBase(), mOptionSize, mOptionSize, [this](engine::Ref* s) { menuOptionCallback(s); });
+        Ptr<engine::PictureItem> button = UtilitiesObject::createMenuItemSprite(
+            UtilitiesColor::gamesBase(), mOptionSize, mOptionSize, [this](engine::RefCounted* s) { menuOptionCallback(s); });
         button->setTag(j);
         button->setPosition(at);
         menu->addChild(button, kZOptionButton);
@@ -348,19 +348,19 @@ void MainMenu::addLogo()
 
 void MainMenu::addStartHint()
 {
-    Ptr<engine::Label> hint = engine::Label::createWithTTF(
+    Ptr<engine::Label> hint = engine::Label::create(
         LocalizedString("MenuTapToStart", "MenuTapToStart"), UtilitiesView::getCustomFont(), kHintFont * mUnit,
-        Size(kHintBoxWidth * mUnit, 0), engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
-    hint->setColor(Color3B::WHITE);
+        Size(kHintBoxWidth * mUnit, 0), engine::HAlign::Right, engine::VAlign::Center);
+    hint->setColor(Rgb::kWhite);
     hint->setOpacity(0);
     hint->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mPlayAllY);
     mStartHint = hint.get();
     addChild(hint, kZCard);
 }
 
-void MainMenu::onEnterTransitionDidFinish()
+void MainMenu::onShown()
 {
-    Screen::onEnterTransitionDidFinish();
+    Screen::onShown();
 
     const GameId games[] = {kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall};
     for (GameId id : games)
@@ -374,7 +374,7 @@ void MainMenu::onEnterTransitionDidFinish()
     UtilitiesFunc::playBgm(SOUND_BGM_MISSION, mPlayBgm);
 
     const bool fromRight = UtilitiesFunc::iRandom(0, 1) == 1;
-    engine::LayerColor* const cards[] = {mMenuStickBridge, mMenuColorWheel, mMenuMoveFloor, mMenuPingPong,
+    engine::ColorLayer* const cards[] = {mMenuStickBridge, mMenuColorWheel, mMenuMoveFloor, mMenuPingPong,
                                          mMenuJumpWall};
     const Vec2 rise(0, -mPlayAllY);
     showMenuAnime(mMenuPlayAll, kEntrancePlayAll, rise);
@@ -388,23 +388,23 @@ void MainMenu::onEnterTransitionDidFinish()
 
 void MainMenu::update(float) {}
 
-void MainMenu::showMenuAnime(engine::LayerColor* card, int index, Vec2 offset)
+void MainMenu::showMenuAnime(engine::ColorLayer* card, int index, Vec2 offset)
 {
-    const Vec2 home = card->getPosition();
+    const Vec2 home = card->position();
     card->setVisible(true);
     card->setOpacity(0);
     card->setPosition(home + offset);
-    card->runAction(engine::Sequence::create(
-        engine::DelayTime::create(index * kEntranceStagger),
-        engine::EaseOut::create(engine::MoveTo::create(kEntranceSeconds, home), kEntranceEaseRate)));
+    card->run(engine::Sequence::create(
+        engine::Delay::create(index * kEntranceStagger),
+        engine::Ease::out(engine::Move::to(kEntranceSeconds, home), kEntranceEaseRate)));
 }
 
 void MainMenu::showLogoAnime()
 {
-    mLogoGrey->runAction(engine::EaseOut::create(engine::ScaleTo::create(kLogoSeconds, 1), kLogoEaseRate));
-    const Vec2 edge(mLogoWhite->getPositionX(), mLogoY - kLogoWhiteEndDrop * mUnit);
-    mLogoWhite->runAction(engine::EaseOut::create(
-        engine::Spawn::create(engine::ScaleTo::create(kLogoSeconds, 1), engine::MoveTo::create(kLogoSeconds, edge)),
+    mLogoGrey->run(engine::Ease::out(engine::Scale::to(kLogoSeconds, 1), kLogoEaseRate));
+    const Vec2 edge(mLogoWhite->x(), mLogoY - kLogoWhiteEndDrop * mUnit);
+    mLogoWhite->run(engine::Ease::out(
+        engine::Together::create(engine::Scale::to(kLogoSeconds, 1), engine::Move::to(kLogoSeconds, edge)),
         kLogoEaseRate));
 }
 
@@ -412,12 +412,12 @@ void MainMenu::showStartTextAnime()
 {
     // Players who have finished a few Play-All runs know the card; the hint is for the others.
     if (mPlayAllCount < kHintPlayAllRuns) {
-        mStartHint->runAction(engine::Sequence::create(
+        mStartHint->run(engine::Sequence::create(
             engine::Repeat::create(pulse(), kHintPulses),
-            engine::EaseIn::create(engine::FadeTo::create(kPulseSeconds, 0), kHintFadeEaseRate),
+            engine::Ease::in(engine::Fade::to(kPulseSeconds, 0), kHintFadeEaseRate),
             engine::Hide::create()));
     }
-    mPlayAllHero->runAction(engine::RepeatForever::create(pulse()));
+    mPlayAllHero->run(engine::Forever::create(pulse()));
 }
 
 // --- callbacks ---
@@ -435,30 +435,30 @@ void MainMenu::startGame(GameId id)
     AppScreens::replaceWithFade(std::move(scene));
 }
 
-void MainMenu::menuStickBridgeCallback(engine::Ref*)
+void MainMenu::menuStickBridgeCallback(engine::RefCounted*)
 {
     startGame(kGameStickBridge);
 }
-void MainMenu::menuColorWheelCallback(engine::Ref*)
+void MainMenu::menuColorWheelCallback(engine::RefCounted*)
 {
     startGame(kGameColorWheel);
 }
-void MainMenu::menuMoveFloorCallback(engine::Ref*)
+void MainMenu::menuMoveFloorCallback(engine::RefCounted*)
 {
     startGame(kGameMoveFloor);
 }
-void MainMenu::menuPingPongCallback(engine::Ref*)
+void MainMenu::menuPingPongCallback(engine::RefCounted*)
 {
     startGame(kGamePingPong);
 }
-void MainMenu::menuJumpWallCallback(engine::Ref*)
+void MainMenu::menuJumpWallCallback(engine::RefCounted*)
 {
     startGame(kGameJumpWall);
 }
 
 // The Play-All run (its order of games and its chart) is not in this build yet: the card answers
 // with its sound only.
-void MainMenu::menuPlayAllCallback(engine::Ref*)
+void MainMenu::menuPlayAllCallback(engine::RefCounted*)
 {
     UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
 }
@@ -470,17 +470,17 @@ void MainMenu::gotoPlayAllGame(const std::string& digit)
     if (scene) AppScreens::replaceWithFade(std::move(scene));
 }
 
-void MainMenu::menuOptionCallback(engine::Ref* sender)
+void MainMenu::menuOptionCallback(engine::RefCounted* sender)
 {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item) return;
-    switch (item->getTag()) {
+    switch (item->tag()) {
     case kOptionShare: {
         UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
         mShareText = LocalizedString("ShareMainMenu", "ShareMainMenu");
-        const std::string path = engine::FileUtils::getInstance()->getWritablePath() + SCREENSHOT_FILE;
+        const std::string path = engine::Files::instance()->writableDir() + SCREENSHOT_FILE;
         // The capture answers after the next frame, when this menu may be gone: it keeps its own text.
-        engine::Director::getInstance()->captureScreen(
+        engine::Director::instance()->captureFrame(
             [text = mShareText](bool ok, const std::string& file) {
                 if (ok) NativeController::openShareDialog(text.c_str(), file.c_str());
             },
@@ -510,7 +510,7 @@ void MainMenu::setLoadInterstial(bool) {}
 
 // --- for tests and the driver ---
 
-engine::LayerColor* MainMenu::getCard(GameId id) const
+engine::ColorLayer* MainMenu::getCard(GameId id) const
 {
     switch (id) {
     case kGamePlayAll:
@@ -530,7 +530,7 @@ engine::LayerColor* MainMenu::getCard(GameId id) const
     }
 }
 
-engine::MenuItemSprite* MainMenu::getOptionButton(int tag) const
+engine::PictureItem* MainMenu::getOptionButton(int tag) const
 {
     return tag >= 0 && tag < kOptionCount ? mOptionButtons[tag] : nullptr;
 }

@@ -33,18 +33,18 @@ public:
     static constexpr int kHintPlayAllRuns = 3;
 
     bool init() override;
-    void onEnterTransitionDidFinish() override;
+    void onShown() override;
     // Present for the engine's sake; the menu never schedules it.
     void update(float dt) override;
 
     // --- card and button callbacks ---
-    void menuStickBridgeCallback(engine::Ref* sender);
-    void menuColorWheelCallback(engine::Ref* sender);
-    void menuMoveFloorCallback(engine::Ref* sender);
-    void menuPingPongCallback(engine::Ref* sender);
-    void menuJumpWallCallback(engine::Ref* sender);
-    void menuPlayAllCallback(engine::Ref* sender);
-    void menuOptionCallback(engine::Ref* sender);
+    void menuStickBridgeCallback(engine::RefCounted* sender);
+    void menuColorWheelCallback(engine::RefCounted* sender);
+    void menuMoveFloorCallback(engine::RefCounted* sender);
+    void menuPingPongCallback(engine::RefCounted* sender);
+    void menuJumpWallCallback(engine::RefCounted* sender);
+    void menuPlayAllCallback(engine::RefCounted* sender);
+    void menuOptionCallback(engine::RefCounted* sender);
     // "1" to "5" open that game through the fade; any other text does nothing.
     void gotoPlayAllGame(const std::string& digit);
 
@@ -56,9 +56,9 @@ public:
 
     // --- what the menu shows, for tests and the driver ---
     // The card of a game id 1..5, or the Play-All card for kGamePlayAll; null for other ids.
-    engine::LayerColor* getCard(GameId id) const;
-    engine::LayerColor* getOptionsRow() const { return mMenuOptions; }
-    engine::MenuItemSprite* getOptionButton(int tag) const;
+    engine::ColorLayer* getCard(GameId id) const;
+    engine::ColorLayer* getOptionsRow() const { return mMenuOptions; }
+    engine::PictureItem* getOptionButton(int tag) const;
     engine::Sprite* getOptionIcon(int tag) const;
     // The reminder badge on the settings button; null once the reminder screen has been opened.
     engine::Sprite* getBadge() const { return mBadge; }
@@ -70,15 +70,15 @@ public:
 private:
     struct CardLook {
         GameId id;
-        engine::Color3B color;
+        engine::Rgb color;
         const char* hero;
-        engine::Color3B plate;
+        engine::Rgb plate;
         engine::MenuItem::Callback callback;
     };
 
     void readPlayAllCount();
     void layOut();
-    engine::LayerColor* addCard(const CardLook& look, float width, engine::Vec2 centre);
+    engine::ColorLayer* addCard(const CardLook& look, float width, engine::Vec2 centre);
     void addGreyPanels();
     void addOptionsRow();
     void addLogo();
@@ -88,27 +88,27 @@ private:
     // does not play leaves the menu as it is.
     void startGame(GameId id);
 
-    void showMenuAnime(engine::LayerColor* card, int index, engine::Vec2 offset);
+    void showMenuAnime(engine::ColorLayer* card, int index, engine::Vec2 offset);
     void showLogoAnime();
     void showStartTextAnime();
 
     // --- nodes (children of this layer; they go with it) ---
     engine::Sprite* mMenuAllBase = nullptr;
     engine::Sprite* mMenuGamesBase = nullptr;
-    engine::LayerColor* mMenuStickBridge = nullptr;
-    engine::LayerColor* mMenuColorWheel = nullptr;
-    engine::LayerColor* mMenuMoveFloor = nullptr;
-    engine::LayerColor* mMenuPingPong = nullptr;
-    engine::LayerColor* mMenuJumpWall = nullptr;
-    engine::LayerColor* mMenuPlayAll = nullptr;
-    engine::LayerColor* mMenuOptions = nullptr;
+    engine::ColorLayer* mMenuStickBridge = nullptr;
+    engine::ColorLayer* mMenuColorWheel = nullptr;
+    engine::ColorLayer* mMenuMoveFloor = nullptr;
+    engine::ColorLayer* mMenuPingPong = nullptr;
+    engine::ColorLayer* mMenuJumpWall = nullptr;
+    engine::ColorLayer* mMenuPlayAll = nullptr;
+    engine::ColorLayer* mMenuOptions = nullptr;
     // Five games, then Play-All.
     std::array<engine::Label*, 6> mCardTitles{};
     engine::Sprite* mLogoGrey = nullptr;
     engine::Sprite* mLogoWhite = nullptr;
     engine::Sprite* mPlayAllHero = nullptr;
     engine::Label* mStartHint = nullptr;
-    std::array<engine::MenuItemSprite*, kOptionCount> mOptionButtons{};
+    std::array<engine::PictureItem*, kOptionCount> mOptionButtons{};
     std::array<engine::Sprite*, kOptionCount> mOptionIcons{};
     engine::Sprite* mBadge = nullptr;
 
@@ -131,7 +131,7 @@ private:
     std::string mShareText;
     bool mPlayBgm = false;
     bool mPlaySe = false;
-    engine::Color3B mLogoGreyColor;
-    engine::Color3B mLogoWhiteColor;
+    engine::Rgb mLogoGreyColor;
+    engine::Rgb mLogoWhiteColor;
     int mPlayAllCount = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "characters/HeroCatalogue.h"
 
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <utility>
 
@@ -14,9 +14,9 @@ std::function<void(const char*)>& writeListener()
     return listener;
 }
 
-engine::UserDefault& store()
+engine::SettingsStore& store()
 {
-    return *engine::UserDefault::getInstance();
+    return *engine::SettingsStore::instance();
 }
 
 void wrote(const char* key)
@@ -65,53 +65,53 @@ const char* bestScoreKey(GameId id)
 
 void SaveData::saveInt(const char* key, int value)
 {
-    store().setIntegerForKey(key, value);
+    store().setInt(key, value);
     wrote(key);
 }
 
 void SaveData::saveFloat(const char* key, float value)
 {
-    store().setFloatForKey(key, value);
+    store().setFloat(key, value);
     wrote(key);
 }
 
 void SaveData::saveDouble(const char* key, double value)
 {
-    store().setDoubleForKey(key, value);
+    store().setDouble(key, value);
     wrote(key);
 }
 
 void SaveData::saveString(const char* key, const std::string& value)
 {
-    store().setStringForKey(key, value);
+    store().setString(key, value);
     wrote(key);
 }
 
 void SaveData::saveBool(const char* key, bool value)
 {
-    store().setBoolForKey(key, value);
+    store().setBool(key, value);
     wrote(key);
 }
 
 int SaveData::loadInt(const char* key)
 {
-    return store().getIntegerForKey(key);
+    return store().getInt(key);
 }
 float SaveData::loadFloat(const char* key)
 {
-    return store().getFloatForKey(key);
+    return store().getFloat(key);
 }
 double SaveData::loadDouble(const char* key)
 {
-    return store().getDoubleForKey(key);
+    return store().getDouble(key);
 }
 std::string SaveData::loadString(const char* key)
 {
-    return store().getStringForKey(key);
+    return store().getString(key);
 }
 bool SaveData::loadBool(const char* key)
 {
-    return store().getBoolForKey(key);
+    return store().getBool(key);
 }
 
 void SaveData::writeFirstLaunchValues()

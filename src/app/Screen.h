@@ -38,39 +38,39 @@ inline engine::Ptr<engine::Scene> sceneWithScreen(engine::Ptr<engine::Scene> sce
 // released when the fade ends. Scenes are never stacked.
 inline void replaceWithFade(engine::Ptr<engine::Scene> scene)
 {
-    engine::Director::getInstance()->replaceSceneWithFade(std::move(scene), kFadeSeconds, engine::Color3B::WHITE);
+    engine::Director::instance()->fadeToScene(std::move(scene), kFadeSeconds, engine::Rgb::kWhite);
 }
 
 // The one other way between screens: the next game of a Play-All run slides in from the right.
 inline void replaceWithSlide(engine::Ptr<engine::Scene> scene)
 {
-    engine::Director::getInstance()->replaceSceneWithSlideInR(std::move(scene), kSlideSeconds);
+    engine::Director::instance()->slideToScene(std::move(scene), kSlideSeconds);
 }
 
 // The device's back key arrives as Escape (or Back); Backspace acts the same on desktop.
-inline bool isBackKey(engine::KeyCode key)
+inline bool isBackKey(engine::Key key)
 {
-    return key == engine::KeyCode::Escape || key == engine::KeyCode::Back || key == engine::KeyCode::Backspace;
+    return key == engine::Key::Escape || key == engine::Key::Back || key == engine::Key::Backspace;
 }
 
 // Makes `layer` call `onBack` when the back key is released while the layer is in the running
 // scene. Presses and every other key are ignored. The listener goes with the layer.
-inline engine::Ptr<engine::EventListenerKeyboard> addBackKeyListener(engine::Node* layer, std::function<void()> onBack)
+inline engine::Ptr<engine::KeyListener> addBackKeyListener(engine::Node* layer, std::function<void()> onBack)
 {
-    auto listener = engine::EventListenerKeyboard::create();
-    listener->onKeyReleased = [onBack = std::move(onBack)](engine::KeyCode key, engine::Event*) {
+    auto listener = engine::KeyListener::create();
+    listener->onReleased = [onBack = std::move(onBack)](engine::Key key, engine::Event*) {
         if (isBackKey(key) && onBack) onBack();
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    engine::Director::instance()->events()->addListener(listener, layer);
     return listener;
 }
 
 // The screen layer of the running scene (its first child), or null.
 inline engine::Node* runningScreenLayer()
 {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
-    return scene->getChildren().front().get();
+    engine::Scene* scene = engine::Director::instance()->runningScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return scene->children().front().get();
 }
 
 } // namespace AppScreens

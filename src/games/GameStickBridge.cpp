@@ -48,12 +48,12 @@ constexpr int kStickTagBase = 30000;
 
 constexpr const char* kCoinPicture = "game_coin.png";
 
-const engine::PhysicsMaterial kHeroMaterial{1.0f, 0.75f, 0.5f};
+const engine::Material kHeroMaterial{1.0f, 0.75f, 0.5f};
 
 // A turn to an angle that always goes clockwise, the way a wheel rolling to the right turns. A
 // turn to an angle by the shorter way would go either way at exactly half a turn, which is what
 // every roll step asks for. A start already a little past the target turns back that little.
-class TurnClockwiseTo : public engine::ActionInterval {
+class TurnClockwiseTo : public engine::TimedAction {
 public:
     static engine::Ptr<TurnClockwiseTo> create(float duration, float angle)
     {
@@ -62,10 +62,10 @@ public:
         turn->mEnd = angle;
         return turn;
     }
-    void startWithTarget(engine::Node* target) override
+    void start(engine::Node* target) override
     {
-        engine::ActionInterval::startWithTarget(target);
-        mStart = target->getRotation();
+        engine::TimedAction::start(target);
+        mStart = target->rotation();
         mDiff = std::fmod(mEnd - mStart, 360.0f);
         if (mDiff < -90) mDiff += 360;
         if (mDiff >= 270) mDiff -= 360;
@@ -81,7 +81,7 @@ private:
 
 float leftEdge(const engine::Node* block)
 {
-    return block->getPositionX() - block->getContentSize().width / 2;
+    return block->x() - block->size().width / 2;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void GameStickBridge::buildGame()
     createGround(0);
     createHero();
     createGround(1);
-    scheduleUpdate();
+    startUpdates();
 }
 
 void GameStickBridge::createGround(int index)
@@ -142,7 +142,7 @@ void GameStickBridge::createGround(int index)
         mGroundWidth = mGroundMaxWidth;
     } else {
         mGap = UtilitiesFunc::fRandom(mGapMin, mGapMax);
-        left = mGrounds.back()->getPositionX() + mGroundWidth / 2 + mGap;
+        left = mGrounds.back()->x() + mGroundWidth / 2 + mGap;
         mGroundWidth = UtilitiesFunc::fRandom(mGroundMinWidth, mGroundMaxWidth);
     }
     mGroundColor = UtilitiesColor::rainbowRandom(mGroundColor);
@@ -180,7 +180,7 @@ void GameStickBridge::createHero()
 
 engine::Sprite* GameStickBridge::currentStick() const
 {
-    return dynamic_cast<engine::Sprite*>(getChildByTag(getStickObjTag(mScore)));
+    return dynamic_cast<engine::Sprite*>(child(getStickObjTag(mScore)));
 }
 
 void GameStickBridge::setStickLength(float length)
@@ -196,7 +196,7 @@ void GameStickBridge::touchBegan(engine::Touch*)
     startRun();
     mGameStatus = kStateGrowing;
     mGrowSpeed = speedUp(mGrowSpeedStart, mGrowSpeedMax, mScore);
-    if (engine::Sprite* stick = currentStick()) stick->runAction(engine::FadeTo::create(kShortAnimeTime, 255));
+    if (engine::Sprite* stick = currentStick()) stick->run(engine::Fade::to(kShortAnimeTime, 255));
 }
 
 void GameStickBridge::touchEnded(engine::Touch*)
@@ -206,8 +206,8 @@ void GameStickBridge::touchEnded(engine::Touch*)
     mFallTime = speedUp(kFallTimeStart, kFallTimeMin, mScore);
     engine::Sprite* stick = currentStick();
     if (!stick) return;
-    stick->runAction(engine::Sequence::create(engine::RotateTo::create(mFallTime, kStickDownAngle),
-                                              engine::CallFunc::create([this] { doneStickRotate(); })));
+    stick->run(engine::Sequence::create(engine::Rotate::to(mFallTime, kStickDownAngle),
+                                              engine::Call::create([this] { doneStickRotate(); })));
 }
 
 void GameStickBridge::update(float dt)
@@ -215,7 +215,7 @@ void GameStickBridge::update(float dt)
     if (mGameStatus == kStateGrowing) {
         setStickLength(mStickLength + mGrowSpeed * dt);
     } else if (mGameStatus == kStateLost && mMoveResult == kMoveFalls && mHero &&
-               mHero->getPositionY() < mHeroHeight / 2) {
+               mHero->y() < mHeroHeight / 2) {
         doneHeroOver();
     }
 }
@@ -246,7 +246,7 @@ void GameStickBridge::doneStickRotate()
         const bool star = g + (w - c) / 2 <= a && a <= g + (w + c) / 2;
         mMoveResult = star ? kMoveStar : kMoveReached;
         moveHeroAnime(g + w);
-        if (star && mCoins.size() > 1) earnStar(mCoins[1]->getPosition());
+        if (star && mCoins.size() > 1) earnStar(mCoins[1]->position());
     } else {
         engine::log("HERO通りすぎて落ちる");
         mMoveResult = kMoveFalls;
@@ -260,25 +260,25 @@ void GameStickBridge::moveHeroAnime(float distance)
     if (!mHero) return;
     const float half = mHeroCircumference / 2;
     const int n = static_cast<int>(distance / half);
-    const engine::Vec2 start = mHero->getPosition();
+    const engine::Vec2 start = mHero->position();
 
     mHero->setRotation(1);
     for (int r = 0; r < n; ++r) {
         const float angle = static_cast<float>((r % 2) * 180 + 180);
         engine::log("round(%d) = %f", r, angle);
         const engine::Vec2 to(start.x + half * static_cast<float>(r + 1), start.y);
-        mHero->runAction(engine::Sequence::create(engine::DelayTime::create(mRollStepTime * static_cast<float>(r)),
-                                                  engine::Spawn::create(TurnClockwiseTo::create(mRollStepTime, angle),
-                                                                        engine::MoveTo::create(mRollStepTime, to))));
+        mHero->run(engine::Sequence::create(engine::Delay::create(mRollStepTime * static_cast<float>(r)),
+                                                  engine::Together::create(TurnClockwiseTo::create(mRollStepTime, angle),
+                                                                        engine::Move::to(mRollStepTime, to))));
     }
     const float rest = distance - half * static_cast<float>(n);
     const float restTime = mRollStepTime * 2 * rest / mHeroCircumference;
     const float restAngle = rest * 360 / mHeroCircumference + static_cast<float>((n % 2) * 180);
-    mHero->runAction(engine::Sequence::create(
-        engine::DelayTime::create(mRollStepTime * static_cast<float>(n)),
-        engine::Spawn::create(TurnClockwiseTo::create(restTime, restAngle),
-                              engine::MoveTo::create(restTime, engine::Vec2(start.x + distance, start.y))),
-        engine::CallFunc::create([this] { doneHeroMove(); })));
+    mHero->run(engine::Sequence::create(
+        engine::Delay::create(mRollStepTime * static_cast<float>(n)),
+        engine::Together::create(TurnClockwiseTo::create(restTime, restAngle),
+                              engine::Move::to(restTime, engine::Vec2(start.x + distance, start.y))),
+        engine::Call::create([this] { doneHeroMove(); })));
 }
 
 void GameStickBridge::trapHeroJump(float reach)
@@ -286,13 +286,13 @@ void GameStickBridge::trapHeroJump(float reach)
     // The moment the hero's centre passes the stick's tip.
     const float half = mHeroCircumference / 2;
     const float delay = mRollStepTime * (mStickWidth + reach + mHeroWidth / 2) / half;
-    runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                       engine::CallFunc::create([this] { trapHeroJumpAnime(); })));
+    run(engine::Sequence::create(engine::Delay::create(delay),
+                                       engine::Call::create([this] { trapHeroJumpAnime(); })));
 }
 
 void GameStickBridge::trapHeroJumpAnime()
 {
-    if (mHero && mHero->getPhysicsBody()) mHero->getPhysicsBody()->applyImpulse({0, mHeroHeight});
+    if (mHero && mHero->body()) mHero->body()->applyImpulse({0, mHeroHeight});
 }
 
 void GameStickBridge::doneHeroMove()
@@ -303,16 +303,16 @@ void GameStickBridge::doneHeroMove()
         dropHeroOverAnime();
         // A gap barely wider than the hero can still catch it on the way down; the run then
         // ends as a wedged one would instead of waiting for a fall that never comes.
-        runAction(engine::Sequence::create(engine::DelayTime::create(kWedgedEndBeats * kStruggleBeat),
-                                           engine::CallFunc::create([this] { doneHeroOver(); })));
+        run(engine::Sequence::create(engine::Delay::create(kWedgedEndBeats * kStruggleBeat),
+                                           engine::Call::create([this] { doneHeroOver(); })));
         break;
     case kMoveWedged: {
         loseRun();
         for (int k = 0; k < kStruggleCount; ++k)
-            runAction(engine::Sequence::create(engine::DelayTime::create(static_cast<float>(k + 1) * kStruggleBeat),
-                                               engine::CallFunc::create([this] { trapHeroOverAnime(); })));
-        runAction(engine::Sequence::create(engine::DelayTime::create(kWedgedEndBeats * kStruggleBeat),
-                                           engine::CallFunc::create([this] { doneHeroOver(); })));
+            run(engine::Sequence::create(engine::Delay::create(static_cast<float>(k + 1) * kStruggleBeat),
+                                               engine::Call::create([this] { trapHeroOverAnime(); })));
+        run(engine::Sequence::create(engine::Delay::create(kWedgedEndBeats * kStruggleBeat),
+                                           engine::Call::create([this] { doneHeroOver(); })));
         break;
     }
     default:
@@ -324,12 +324,12 @@ void GameStickBridge::doneHeroMove()
 void GameStickBridge::dropHeroOverAnime()
 {
     // A push off the tip; gravity does the rest and update() ends the run.
-    if (mHero && mHero->getPhysicsBody()) mHero->getPhysicsBody()->applyImpulse({mHeroWidth, 0});
+    if (mHero && mHero->body()) mHero->body()->applyImpulse({mHeroWidth, 0});
 }
 
 void GameStickBridge::trapHeroOverAnime()
 {
-    if (mHero && mHero->getPhysicsBody()) mHero->getPhysicsBody()->applyImpulse({0, mHeroHeight});
+    if (mHero && mHero->body()) mHero->body()->applyImpulse({0, mHeroHeight});
 }
 
 void GameStickBridge::setNextGround()
@@ -346,43 +346,43 @@ void GameStickBridge::setNextGroundAnime()
     const engine::Vec2 shift(-leftEdge(reached), 0);
     for (auto* list : {&mGrounds, &mCoins, &mSticks})
         for (const engine::Ptr<engine::Sprite>& node : *list)
-            node->runAction(engine::MoveBy::create(kShortAnimeTime, shift));
+            node->run(engine::Move::by(kShortAnimeTime, shift));
     for (size_t i = 0; i < std::min<size_t>(2, mCoins.size()); ++i)
-        mCoins[i]->runAction(engine::FadeTo::create(kShortAnimeTime, 0));
-    mSticks.front()->runAction(engine::FadeTo::create(kShortAnimeTime, 0));
+        mCoins[i]->run(engine::Fade::to(kShortAnimeTime, 0));
+    mSticks.front()->run(engine::Fade::to(kShortAnimeTime, 0));
 
     // The blocks sweep left under the hero and their friction would set it rolling backwards, so
     // it rides the slide as a driven body and falls under gravity again when it hops.
-    if (mHero->getPhysicsBody()) mHero->getPhysicsBody()->setDynamic(false);
-    const engine::Vec2 heroTo(reached->getContentSize().width - mHeroWidth / 2 - mStickWidth, mHero->getPositionY());
-    mHero->runAction(engine::Sequence::create(engine::MoveTo::create(kShortAnimeTime, heroTo),
-                                              engine::CallFunc::create([this] { readyHeroJumpAnime(); })));
+    if (mHero->body()) mHero->body()->setDynamic(false);
+    const engine::Vec2 heroTo(reached->size().width - mHeroWidth / 2 - mStickWidth, mHero->y());
+    mHero->run(engine::Sequence::create(engine::Move::to(kShortAnimeTime, heroTo),
+                                              engine::Call::create([this] { readyHeroJumpAnime(); })));
 }
 
 void GameStickBridge::readyHeroJumpAnime()
 {
     if (!mHero) return;
-    if (engine::PhysicsBody* body = mHero->getPhysicsBody()) {
+    if (engine::Body* body = mHero->body()) {
         body->setDynamic(true);
         body->applyImpulse({0, mHeroHeight * kHopFactor});
     }
-    mHero->runAction(engine::Sequence::create(engine::RotateTo::create(kShortAnimeTime, 0),
-                                              engine::CallFunc::create([this] { doneHeroJump(); })));
+    mHero->run(engine::Sequence::create(engine::Rotate::to(kShortAnimeTime, 0),
+                                              engine::Call::create([this] { doneHeroJump(); })));
     showScore();
 }
 
 void GameStickBridge::doneHeroJump()
 {
     const int leftBehind = mScore - 1;
-    if (!mGrounds.empty() && mGrounds.front()->getTag() == getGroundObjTag(leftBehind)) {
+    if (!mGrounds.empty() && mGrounds.front()->tag() == getGroundObjTag(leftBehind)) {
         UtilitiesObject::removeSelf(mGrounds.front().get());
         mGrounds.erase(mGrounds.begin());
     }
-    if (!mCoins.empty() && mCoins.front()->getTag() == getCoinObjTag(leftBehind)) {
+    if (!mCoins.empty() && mCoins.front()->tag() == getCoinObjTag(leftBehind)) {
         UtilitiesObject::removeSelf(mCoins.front().get());
         mCoins.erase(mCoins.begin());
     }
-    if (!mSticks.empty() && mSticks.front()->getTag() == getStickObjTag(leftBehind)) {
+    if (!mSticks.empty() && mSticks.front()->tag() == getStickObjTag(leftBehind)) {
         UtilitiesObject::removeSelf(mSticks.front().get());
         mSticks.erase(mSticks.begin());
     }

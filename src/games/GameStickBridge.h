@@ -112,7 +112,7 @@ private:
     float mGrowSpeed = 0;
     float mFallTime = 0;
     float mRollDistance = 0;
-    engine::Color3B mGroundColor;
+    engine::Rgb mGroundColor;
     int mMoveResult = 0;
     std::vector<engine::Ptr<engine::Sprite>> mGrounds, mCoins, mSticks;
 };

@@ -20,38 +20,38 @@ float MiniGameLayer::speedUp(float start, float cap, int score)
 engine::Ptr<engine::Scene> MiniGameLayer::physicsSceneWith(engine::Ptr<engine::Node> layer, engine::Vec2 gravity,
                                                            float speed)
 {
-    engine::Ptr<engine::Scene> scene = engine::Scene::createWithPhysics();
+    engine::Ptr<engine::Scene> scene = engine::Scene::createWithWorld();
     if (layer) scene->addChild(layer);
-    scene->getPhysicsWorld()->setGravity(gravity);
-    scene->getPhysicsWorld()->setSpeed(speed);
+    scene->world()->setGravity(gravity);
+    scene->world()->setSpeed(speed);
     return scene;
 }
 
 bool MiniGameLayer::init()
 {
     if (!engine::Layer::init()) return false;
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    engine::EventDispatcher* dispatcher = engine::Director::instance()->events();
 
-    auto touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+    auto touches = engine::TouchListener::create();
+    touches->onBegan = [this](engine::Touch* touch, engine::Event*) {
         if (acceptsTouches()) touchBegan(touch);
         return true;
     };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
+    touches->onMoved = [this](engine::Touch* touch, engine::Event*) {
         if (acceptsTouches()) touchMoved(touch);
     };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
+    touches->onEnded = [this](engine::Touch* touch, engine::Event*) {
         if (acceptsTouches()) touchEnded(touch);
     };
-    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    dispatcher->addListener(touches, this);
 
     if (listensForContacts()) {
-        auto contacts = engine::EventListenerPhysicsContact::create();
-        contacts->onContactBegin = [this](engine::PhysicsContact& contact) {
+        auto contacts = engine::ContactListener::create();
+        contacts->onBegin = [this](engine::Contact& contact) {
             contactBegan(contact);
             return true;
         };
-        dispatcher->addEventListenerWithSceneGraphPriority(contacts, this);
+        dispatcher->addListener(contacts, this);
     }
 
     mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
@@ -62,17 +62,17 @@ bool MiniGameLayer::init()
         addChild(result, kZResult, kTagResult);
     }
 
-    mVisibleSize = engine::Director::getInstance()->getVisibleSize();
-    mVisibleOrigin = engine::Director::getInstance()->getVisibleOrigin();
+    mVisibleSize = engine::Director::instance()->visibleSize();
+    mVisibleOrigin = engine::Director::instance()->visibleOrigin();
     addChild(UtilitiesObject::getBackgroundSprite(mVisibleSize.width, mVisibleSize.height), kZBackground);
 
     buildGame();
     return true;
 }
 
-void MiniGameLayer::onEnterTransitionDidFinish()
+void MiniGameLayer::onShown()
 {
-    engine::Layer::onEnterTransitionDidFinish();
+    engine::Layer::onShown();
     NativeController::hideAdmobBanner();
     showScore();
     entered();
@@ -80,7 +80,7 @@ void MiniGameLayer::onEnterTransitionDidFinish()
 
 GameLayerResult* MiniGameLayer::resultLayer() const
 {
-    return dynamic_cast<GameLayerResult*>(getChildByTag(kTagResult));
+    return dynamic_cast<GameLayerResult*>(child(kTagResult));
 }
 
 std::vector<engine::Node*> MiniGameLayer::heroes() const
@@ -128,7 +128,7 @@ void MiniGameLayer::finishRun(bool removeHeroes)
     if (mGameStatus == kStateOver) return;
     const std::vector<engine::Node*> gone = heroes();
     for (engine::Node* hero : gone)
-        addChild(UtilitiesView::particleHeroOver(hero->getPosition()), kZParticle);
+        addChild(UtilitiesView::particleHeroOver(hero->position()), kZParticle);
     UtilitiesFunc::playSe(SOUND_SE_OVER, mPlaySe);
     if (removeHeroes)
         for (engine::Node* hero : gone)

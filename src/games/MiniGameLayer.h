@@ -58,7 +58,7 @@ public:
     };
 
     bool init() override;
-    void onEnterTransitionDidFinish() override;
+    void onShown() override;
 
     // The child with tag 0: the result overlay.
     GameLayerResult* resultLayer() const;
@@ -81,7 +81,7 @@ protected:
     virtual void touchMoved(engine::Touch*) {}
     virtual void touchEnded(engine::Touch*) {}
     // Two bodies begin to touch (only for games that listen); the contact always proceeds.
-    virtual void contactBegan(engine::PhysicsContact&) {}
+    virtual void contactBegan(engine::Contact&) {}
     // Runs once the entering transition has finished and the overlay shows the score.
     virtual void entered() {}
     // The heroes the ending bursts at and removes; by default the one in mHero.

@@ -1,6 +1,6 @@
 #include "history/SqlMgr.h"
 
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "toolkit/UtilitiesFunc.h"
 
@@ -71,13 +71,13 @@ std::mutex& instanceLock()
 } // namespace
 
 SqlMgr::Session::Session(SqlMgr& manager) : mManager(manager), mOpen(manager.openSql()) {}
-SqlMgr::Session::Session() : Session(*SqlMgr::getInstance()) {}
+SqlMgr::Session::Session() : Session(*SqlMgr::instance()) {}
 SqlMgr::Session::~Session()
 {
     mManager.closeSql();
 }
 
-SqlMgr* SqlMgr::getInstance()
+SqlMgr* SqlMgr::instance()
 {
     std::lock_guard<std::mutex> guard(instanceLock());
     std::optional<SqlMgr>& slot = instanceSlot();
@@ -103,7 +103,7 @@ bool SqlMgr::openSql()
     if (++mOpenDepth > 1) return mDatabase != nullptr;
 
     mDatabase = nullptr;
-    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + kDatabaseFile;
+    const std::string path = engine::Files::instance()->writableDir() + kDatabaseFile;
     const int rc = sqlite3_open(path.c_str(), &mDatabase);
     if (rc != SQLITE_OK) {
         engine::log("SqlMgr: cannot open %s: %s", path.c_str(),

@@ -43,11 +43,11 @@ public:
         bool mOpen;
     };
 
-    static SqlMgr* getInstance();
+    static SqlMgr* instance();
     // Closes and deletes the process-wide instance; call it only while no thread has it open.
     static void destroyInstance();
 
-    // The process uses getInstance(); a separate instance is for tests only.
+    // The process uses instance(); a separate instance is for tests only.
     SqlMgr() = default;
     ~SqlMgr();
     SqlMgr(const SqlMgr&) = delete;

@@ -7,7 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Events.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -32,16 +32,16 @@ constexpr size_t kMaxKeyBytes = 128;
 constexpr size_t kMaxMessageBytes = 1024;
 constexpr const char* kDeveloperStorePage = "market://search?q=pub:Zemplar";
 
-const engine::Color4B kBannerColor{38, 38, 46, 235};
-const engine::Color4B kBannerEdgeColor{255, 214, 64, 255};
-const engine::Color4B kShadeColor{16, 16, 24, 235};
-const engine::Color4B kPanelColor{245, 245, 245, 255};
-const engine::Color4B kProgressColor{90, 200, 250, 255};
-const engine::Color4B kProgressDoneColor{120, 220, 90, 255};
+const engine::Rgba kBannerColor{38, 38, 46, 235};
+const engine::Rgba kBannerEdgeColor{255, 214, 64, 255};
+const engine::Rgba kShadeColor{16, 16, 24, 235};
+const engine::Rgba kPanelColor{245, 245, 245, 255};
+const engine::Rgba kProgressColor{90, 200, 250, 255};
+const engine::Rgba kProgressDoneColor{120, 220, 90, 255};
 
 std::string dataPath(const std::string& name)
 {
-    return engine::FileUtils::getInstance()->getWritablePath() + name;
+    return engine::Files::instance()->writableDir() + name;
 }
 
 // Reads one of our JSON files. A missing file is empty; a file that is too large or cannot be
@@ -131,8 +131,8 @@ int64_t nowSeconds()
 
 DesktopHost::~DesktopHost()
 {
-    engine::Director* director = engine::Director::getInstance();
-    if (mOverlay && director->getOverlayNode() == mOverlay.get()) director->setOverlayNode(nullptr);
+    engine::Director* director = engine::Director::instance();
+    if (mOverlay && director->overlay() == mOverlay.get()) director->setOverlay(nullptr);
 }
 
 // --- links ---
@@ -283,13 +283,13 @@ void DesktopHost::cancelNotification(const std::string& key, int id)
 void DesktopHost::androidExit()
 {
     engine::log("DesktopHost: closing the app");
-    engine::Director::getInstance()->end();
+    engine::Director::instance()->requestEnd();
 }
 
 void DesktopHost::getAppVersionName()
 {
     // The phone's host answers later, not inside the call; so does this one, on the next frame.
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+    engine::Director::instance()->scheduler()->runOnMainThread(
         [] { NativeController::setAppVersionName(QV_VERSION_NAME); });
 }
 
@@ -297,41 +297,41 @@ void DesktopHost::getAppVersionName()
 
 engine::Node* DesktopHost::overlay()
 {
-    engine::Director* director = engine::Director::getInstance();
+    engine::Director* director = engine::Director::instance();
     if (!mOverlay) {
         mOverlay = engine::Node::create();
-        mOverlay->setContentSize(director->getWinSize());
+        mOverlay->setSize(director->windowSize());
     }
-    if (director->getOverlayNode() != mOverlay.get()) {
+    if (director->overlay() != mOverlay.get()) {
         // Someone else took the overlay away (the director was reset): start again from nothing.
-        mOverlay->removeAllChildren();
+        mOverlay->removeChildren();
         mBanner = nullptr;
         mFullScreen = nullptr;
-        director->setOverlayNode(mOverlay);
+        director->setOverlay(mOverlay);
     }
     return mOverlay.get();
 }
 
 bool DesktopHost::isBannerShown() const
 {
-    return mBanner && mBanner->getParent() && engine::Director::getInstance()->getOverlayNode() == mOverlay.get();
+    return mBanner && mBanner->parent() && engine::Director::instance()->overlay() == mOverlay.get();
 }
 
 bool DesktopHost::isFullScreenAdShown() const
 {
-    return mFullScreen && mFullScreen->getParent() &&
-           engine::Director::getInstance()->getOverlayNode() == mOverlay.get();
+    return mFullScreen && mFullScreen->parent() &&
+           engine::Director::instance()->overlay() == mOverlay.get();
 }
 
 void DesktopHost::showAdmobBanner()
 {
     engine::Node* root = overlay();
     if (isBannerShown()) return;
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size win = engine::Director::instance()->windowSize();
     const float height = kBannerDesignHeight * win.width / 1280;
-    mBanner = engine::LayerColor::create(kBannerColor, win.width, height);
+    mBanner = engine::ColorLayer::create(kBannerColor, win.width, height);
     const float edge = std::max(2.0f, height / 40);
-    engine::Ptr<engine::LayerColor> top = engine::LayerColor::create(kBannerEdgeColor, win.width, edge);
+    engine::Ptr<engine::ColorLayer> top = engine::ColorLayer::create(kBannerEdgeColor, win.width, edge);
     top->setPosition(0, height - edge);
     mBanner->addChild(top);
     // Below any full-screen ad.
@@ -340,7 +340,7 @@ void DesktopHost::showAdmobBanner()
 
 void DesktopHost::hideAdmobBanner()
 {
-    if (mBanner) mBanner->removeFromParent();
+    if (mBanner) mBanner->detach();
     mBanner = nullptr;
 }
 
@@ -375,29 +375,29 @@ void DesktopHost::showAdmobRewardVideo()
 void DesktopHost::showFullScreen(FullScreen kind)
 {
     engine::Node* root = overlay();
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size win = engine::Director::instance()->windowSize();
     mFullScreenKind = kind;
     mFullScreenClosable = kind == FullScreen::Interstitial;
-    mFullScreen = engine::LayerColor::create(kShadeColor, win.width, win.height);
+    mFullScreen = engine::ColorLayer::create(kShadeColor, win.width, win.height);
 
-    engine::Ptr<engine::LayerColor> panel =
-        engine::LayerColor::create(kPanelColor, win.width * 0.8f, win.height * 0.5f);
+    engine::Ptr<engine::ColorLayer> panel =
+        engine::ColorLayer::create(kPanelColor, win.width * 0.8f, win.height * 0.5f);
     panel->setPosition(win.width * 0.1f, win.height * 0.25f);
     mFullScreen->addChild(panel);
 
     if (kind == FullScreen::Video) {
         // The bar fills while the video plays; once it is full a tap closes the video.
-        engine::Ptr<engine::LayerColor> bar =
-            engine::LayerColor::create(kProgressColor, win.width * 0.8f, std::max(4.0f, win.height * 0.01f));
+        engine::Ptr<engine::ColorLayer> bar =
+            engine::ColorLayer::create(kProgressColor, win.width * 0.8f, std::max(4.0f, win.height * 0.01f));
         bar->setPosition(win.width * 0.1f, win.height * 0.2f);
         bar->setScaleX(0);
-        engine::LayerColor* barNode = bar.get();
+        engine::ColorLayer* barNode = bar.get();
         mFullScreen->addChild(bar);
         // Played time is read from the director's game time, so it follows the frames that ran.
-        const double start = engine::Director::getInstance()->getTotalTime();
-        mFullScreen->schedule(
+        const double start = engine::Director::instance()->totalTime();
+        mFullScreen->startTimer(
             [this, barNode, start](float) {
-                const auto played = static_cast<float>(engine::Director::getInstance()->getTotalTime() - start);
+                const auto played = static_cast<float>(engine::Director::instance()->totalTime() - start);
                 barNode->setScaleX(std::min(1.0f, played / kVideoSeconds));
                 if (played >= kVideoSeconds - 1e-4f && !mFullScreenClosable) {
                     mFullScreenClosable = true;
@@ -408,21 +408,21 @@ void DesktopHost::showFullScreen(FullScreen kind)
     }
 
     // A full-screen ad takes every touch and key while it shows.
-    auto touch = engine::EventListenerTouchOneByOne::create();
-    touch->setSwallowTouches(true);
-    touch->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    touch->onTouchEnded = [this](engine::Touch*, engine::Event*) {
+    auto touch = engine::TouchListener::create();
+    touch->setSwallowing(true);
+    touch->onBegan = [](engine::Touch*, engine::Event*) { return true; };
+    touch->onEnded = [this](engine::Touch*, engine::Event*) {
         if (mFullScreenClosable) closeFullScreen();
     };
-    auto keys = engine::EventListenerKeyboard::create();
-    keys->onKeyPressed = [](engine::KeyCode, engine::Event* event) { event->stopPropagation(); };
-    keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-        event->stopPropagation();
+    auto keys = engine::KeyListener::create();
+    keys->onPressed = [](engine::Key, engine::Event* event) { event->consume(); };
+    keys->onReleased = [this](engine::Key key, engine::Event* event) {
+        event->consume();
         if (AppScreens::isBackKey(key) && mFullScreenClosable) closeFullScreen();
     };
-    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-    events->addEventListenerWithSceneGraphPriority(touch, mFullScreen.get());
-    events->addEventListenerWithSceneGraphPriority(keys, mFullScreen.get());
+    engine::EventDispatcher* events = engine::Director::instance()->events();
+    events->addListener(touch, mFullScreen.get());
+    events->addListener(keys, mFullScreen.get());
     root->addChild(mFullScreen, 1);
     engine::log("DesktopHost: showing %s", kind == FullScreen::Video ? "a rewarded video" : "an interstitial");
 }
@@ -430,14 +430,14 @@ void DesktopHost::showFullScreen(FullScreen kind)
 void DesktopHost::closeFullScreen()
 {
     if (!mFullScreen) return;
-    engine::Director* director = engine::Director::getInstance();
-    director->getEventDispatcher()->removeEventListenersForTarget(mFullScreen.get());
+    engine::Director* director = engine::Director::instance();
+    director->events()->removeListenersOf(mFullScreen.get());
     // Removed on the next frame: this runs inside the full-screen layer's own touch handler.
     engine::Ptr<engine::Node> closing = mFullScreen;
     mFullScreen = nullptr;
     const bool video = mFullScreenKind == FullScreen::Video;
-    director->getScheduler()->performFunctionInMainThread([closing, video] {
-        closing->removeFromParent();
+    director->scheduler()->runOnMainThread([closing, video] {
+        closing->detach();
         if (video) NativeController::closeVideoShowCoin();
     });
     if (video) mRewardVideoReady = true; // the next one loads at once

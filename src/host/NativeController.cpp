@@ -126,7 +126,7 @@ void NativeController::closeVideoShowCoin()
 {
     if (auto* receiver = dynamic_cast<RewardVideoReceiver*>(AppScreens::runningScreenLayer()))
         receiver->showVideoFinished();
-    engine::Director::getInstance()->startAnimation();
+    engine::Director::instance()->startFrameLoop();
 }
 
 void NativeController::setLoadInterstial(bool loaded)

@@ -18,7 +18,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <filesystem>
@@ -163,18 +163,18 @@ std::string bestText(int best)
 }
 
 Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
-                                   engine::TextHAlignment align, engine::Color3B color)
+                                   engine::HAlign align, engine::Rgb color)
 {
-    Ptr<engine::Label> label = engine::Label::createWithTTF(text, UtilitiesView::getNumberFont(), fit(fontSize),
+    Ptr<engine::Label> label = engine::Label::create(text, UtilitiesView::getNumberFont(), fit(fontSize),
                                                             engine::Size(fit(boxWidth), fit(boxHeight)), align,
-                                                            engine::TextVAlignment::CENTER);
-    label->setTextColor(engine::Color4B(color));
+                                                            engine::VAlign::Center);
+    label->setTextColor(engine::Rgba(color));
     return label;
 }
 
-Ptr<engine::ActionInterval> scaleAndFade(float seconds, float scale, uint8_t opacity)
+Ptr<engine::TimedAction> scaleAndFade(float seconds, float scale, uint8_t opacity)
 {
-    return engine::Spawn::create(engine::ScaleTo::create(seconds, scale), engine::FadeTo::create(seconds, opacity));
+    return engine::Together::create(engine::Scale::to(seconds, scale), engine::Fade::to(seconds, opacity));
 }
 
 } // namespace
@@ -195,16 +195,16 @@ bool GameLayerResult::init()
     mShowBanner = true;
     mResultStatus = kStatusReady;
 
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::instance()->visibleSize();
     const float w = visible.width;
     const float h = visible.height;
 
     // The veil dims the game behind the card; its children keep their own opacity.
     mVeil = engine::Sprite::create();
-    mVeil->setTextureRect(engine::Rect(0, 0, w, h));
-    mVeil->setColor(engine::Color3B::WHITE);
+    mVeil->setPictureRect(engine::Rect(0, 0, w, h));
+    mVeil->setColor(engine::Rgb::kWhite);
     mVeil->setOpacity(0);
-    mVeil->setCascadeOpacityEnabled(false);
+    mVeil->setOpacityCascades(false);
     mVeil->setPosition(w / 2, h / 2);
     addChild(mVeil, kVeilZ);
 
@@ -213,7 +213,7 @@ bool GameLayerResult::init()
     mVeil->addChild(mStarsIcon, kStarsZ);
 
     mStarsLabel = makeNumberLabel(std::to_string(mGameStars), kStarsFontSize, kStarsBoxWidth, kStarsBoxHeight,
-                                  engine::TextHAlignment::RIGHT, UtilitiesColor::menuBlack());
+                                  engine::HAlign::Right, UtilitiesColor::menuBlack());
     mStarsLabel->setPosition(w - fit(kCornerInset + (kIconSize + kStarsBoxWidth) * kStarsGapFactor),
                              h - fit(kCornerInset));
     mVeil->addChild(mStarsLabel, kStarsZ);
@@ -237,28 +237,28 @@ bool GameLayerResult::init()
 
 void GameLayerResult::buildLabels()
 {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::instance()->visibleSize();
     const float w = visible.width;
     const float scoreY = visible.height * kScoreHeight;
 
     mScoreLabel = makeNumberLabel(std::to_string(mScore), kScoreFontSize, kLabelBoxWidth, kScoreBoxHeight,
-                                  engine::TextHAlignment::CENTER, UtilitiesColor::textScore());
+                                  engine::HAlign::Center, UtilitiesColor::textScore());
     mScoreLabel->setPosition(w / 2, scoreY);
     mScoreLabel->setOpacity(0);
     mVeil->addChild(mScoreLabel, kLabelZ);
 
     mBestLabel = makeNumberLabel(bestText(mGameBest), kBestFontSize, kLabelBoxWidth, kBestBoxHeight,
-                                 engine::TextHAlignment::CENTER, UtilitiesColor::textScore());
+                                 engine::HAlign::Center, UtilitiesColor::textScore());
     mBestLabel->setPosition(w / 2, scoreY - fit((kScoreBoxHeight + kBestBoxHeight) * kBestGapFactor));
     mBestLabel->setOpacity(0);
     mVeil->addChild(mBestLabel, kLabelZ);
 }
 
-Ptr<engine::Menu> GameLayerResult::addButton(engine::Color3B color, float width, Vec2 centre, int z,
-                                             void (GameLayerResult::*callback)(engine::Ref*))
+Ptr<engine::Menu> GameLayerResult::addButton(engine::Rgb color, float width, Vec2 centre, int z,
+                                             void (GameLayerResult::*callback)(engine::RefCounted*))
 {
-    Ptr<engine::MenuItemSprite> item = UtilitiesObject::createMenuItemSprite(
-        color, width, fit(kButtonHeight), [this, callback](engine::Ref* sender) { (this->*callback)(sender); });
+    Ptr<engine::PictureItem> item = UtilitiesObject::createMenuItemSprite(
+        color, width, fit(kButtonHeight), [this, callback](engine::RefCounted* sender) { (this->*callback)(sender); });
     item->setPosition(centre);
     Ptr<engine::Menu> menu = engine::Menu::create({item});
     menu->setPosition(0, 0);
@@ -280,7 +280,7 @@ Ptr<engine::Sprite> GameLayerResult::addButtonIcon(const char* file, Vec2 centre
 
 void GameLayerResult::buildButtons()
 {
-    const float w = engine::Director::getInstance()->getVisibleSize().width;
+    const float w = engine::Director::instance()->visibleSize().width;
     const float small = w / 2 * kSmallButtonShare;
     const float large = w / 2 * kLargeButtonShare;
     const float y = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
@@ -327,8 +327,8 @@ void GameLayerResult::setGame(int gameId)
     refreshBestLabel();
 
     if (mPlayAllIndex != kNoPlayAll) return;
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    if (mGameIcon) mGameIcon->removeFromParent();
+    const engine::Size visible = engine::Director::instance()->visibleSize();
+    if (mGameIcon) mGameIcon->detach();
     mGameIcon = UtilitiesObject::createResizeSprite(getPlayGameIcon(gameId), fit(kIconSize), fit(kIconSize));
     mGameIcon->setPosition(fit(kCornerInset), visible.height - fit(kCornerInset));
     mVeil->addChild(mGameIcon, kGameIconZ);
@@ -345,7 +345,7 @@ void GameLayerResult::setGameStart()
 void GameLayerResult::showScore(int score)
 {
     mScore = score;
-    mScoreLabel->setString(std::to_string(mScore));
+    mScoreLabel->setText(std::to_string(mScore));
     UtilitiesView::popupOnAnime(mScoreLabel.get());
 
     if (score > 0 && score > mGameBest) {
@@ -360,24 +360,24 @@ void GameLayerResult::showScore(int score)
 
 void GameLayerResult::refreshBestLabel()
 {
-    mBestLabel->setString(bestText(mGameBest));
+    mBestLabel->setText(bestText(mGameBest));
 }
 
 void GameLayerResult::addStar(int count)
 {
     mGameStars += count;
-    mStarsLabel->setString(std::to_string(mGameStars));
+    mStarsLabel->setText(std::to_string(mGameStars));
     UtilitiesView::popupOnAnime(mStarsLabel.get());
 }
 
 void GameLayerResult::setGameOver()
 {
     const std::string path =
-        (std::filesystem::path(engine::FileUtils::getInstance()->getWritablePath()) / SCREENSHOT_FILE).string();
+        (std::filesystem::path(engine::Files::instance()->writableDir()) / SCREENSHOT_FILE).string();
     // The capture finishes after the next frame; holding the overlay keeps the answer safe even if
     // the scene is replaced in between.
     Ptr<GameLayerResult> self(this);
-    engine::Director::getInstance()->captureScreen(
+    engine::Director::instance()->captureFrame(
         [self](bool ok, const std::string& written) {
             if (ok)
                 self->mScreenShotPath = written;
@@ -420,14 +420,14 @@ void GameLayerResult::showResultView(bool show)
         SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, count);
     }
 
-    const float h = engine::Director::getInstance()->getVisibleSize().height;
+    const float h = engine::Director::instance()->visibleSize().height;
     mApp2AppAnchor = Vec2(fit(mPlayAllIndex == kNoPlayAll ? kApp2AppSingleX : kApp2AppPlayAllX), h - fit(kCornerInset));
     httpRequestApp2App();
 
     chooseActionButton();
     slideInCard();
 
-    scheduleOnce([this](float) { setResultStatusDone(); }, kButtonsWorkAfter, kTimerStatusDone);
+    runAfter([this](float) { setResultStatusDone(); }, kButtonsWorkAfter, kTimerStatusDone);
 
     if (mPlayAllIndex == kPlayAllLast) {
         UtilitiesView::fadeOutAnime(mScoreLabel.get(), 1.0f);
@@ -435,7 +435,7 @@ void GameLayerResult::showResultView(bool show)
         drawPolygon();
     } else {
         const float after = mActionType == kActionNone ? kThumbnailAfterNoExtra : kThumbnailAfter;
-        scheduleOnce([this](float) { createScreenShot(); }, after, kTimerThumbnail);
+        runAfter([this](float) { createScreenShot(); }, after, kTimerThumbnail);
     }
 }
 
@@ -498,14 +498,14 @@ void GameLayerResult::slideInCard()
 
 void GameLayerResult::showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
 {
-    const Vec2 home = node->getPosition();
+    const Vec2 home = node->position();
     node->setVisible(true);
     node->setOpacity(0);
     node->setPosition(home + Vec2(dx, dy));
-    node->runAction(engine::Sequence::create(
-        engine::DelayTime::create(delay),
-        engine::EaseOut::create(engine::Spawn::create(engine::FadeTo::create(duration, static_cast<uint8_t>(opacity)),
-                                                      engine::MoveTo::create(duration, home)),
+    node->run(engine::Sequence::create(
+        engine::Delay::create(delay),
+        engine::Ease::out(engine::Together::create(engine::Fade::to(duration, static_cast<uint8_t>(opacity)),
+                                                      engine::Move::to(duration, home)),
                                 kSlideEaseRate)));
 }
 
@@ -537,7 +537,7 @@ void GameLayerResult::saveGameLast()
 
 void GameLayerResult::saveGameScoreDB(int gameId)
 {
-    SqlMgr* sql = SqlMgr::getInstance();
+    SqlMgr* sql = SqlMgr::instance();
     engine::log("open = %d", sql->openSql() ? 1 : 0);
 
     const int now = UtilitiesFunc::getNowSecond();
@@ -582,27 +582,27 @@ std::string GameLayerResult::getPlayGameIcon(int gameId)
 
 void GameLayerResult::setTutorialView()
 {
-    scheduleOnce([this](float) { showTutorialView(); }, kHandDelay, kTimerTutorial);
+    runAfter([this](float) { showTutorialView(); }, kHandDelay, kTimerTutorial);
 }
 
 void GameLayerResult::showTutorialView()
 {
     if (mResultStatus != kStatusReady) return;
     mTutorialHand->setVisible(true);
-    mTutorialHand->runAction(engine::Sequence::create(
-        engine::EaseOut::create(scaleAndFade(kHandGrowSeconds, kHandGrowScale, kShownOpacity), kHandEaseRate),
-        engine::ScaleTo::create(kHandSwellSeconds, kHandSwellScale),
-        engine::EaseIn::create(scaleAndFade(kHandGrowSeconds, 1.0f, kHandDimOpacity), kHandEaseRate),
-        engine::CallFunc::create([this] { showTutorialView(); })));
+    mTutorialHand->run(engine::Sequence::create(
+        engine::Ease::out(scaleAndFade(kHandGrowSeconds, kHandGrowScale, kShownOpacity), kHandEaseRate),
+        engine::Scale::to(kHandSwellSeconds, kHandSwellScale),
+        engine::Ease::in(scaleAndFade(kHandGrowSeconds, 1.0f, kHandDimOpacity), kHandEaseRate),
+        engine::Call::create([this] { showTutorialView(); })));
 }
 
 void GameLayerResult::hideTutorialView()
 {
     if (!mTutorialHand->isVisible()) return;
     // The pulse would keep scaling the hand while it leaves.
-    mTutorialHand->stopAllActions();
-    mTutorialHand->runAction(engine::Sequence::create(
-        engine::EaseIn::create(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate),
+    mTutorialHand->stopActions();
+    mTutorialHand->run(engine::Sequence::create(
+        engine::Ease::in(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate),
         engine::Hide::create()));
 }
 
@@ -610,12 +610,12 @@ void GameLayerResult::hideTutorialView()
 
 void GameLayerResult::showBestFires()
 {
-    schedule([this](float) { playBestFire(); }, kBestFireInterval, kBestFireCount - 1, 0, kTimerBestFire);
+    startTimer([this](float) { playBestFire(); }, kBestFireInterval, kBestFireCount - 1, 0, kTimerBestFire);
 }
 
 void GameLayerResult::playBestFire()
 {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::instance()->visibleSize();
     const float scoreY = visible.height * kScoreHeight;
     const int d = static_cast<int>(visible.height - scoreY);
     const Vec2 at(visible.width / 2 + static_cast<float>(UtilitiesFunc::iRandom(-d, d)),
@@ -632,20 +632,20 @@ void GameLayerResult::playButtonSound()
     UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
 }
 
-void GameLayerResult::pushMenuCloseCallback(engine::Ref*)
+void GameLayerResult::pushMenuCloseCallback(engine::RefCounted*)
 {
     playButtonSound();
     if (!buttonsWork()) return;
     AppScreens::replaceWithFade(MainMenu::createScene());
 }
 
-void GameLayerResult::pushMenuShareCallback(engine::Ref*)
+void GameLayerResult::pushMenuShareCallback(engine::RefCounted*)
 {
     // The share sheet itself is opened together with the screenshot thumbnail.
     playButtonSound();
 }
 
-void GameLayerResult::pushMenuRetryCallback(engine::Ref*)
+void GameLayerResult::pushMenuRetryCallback(engine::RefCounted*)
 {
     playButtonSound();
     if (!buttonsWork()) return;
@@ -657,7 +657,7 @@ void GameLayerResult::pushMenuRetryCallback(engine::Ref*)
     if (Ptr<engine::Scene> scene = GameScenes::createGameScene(gCurrentGameId)) AppScreens::replaceWithFade(scene);
 }
 
-void GameLayerResult::pushMenuRankCallback(engine::Ref*)
+void GameLayerResult::pushMenuRankCallback(engine::RefCounted*)
 {
     playButtonSound();
     if (!buttonsWork()) return;
@@ -669,7 +669,7 @@ void GameLayerResult::pushMenuRankCallback(engine::Ref*)
     NativeController::showLearderBoard(leaderboardForGame(gCurrentGameId));
 }
 
-void GameLayerResult::pushMenuActionCallback(engine::Ref*)
+void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
 {
     playButtonSound();
     if (!buttonsWork()) return;

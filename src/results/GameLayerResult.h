@@ -65,11 +65,11 @@ public:
     void showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy);
 
     // --- the buttons; the pressed item is ignored ---
-    void pushMenuCloseCallback(engine::Ref* sender);
-    void pushMenuShareCallback(engine::Ref* sender);
-    void pushMenuRetryCallback(engine::Ref* sender);
-    void pushMenuRankCallback(engine::Ref* sender);
-    void pushMenuActionCallback(engine::Ref* sender);
+    void pushMenuCloseCallback(engine::RefCounted* sender);
+    void pushMenuShareCallback(engine::RefCounted* sender);
+    void pushMenuRetryCallback(engine::RefCounted* sender);
+    void pushMenuRankCallback(engine::RefCounted* sender);
+    void pushMenuActionCallback(engine::RefCounted* sender);
 
     // --- read by tests and by the screens that follow ---
     int gameStars() const { return mGameStars; }
@@ -106,8 +106,8 @@ public:
 private:
     void buildLabels();
     void buildButtons();
-    engine::Ptr<engine::Menu> addButton(engine::Color3B color, float width, engine::Vec2 centre, int z,
-                                        void (GameLayerResult::*callback)(engine::Ref*));
+    engine::Ptr<engine::Menu> addButton(engine::Rgb color, float width, engine::Vec2 centre, int z,
+                                        void (GameLayerResult::*callback)(engine::RefCounted*));
     engine::Ptr<engine::Sprite> addButtonIcon(const char* file, engine::Vec2 centre, int z);
     void refreshBestLabel();
     void chooseActionButton();

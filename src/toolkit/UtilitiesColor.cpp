@@ -5,79 +5,79 @@
 #include <array>
 #include <vector>
 
-using engine::Color3B;
-using engine::Color4B;
+using engine::Rgb;
+using engine::Rgba;
 
-Color4B UtilitiesColor::background01()
+Rgba UtilitiesColor::background01()
 {
     return {243, 248, 250, 255};
 }
-Color4B UtilitiesColor::background02()
+Rgba UtilitiesColor::background02()
 {
     return {236, 240, 241, 255};
 }
-Color3B UtilitiesColor::textScore()
+Rgb UtilitiesColor::textScore()
 {
     return {192, 192, 192};
 }
-Color3B UtilitiesColor::rainbowRed()
+Rgb UtilitiesColor::rainbowRed()
 {
     return {255, 87, 87};
 }
-Color3B UtilitiesColor::rainbowYellow()
+Rgb UtilitiesColor::rainbowYellow()
 {
     return {251, 204, 96};
 }
-Color3B UtilitiesColor::rainbowGreen()
+Rgb UtilitiesColor::rainbowGreen()
 {
     return {79, 220, 116};
 }
-Color3B UtilitiesColor::rainbowBlue()
+Rgb UtilitiesColor::rainbowBlue()
 {
     return {102, 189, 242};
 }
-Color3B UtilitiesColor::rainbowPurple()
+Rgb UtilitiesColor::rainbowPurple()
 {
     return {192, 89, 242};
 }
-Color3B UtilitiesColor::rainbowPink()
+Rgb UtilitiesColor::rainbowPink()
 {
     return {254, 78, 149};
 }
-Color3B UtilitiesColor::groundRed()
+Rgb UtilitiesColor::groundRed()
 {
     return {244, 233, 233};
 }
-Color3B UtilitiesColor::groundYellow()
+Rgb UtilitiesColor::groundYellow()
 {
     return {244, 244, 233};
 }
-Color3B UtilitiesColor::groundGreen()
+Rgb UtilitiesColor::groundGreen()
 {
     return {233, 244, 233};
 }
-Color3B UtilitiesColor::groundBlue()
+Rgb UtilitiesColor::groundBlue()
 {
     return {233, 244, 244};
 }
-Color3B UtilitiesColor::groundPurple()
+Rgb UtilitiesColor::groundPurple()
 {
     return {233, 233, 244};
 }
-Color3B UtilitiesColor::groundPink()
+Rgb UtilitiesColor::groundPink()
 {
     return {244, 233, 244};
 }
-Color3B UtilitiesColor::gamesBase()
+Rgb UtilitiesColor::gamesBase()
 {
     return {192, 192, 192};
 }
-Color3B UtilitiesColor::menuBlack()
+Rgb UtilitiesColor::menuBlack()
 {
     return {37, 41, 50};
 }
 
-Color3B UtilitiesColor::rainbowForGame(int gameId)
+Rgb UtilitiesColor::rainbowForGame(int gameId)
 {
     switch (gameId) {
     case 1:
@@ -98,15 +98,15 @@ Color3B UtilitiesColor::rainbowForGame(int gameId)
 namespace {
 
 // The five game colours in their fixed order, minus the avoided ones, then one drawn uniformly.
-Color3B drawRainbowAvoiding(std::initializer_list<Color3B> avoided)
+Rgb drawRainbowAvoiding(std::initializer_list<Rgb> avoided)
 {
-    const std::array<Color3B, 5> gameColours = {UtilitiesColor::rainbowRed(), UtilitiesColor::rainbowYellow(),
+    const std::array<Rgb, 5> gameColours = {UtilitiesColor::rainbowRed(), UtilitiesColor::rainbowYellow(),
                                                 UtilitiesColor::rainbowGreen(), UtilitiesColor::rainbowBlue(),
                                                 UtilitiesColor::rainbowPurple()};
-    std::vector<Color3B> candidates;
-    for (const Color3B& colour : gameColours) {
+    std::vector<Rgb> candidates;
+    for (const Rgb& colour : gameColours) {
         bool avoid = false;
-        for (const Color3B& a : avoided)
+        for (const Rgb& a : avoided)
             avoid = avoid || colour == a;
         if (!avoid) candidates.push_back(colour);
     }
@@ -116,15 +116,15 @@ Color3B drawRainbowAvoiding(std::initializer_list<Color3B> avoided)
 
 } // namespace
 
-Color3B UtilitiesColor::rainbowRandom()
+Rgb UtilitiesColor::rainbowRandom()
 {
     return drawRainbowAvoiding({});
 }
-Color3B UtilitiesColor::rainbowRandom(Color3B avoid)
+Rgb UtilitiesColor::rainbowRandom(Rgb avoid)
 {
     return drawRainbowAvoiding({avoid});
 }
-Color3B UtilitiesColor::rainbowRandom(Color3B avoid1, Color3B avoid2)
+Rgb UtilitiesColor::rainbowRandom(Rgb avoid1, Rgb avoid2)
 {
     return drawRainbowAvoiding({avoid1, avoid2});
 }

@@ -8,29 +8,29 @@ class UtilitiesColor {
 public:
     UtilitiesColor() = delete;
 
-    static engine::Color4B background01();
-    static engine::Color4B background02();
-    static engine::Color3B textScore();
-    static engine::Color3B rainbowRed();
-    static engine::Color3B rainbowYellow();
-    static engine::Color3B rainbowGreen();
-    static engine::Color3B rainbowBlue();
-    static engine::Color3B rainbowPurple();
-    static engine::Color3B rainbowPink();
-    static engine::Color3B groundRed();
-    static engine::Color3B groundYellow();
-    static engine::Color3B groundGreen();
-    static engine::Color3B groundBlue();
-    static engine::Color3B groundPurple();
-    static engine::Color3B groundPink();
-    static engine::Color3B gamesBase();
-    static engine::Color3B menuBlack();
+    static engine::Rgba background01();
+    static engine::Rgba background02();
+    static engine::Rgb textScore();
+    static engine::Rgb rainbowRed();
+    static engine::Rgb rainbowYellow();
+    static engine::Rgb rainbowGreen();
+    static engine::Rgb rainbowBlue();
+    static engine::Rgb rainbowPurple();
+    static engine::Rgb rainbowPink();
+    static engine::Rgb groundRed();
+    static engine::Rgb groundYellow();
+    static engine::Rgb groundGreen();
+    static engine::Rgb groundBlue();
+    static engine::Rgb groundPurple();
+    static engine::Rgb groundPink();
+    static engine::Rgb gamesBase();
+    static engine::Rgb menuBlack();
 
     // The colour of a game id: 1 red, 2 yellow, 3 green, 4 blue, 5 purple, anything else pink.
-    static engine::Color3B rainbowForGame(int gameId);
+    static engine::Rgb rainbowForGame(int gameId);
 
     // A random one of the five game colours (never pink), leaving out the avoided ones.
-    static engine::Color3B rainbowRandom();
-    static engine::Color3B rainbowRandom(engine::Color3B avoid);
-    static engine::Color3B rainbowRandom(engine::Color3B avoid1, engine::Color3B avoid2);
+    static engine::Rgb rainbowRandom();
+    static engine::Rgb rainbowRandom(engine::Rgb avoid);
+    static engine::Rgb rainbowRandom(engine::Rgb avoid1, engine::Rgb avoid2);
 };

@@ -2,7 +2,7 @@
 
 #include "app/SaveData.h"
 #include "characters/HeroCatalogue.h"
-#include "engine/AudioEngine.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 
 #include <algorithm>
@@ -314,27 +314,27 @@ float UtilitiesFunc::getAngleFromVec2(engine::Vec2 a, engine::Vec2 b)
 void UtilitiesFunc::playBgm(const std::string& file, bool enabled)
 {
     if (!enabled) return;
-    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    if (audio->isBackgroundMusicPlaying()) return;
-    audio->playBackgroundMusic(file, true);
+    engine::AudioPlayer* audio = engine::AudioPlayer::instance();
+    if (audio->isMusicPlaying()) return;
+    audio->playMusic(file, true);
 }
 
 void UtilitiesFunc::stopBgm(bool enabled)
 {
     if (!enabled) return;
-    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    if (audio->isBackgroundMusicPlaying()) audio->stopBackgroundMusic(false);
+    engine::AudioPlayer* audio = engine::AudioPlayer::instance();
+    if (audio->isMusicPlaying()) audio->stopMusic(false);
 }
 
 void UtilitiesFunc::playSe(const std::string& file, bool enabled)
 {
     if (!enabled) return;
-    engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    engine::AudioPlayer::instance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 bool UtilitiesFunc::isPhoneScale()
 {
-    return isPhoneScale(engine::Director::getInstance()->getWinSizeInPixels());
+    return isPhoneScale(engine::Director::instance()->windowSize());
 }
 
 bool UtilitiesFunc::isPhoneScale(engine::Size windowSize)

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-using engine::Color3B;
-using engine::Color4B;
-using engine::Color4F;
+using engine::Rgb;
+using engine::Rgba;
+using engine::RgbaF;
 using engine::Ptr;
 using engine::Size;
 using engine::Sprite;
@@ -39,7 +39,7 @@ Ptr<Sprite> loadPicture(const std::string& file, const char* what)
 
 bool hasPicture(const Sprite* sprite)
 {
-    return sprite->getTexture() != nullptr;
+    return sprite->texture() != nullptr;
 }
 
 } // namespace
@@ -50,7 +50,7 @@ Ptr<engine::GradientLayer> UtilitiesObject::getBackgroundSprite(float w, float h
 {
     Ptr<engine::GradientLayer> layer =
         engine::GradientLayer::create(UtilitiesColor::background01(), UtilitiesColor::background02());
-    layer->setContentSize(Size(w, h));
+    layer->setSize(Size(w, h));
     layer->setPosition(0, 0);
     return layer;
 }
@@ -59,9 +59,9 @@ Ptr<Sprite> UtilitiesObject::getBackgroundSprite(const std::string& file, float 
 {
     Ptr<Sprite> sprite = loadPicture(file, "background");
     if (!hasPicture(sprite)) {
-        sprite->setContentSize(Size(w, h));
+        sprite->setSize(Size(w, h));
     } else {
-        const Size picture = sprite->getContentSize();
+        const Size picture = sprite->size();
         if (w / h > picture.width / picture.height) {
             engine::log("横長の端末");
             sprite->setScale(w / picture.width);
@@ -74,10 +74,10 @@ Ptr<Sprite> UtilitiesObject::getBackgroundSprite(const std::string& file, float 
     return sprite;
 }
 
-Ptr<engine::GradientLayer> UtilitiesObject::getBackgroundSprite(Color4B color, float w, float h)
+Ptr<engine::GradientLayer> UtilitiesObject::getBackgroundSprite(Rgba color, float w, float h)
 {
     Ptr<engine::GradientLayer> layer = engine::GradientLayer::create(color, color);
-    layer->setContentSize(Size(w, h));
+    layer->setSize(Size(w, h));
     layer->setPosition(0, 0);
     return layer;
 }
@@ -88,7 +88,7 @@ Ptr<Sprite> UtilitiesObject::createResizeSprite(const std::string& file, float w
 {
     Ptr<Sprite> sprite = loadPicture(file, "stretched picture");
     if (!hasPicture(sprite)) {
-        sprite->setContentSize(Size(w, h));
+        sprite->setSize(Size(w, h));
         return sprite;
     }
     return resizeSprite(sprite, w, h);
@@ -101,20 +101,20 @@ Ptr<Sprite> UtilitiesObject::createResizeSprite(const std::string& file, float w
     return sprite;
 }
 
-Ptr<Sprite> UtilitiesObject::createResizeSprite(Color3B color, float w, float h)
+Ptr<Sprite> UtilitiesObject::createResizeSprite(Rgb color, float w, float h)
 {
     Ptr<Sprite> sprite = Sprite::create();
-    sprite->setTextureRect(engine::Rect(0, 0, w, h));
+    sprite->setPictureRect(engine::Rect(0, 0, w, h));
     sprite->setColor(color);
     return sprite;
 }
 
 Ptr<Sprite> UtilitiesObject::resizeSprite(Sprite* sprite, float w, float h)
 {
-    const Size picture = sprite->getContentSize();
+    const Size picture = sprite->size();
     sprite->setScale(w / picture.width, h / picture.height);
     // Callers read the wanted size back from the content size; the drawing keeps the scale.
-    sprite->setContentSize(Size(w, h));
+    sprite->setSize(Size(w, h));
     return sprite;
 }
 
@@ -124,27 +124,27 @@ Ptr<Sprite> UtilitiesObject::createCharacterSprite(const std::string& file, floa
 }
 
 Ptr<Sprite> UtilitiesObject::createCharacterSprite(const std::string& file, float w, float h, float x, float y,
-                                                   const engine::PhysicsMaterial& material)
+                                                   const engine::Material& material)
 {
     Ptr<Sprite> sprite = createResizeSprite(file, w, h, x, y);
-    Ptr<engine::PhysicsBody> body = engine::PhysicsBody::createCircle(w * 0.5f, material);
+    Ptr<engine::Body> body = engine::Body::circle(w * 0.5f, material);
     body->setMass(kBodyMass);
-    body->setContactTestBitmask(kBodyContactTest);
-    body->setRotationEnable(true);
-    sprite->setPhysicsBody(body);
+    body->setContactTestMask(kBodyContactTest);
+    body->setCanRotate(true);
+    sprite->setBody(body);
     return sprite;
 }
 
-Ptr<Sprite> UtilitiesObject::createColorRectSprite(Color3B color, float w, float h, float x, float y, bool withBody)
+Ptr<Sprite> UtilitiesObject::createColorRectSprite(Rgb color, float w, float h, float x, float y, bool withBody)
 {
     Ptr<Sprite> sprite = createResizeSprite(color, w, h);
     sprite->setPosition(x, y);
     if (withBody) {
-        Ptr<engine::PhysicsBody> body = engine::PhysicsBody::createBox(sprite->getContentSize());
+        Ptr<engine::Body> body = engine::Body::box(sprite->size());
         body->setMass(kBodyMass);
-        body->setContactTestBitmask(kBodyContactTest);
+        body->setContactTestMask(kBodyContactTest);
         body->setDynamic(false);
-        sprite->setPhysicsBody(body);
+        sprite->setBody(body);
     }
     return sprite;
 }
@@ -155,12 +155,12 @@ namespace {
 
 // A stretched picture's bounding box is its content size times its scale, not its drawn size,
 // so the item's box is set to the wanted size and the images are centred in it.
-Ptr<engine::MenuItemSprite> makeTwoStateItem(Ptr<Sprite> normal, Ptr<Sprite> pressed, float w, float h,
+Ptr<engine::PictureItem> makeTwoStateItem(Ptr<Sprite> normal, Ptr<Sprite> pressed, float w, float h,
                                              engine::MenuItem::Callback callback)
 {
     pressed->setOpacity(kPressedOpacity);
-    Ptr<engine::MenuItemSprite> item = engine::MenuItemSprite::create(normal, pressed, std::move(callback));
-    item->setContentSize(Size(w, h));
+    Ptr<engine::PictureItem> item = engine::PictureItem::create(normal, pressed, std::move(callback));
+    item->setSize(Size(w, h));
     normal->setPosition(w / 2, h / 2);
     pressed->setPosition(w / 2, h / 2);
     return item;
@@ -168,13 +168,13 @@ Ptr<engine::MenuItemSprite> makeTwoStateItem(Ptr<Sprite> normal, Ptr<Sprite> pre
 
 } // namespace
 
-Ptr<engine::MenuItemSprite> UtilitiesObject::createMenuItemSprite(const std::string& file, float w, float h,
+Ptr<engine::PictureItem> UtilitiesObject::createMenuItemSprite(const std::string& file, float w, float h,
                                                                   engine::MenuItem::Callback callback)
 {
     return makeTwoStateItem(createResizeSprite(file, w, h), createResizeSprite(file, w, h), w, h, std::move(callback));
 }
 
-Ptr<engine::MenuItemSprite> UtilitiesObject::createMenuItemSprite(Color3B color, float w, float h,
+Ptr<engine::PictureItem> UtilitiesObject::createMenuItemSprite(Rgb color, float w, float h,
                                                                   engine::MenuItem::Callback callback)
 {
     return makeTwoStateItem(createResizeSprite(color, w, h), createResizeSprite(color, w, h), w, h,
@@ -183,7 +183,7 @@ Ptr<engine::MenuItemSprite> UtilitiesObject::createMenuItemSprite(Color3B color,
 
 // --- rounded shapes ------------------------------------------------------------------------------
 
-Ptr<Sprite> UtilitiesObject::createRoundSprite(Color3B color, float w, float h, float r)
+Ptr<Sprite> UtilitiesObject::createRoundSprite(Rgb color, float w, float h, float r)
 {
     const float iw = w - 2 * r;
     const float ih = h - 2 * r;
@@ -207,7 +207,7 @@ Ptr<Sprite> UtilitiesObject::createRoundSprite(Color3B color, float w, float h, 
     const Vec2 corners[] = {{0, ih}, {iw, ih}, {0, 0}, {iw, 0}};
     for (const Vec2 corner : corners) {
         Ptr<engine::DrawNode> disc = engine::DrawNode::create();
-        disc->drawDot(Vec2(0, 0), r, Color4F(color));
+        disc->addDot(Vec2(0, 0), r, RgbaF(color));
         disc->setPosition(corner);
         inner->addChild(disc);
     }
@@ -253,14 +253,14 @@ Ptr<engine::ClippingNode> UtilitiesObject::createRoundedRectMaskNode(Size size, 
 {
     const std::vector<Vec2> outline = roundedRectOutline(size, r, n);
     Ptr<engine::DrawNode> stencil = engine::DrawNode::create();
-    const Color4F white(1, 1, 1, 1);
-    stencil->drawPolygon(outline, white, 0, white);
+    const RgbaF white(1, 1, 1, 1);
+    stencil->addPolygon(outline, white, 0, white);
     return engine::ClippingNode::create(stencil);
 }
 
 Ptr<engine::ClippingNode> UtilitiesObject::spriteToRoundedRectMaskNode(Sprite* sprite, Size /*size*/, float r)
 {
-    Ptr<engine::ClippingNode> mask = createRoundedRectMaskNode(sprite->getContentSize(), r, 1, kMaskSamplesPerCorner);
+    Ptr<engine::ClippingNode> mask = createRoundedRectMaskNode(sprite->size(), r, 1, kMaskSamplesPerCorner);
     mask->addChild(Ptr<engine::Node>(sprite));
     mask->setPosition(0, 0);
     return mask;
@@ -270,23 +270,23 @@ Ptr<engine::ClippingNode> UtilitiesObject::spriteToRoundedRectMaskNode(Sprite* s
 
 Ptr<Sprite> UtilitiesObject::nodeToSprite(engine::DrawNode* drawNode, float w, float h, float x, float y)
 {
-    engine::log("width = %f", static_cast<double>(drawNode->getContentSize().width));
+    engine::log("width = %f", static_cast<double>(drawNode->size().width));
     Ptr<engine::RenderTexture> target = engine::RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
     Ptr<Sprite> sprite;
     if (target) {
-        target->begin();
+        target->beginDrawing();
         target->render(*drawNode);
-        target->end();
-        sprite = Sprite::createWithTexture(Ptr<engine::Texture2D>(target->getTexture()));
+        target->endDrawing();
+        sprite = Sprite::createFromTexture(Ptr<engine::Texture>(target->texture()));
     }
     if (!sprite) {
         engine::log("UtilitiesObject: no offscreen target for a %dx%d snapshot; using an empty sprite",
                     static_cast<int>(w), static_cast<int>(h));
         sprite = Sprite::create();
-        sprite->setContentSize(Size(w, h));
+        sprite->setSize(Size(w, h));
     }
     sprite->setPosition(x, y);
-    sprite->setCascadeOpacityEnabled(true);
+    sprite->setOpacityCascades(true);
     return sprite;
 }
 
@@ -305,14 +305,14 @@ std::vector<Vec2> UtilitiesObject::regularPolygonVertices(float cx, float cy, fl
 }
 
 Ptr<engine::DrawNode> UtilitiesObject::drawPolygonSprite(engine::DrawNode* drawNode, float cx, float cy, float radius,
-                                                         Color3B color, int n)
+                                                         Rgb color, int n)
 {
     const std::vector<Vec2> vertices = regularPolygonVertices(cx, cy, radius, n);
-    drawNode->drawPolygon(vertices, Color4F(color), 0, Color4F(0, 0, 0, 1));
+    drawNode->addPolygon(vertices, RgbaF(color), 0, RgbaF(0, 0, 0, 1));
     return drawNode;
 }
 
 void UtilitiesObject::removeSelf(engine::Node* node)
 {
-    node->runAction(engine::RemoveSelf::create());
+    node->run(engine::Remove::create());
 }

@@ -30,14 +30,14 @@ public:
     // The picture scaled uniformly to cover w x h, centred at (w/2, h/2); it overflows on one axis.
     static engine::Ptr<engine::Sprite> getBackgroundSprite(const std::string& file, float w, float h);
     // A flat fill of `color`, w x h, lower-left corner at (0, 0).
-    static engine::Ptr<engine::GradientLayer> getBackgroundSprite(engine::Color4B color, float w, float h);
+    static engine::Ptr<engine::GradientLayer> getBackgroundSprite(engine::Rgba color, float w, float h);
 
     // --- pictures and rectangles ---------------------------------------------------------------
     // The picture stretched to w x h (aspect ratio not kept); its content size reads back w x h.
     static engine::Ptr<engine::Sprite> createResizeSprite(const std::string& file, float w, float h);
     static engine::Ptr<engine::Sprite> createResizeSprite(const std::string& file, float w, float h, float x, float y);
     // A solid w x h rectangle in `color`.
-    static engine::Ptr<engine::Sprite> createResizeSprite(engine::Color3B color, float w, float h);
+    static engine::Ptr<engine::Sprite> createResizeSprite(engine::Rgb color, float w, float h);
     // Rescales an existing picture sprite the way createResizeSprite does.
     static engine::Ptr<engine::Sprite> resizeSprite(engine::Sprite* sprite, float w, float h);
 
@@ -46,26 +46,26 @@ public:
                                                              float y);
     // The hero picture with a dynamic circle body of radius w / 2, mass 1, contact-test mask 1.
     static engine::Ptr<engine::Sprite> createCharacterSprite(const std::string& file, float w, float h, float x,
-                                                             float y, const engine::PhysicsMaterial& material);
+                                                             float y, const engine::Material& material);
     // A solid rectangle at (x, y); with `withBody` it carries a static w x h box (mass 1,
     // contact-test mask 1, default material) for grounds, walls and floors.
-    static engine::Ptr<engine::Sprite> createColorRectSprite(engine::Color3B color, float w, float h, float x, float y,
+    static engine::Ptr<engine::Sprite> createColorRectSprite(engine::Rgb color, float w, float h, float x, float y,
                                                              bool withBody);
 
     // --- menu items ----------------------------------------------------------------------------
     // An item showing the picture stretched to w x h; pressed, the same picture at opacity 128.
     // The callback receives the item.
-    static engine::Ptr<engine::MenuItemSprite> createMenuItemSprite(const std::string& file, float w, float h,
+    static engine::Ptr<engine::PictureItem> createMenuItemSprite(const std::string& file, float w, float h,
                                                                     engine::MenuItem::Callback callback);
     // The same with solid rectangles of `color`.
-    static engine::Ptr<engine::MenuItemSprite> createMenuItemSprite(engine::Color3B color, float w, float h,
+    static engine::Ptr<engine::PictureItem> createMenuItemSprite(engine::Rgb color, float w, float h,
                                                                     engine::MenuItem::Callback callback);
 
     // --- rounded shapes ------------------------------------------------------------------------
     // A rounded rectangle of overall size w x h and corner radius r. The node returned is the
     // inner (w - 2r) x (h - 2r) rectangle; the four edge bars and four corner discs are its
     // children, so the node's centre is the centre of the whole shape.
-    static engine::Ptr<engine::Sprite> createRoundSprite(engine::Color3B color, float w, float h, float r);
+    static engine::Ptr<engine::Sprite> createRoundSprite(engine::Rgb color, float w, float h, float r);
 
     // Writes n samples of the cubic Bezier p0..p3 at t = 0, 1/n, ..., (n-1)/n into
     // points[start] .. points[start + n - 1]; the end point is never written. `points` must
@@ -91,7 +91,7 @@ public:
     static std::vector<engine::Vec2> regularPolygonVertices(float cx, float cy, float radius, int n);
     // Draws that n-gon filled in `color` into the drawing node and gives the node back.
     static engine::Ptr<engine::DrawNode> drawPolygonSprite(engine::DrawNode* drawNode, float cx, float cy, float radius,
-                                                           engine::Color3B color, int n);
+                                                           engine::Rgb color, int n);
 
     // Removes the node from its parent with clean-up, through an action, so it is safe to call
     // from the node's own callbacks.

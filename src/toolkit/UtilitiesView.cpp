@@ -34,14 +34,14 @@ constexpr float kDownSeconds = 0.382f;
 
 constexpr uint8_t kOpaque = 255;
 
-Ptr<engine::ActionInterval> scaleWithFade(float seconds, float scale, uint8_t opacity)
+Ptr<engine::TimedAction> scaleWithFade(float seconds, float scale, uint8_t opacity)
 {
-    return engine::Spawn::create(engine::ScaleTo::create(seconds, scale), engine::FadeTo::create(seconds, opacity));
+    return engine::Together::create(engine::Scale::to(seconds, scale), engine::Fade::to(seconds, opacity));
 }
 
 void runPopup(engine::Node* node, float first, float second)
 {
-    node->runAction(engine::Sequence::create(scaleWithFade(kPopupGrowSeconds, first, kOpaque),
+    node->run(engine::Sequence::create(scaleWithFade(kPopupGrowSeconds, first, kOpaque),
                                              scaleWithFade(kPopupSettleSeconds, second, kOpaque)));
 }
 
@@ -51,7 +51,7 @@ void runPopup(engine::Node* node, float first, float second)
 
 float UtilitiesView::fitSize1280(float v)
 {
-    return v * engine::Director::getInstance()->getWinSize().width / kDesignWidth;
+    return v * engine::Director::instance()->windowSize().width / kDesignWidth;
 }
 
 float UtilitiesView::bannerAdHeight(bool shown)
@@ -71,19 +71,19 @@ float UtilitiesView::gameTitleHeight()
 
 engine::Rect UtilitiesView::getRect(const engine::Node* node)
 {
-    const engine::Size size = node->getContentSize();
-    return engine::Rect(node->getPosition() - Vec2(size.width / 2, size.height / 2), size);
+    const engine::Size size = node->size();
+    return engine::Rect(node->position() - Vec2(size.width / 2, size.height / 2), size);
 }
 
 // --- fonts ---------------------------------------------------------------------------------------
 
 std::string UtilitiesView::getCustomFont()
 {
-    switch (engine::Device::getCurrentLanguage()) {
-    case engine::LanguageType::Japanese:
+    switch (engine::Device::language()) {
+    case engine::Language::Japanese:
         return "fonts/MTLmr3m.ttf";
-    case engine::LanguageType::Chinese:
-    case engine::LanguageType::TraditionalChinese:
+    case engine::Language::Chinese:
+    case engine::Language::TraditionalChinese:
         return "fonts/youyuan.ttf";
     default:
         return "fonts/Skia.ttf";
@@ -129,13 +129,13 @@ void UtilitiesView::popupOnAnime(engine::Sprite* sprite, float first, float seco
 
 void UtilitiesView::popupOn2OffAnime(engine::Node* node)
 {
-    node->stopAllActions();
+    node->stopActions();
     node->setScale(1);
     node->setOpacity(0);
-    node->runAction(engine::Sequence::create(
+    node->run(engine::Sequence::create(
         engine::Show::create(), scaleWithFade(kPopupGrowSeconds, kPopupScale, kOpaque),
-        scaleWithFade(kPopupSettleSeconds, 1, kOpaque), engine::FadeTo::create(kPopupStaySeconds, kPopupStayOpacity),
-        engine::FadeTo::create(kPopupLeaveSeconds, 0), engine::Hide::create()));
+        scaleWithFade(kPopupSettleSeconds, 1, kOpaque), engine::Fade::to(kPopupStaySeconds, kPopupStayOpacity),
+        engine::Fade::to(kPopupLeaveSeconds, 0), engine::Hide::create()));
 }
 
 // --- fade family ---------------------------------------------------------------------------------
@@ -144,53 +144,53 @@ void UtilitiesView::fadeInAnime(engine::Node* node, float scale)
 {
     node->setScale(scale);
     node->setOpacity(0);
-    node->runAction(scaleWithFade(kFadeSeconds, 1, kOpaque));
+    node->run(scaleWithFade(kFadeSeconds, 1, kOpaque));
 }
 
 void UtilitiesView::fadeOutAnime(engine::Node* node, float scale)
 {
     node->setScale(1);
     node->setOpacity(kOpaque);
-    node->runAction(scaleWithFade(kFadeSeconds, scale, 0));
+    node->run(scaleWithFade(kFadeSeconds, scale, 0));
 }
 
 // --- idle family ---------------------------------------------------------------------------------
 
 void UtilitiesView::starRote(engine::Node* node)
 {
-    node->runAction(engine::RepeatForever::create(engine::RotateBy::create(kStarTurnSeconds, 360)));
+    node->run(engine::Forever::create(engine::Rotate::by(kStarTurnSeconds, 360)));
 }
 
 void UtilitiesView::characterJump(engine::Menu* menu)
 {
-    menu->runAction(engine::RepeatForever::create(
-        engine::JumpTo::create(kJumpSeconds, menu->getPosition(), fitSize1280(kJumpHeight), 1)));
+    menu->run(engine::Forever::create(
+        engine::Jump::to(kJumpSeconds, menu->position(), fitSize1280(kJumpHeight), 1)));
 }
 
 void UtilitiesView::shadowJump(engine::Node* node)
 {
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(kShadowHalfSeconds, kShadowScale), engine::ScaleTo::create(kShadowHalfSeconds, 1))));
+    node->run(engine::Forever::create(engine::Sequence::create(
+        engine::Scale::to(kShadowHalfSeconds, kShadowScale), engine::Scale::to(kShadowHalfSeconds, 1))));
 }
 
 void UtilitiesView::upDownAnime(engine::Node* node, float distance)
 {
-    const Vec2 p = node->getPosition();
-    node->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::MoveTo::create(kUpSeconds, Vec2(p.x, p.y + distance)),
-                                 engine::MoveTo::create(kDownSeconds, Vec2(p.x, p.y - distance)))));
+    const Vec2 p = node->position();
+    node->run(engine::Forever::create(
+        engine::Sequence::create(engine::Move::to(kUpSeconds, Vec2(p.x, p.y + distance)),
+                                 engine::Move::to(kDownSeconds, Vec2(p.x, p.y - distance)))));
 }
 
 void UtilitiesView::blinkAnime(engine::Node* node, float seconds, int times)
 {
-    node->runAction(engine::Blink::create(seconds, times));
+    node->run(engine::Blink::create(seconds, times));
 }
 
-Ptr<engine::Spawn> UtilitiesView::setMoveFadeAnime(float seconds, float opacity, float x, float y)
+Ptr<engine::Together> UtilitiesView::setMoveFadeAnime(float seconds, float opacity, float x, float y)
 {
-    return engine::Spawn::create(
-        engine::Show::create(), engine::MoveTo::create(seconds, Vec2(x, y)),
-        engine::FadeTo::create(seconds, static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f))));
+    return engine::Together::create(
+        engine::Show::create(), engine::Move::to(seconds, Vec2(x, y)),
+        engine::Fade::to(seconds, static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f))));
 }
 
 // --- particle effects ----------------------------------------------------------------------------
@@ -198,11 +198,11 @@ Ptr<engine::Spawn> UtilitiesView::setMoveFadeAnime(float seconds, float opacity,
 namespace {
 
 // The gold of coins and stars, opaque at birth and fully faded at death.
-constexpr engine::Color4F kGold{0.988f, 0.784f, 0.361f, 1};
-constexpr engine::Color4F kGoldFaded{0.988f, 0.784f, 0.361f, 0};
-constexpr engine::Color4F kNoVariance{0, 0, 0, 0};
+constexpr engine::RgbaF kGold{0.988f, 0.784f, 0.361f, 1};
+constexpr engine::RgbaF kGoldFaded{0.988f, 0.784f, 0.361f, 0};
+constexpr engine::RgbaF kNoVariance{0, 0, 0, 0};
 // A variance of 1 on red, green and blue: each particle draws its colour across the whole range.
-constexpr engine::Color4F kAnyColour{1, 1, 1, 0};
+constexpr engine::RgbaF kAnyColour{1, 1, 1, 0};
 
 // The effect of a particle file. When the file cannot be read the caller still gets a system to
 // add, one that emits nothing and removes itself on its first frame.
@@ -216,7 +216,7 @@ Effect loadEffect(const char* file)
     Effect effect{engine::ParticleSystem::create(file), true};
     if (!effect.system) {
         engine::log("UtilitiesView: particle file \"%s\" could not be read; the effect is left out", file);
-        effect.system = engine::ParticleSystem::createWithConfig(engine::ParticleConfig{});
+        effect.system = engine::ParticleSystem::createFromConfig(engine::ParticleConfig{});
         effect.loaded = false;
     }
     return effect;
@@ -225,36 +225,36 @@ Effect loadEffect(const char* file)
 void setSizes(engine::ParticleSystem& system, float start, float startVar, float end, float endVar)
 {
     system.setStartSize(UtilitiesView::fitSize1280(start));
-    system.setStartSizeVar(UtilitiesView::fitSize1280(startVar));
-    system.setEndSize(end == engine::kParticleStartSizeEqualToEndSize ? end : UtilitiesView::fitSize1280(end));
-    system.setEndSizeVar(UtilitiesView::fitSize1280(endVar));
+    system.setStartSizeVariance(UtilitiesView::fitSize1280(startVar));
+    system.setEndSize(end == engine::kKeepStartSize ? end : UtilitiesView::fitSize1280(end));
+    system.setEndSizeVariance(UtilitiesView::fitSize1280(endVar));
 }
 
 void setSpeed(engine::ParticleSystem& system, float speed, float speedVar)
 {
     system.setSpeed(UtilitiesView::fitSize1280(speed));
-    system.setSpeedVar(UtilitiesView::fitSize1280(speedVar));
+    system.setSpeedVariance(UtilitiesView::fitSize1280(speedVar));
 }
 
 void setPositionVariance(engine::ParticleSystem& system, float x, float y)
 {
-    system.setPosVar(Vec2(UtilitiesView::fitSize1280(x), UtilitiesView::fitSize1280(y)));
+    system.setPositionVariance(Vec2(UtilitiesView::fitSize1280(x), UtilitiesView::fitSize1280(y)));
 }
 
-void setColours(engine::ParticleSystem& system, engine::Color4F start, engine::Color4F startVar, engine::Color4F end,
-                engine::Color4F endVar)
+void setColours(engine::ParticleSystem& system, engine::RgbaF start, engine::RgbaF startVar, engine::RgbaF end,
+                engine::RgbaF endVar)
 {
     system.setStartColor(start);
-    system.setStartColorVar(startVar);
+    system.setStartColorVariance(startVar);
     system.setEndColor(end);
-    system.setEndColorVar(endVar);
+    system.setEndColorVariance(endVar);
 }
 
 Ptr<engine::ParticleSystem> place(Effect& effect, Vec2 position)
 {
     effect.system->setPosition(position);
-    effect.system->setAutoRemoveOnFinish(true);
-    if (!effect.loaded) effect.system->stopSystem();
+    effect.system->setRemoveWhenDone(true);
+    if (!effect.loaded) effect.system->stopEmitting();
     return effect.system;
 }
 
@@ -264,10 +264,10 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleGetCoin(Vec2 position)
 {
     Effect effect = loadEffect(PARTICLE_GET_COIN);
     engine::ParticleSystem& s = *effect.system;
-    setSizes(s, 64, 16, engine::kParticleStartSizeEqualToEndSize, 0);
+    setSizes(s, 64, 16, engine::kKeepStartSize, 0);
     setSpeed(s, 512, 128);
     s.setLife(0.382f);
-    s.setLifeVar(0);
+    s.setLifeVariance(0);
     setColours(s, kGold, kNoVariance, kGoldFaded, kNoVariance);
     return place(effect, position);
 }
@@ -278,11 +278,11 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleHeroOver(Vec2 position)
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 128, 32, 16, 16);
     setPositionVariance(s, 16, 16);
-    s.setTotalParticles(25);
+    s.setMaxParticles(25);
     setSpeed(s, 1280, 256);
     s.setDuration(0.382f);
     s.setLife(0.25f);
-    s.setLifeVar(0.125f);
+    s.setLifeVariance(0.125f);
     setColours(s, {1, 1, 1, 0.75f}, kAnyColour, {1, 1, 1, 0.25f}, kAnyColour);
     return place(effect, position);
 }
@@ -293,11 +293,11 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleBestFire(Vec2 position)
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 64, 16, 32, 8);
     setPositionVariance(s, 16, 16);
-    s.setTotalParticles(512);
+    s.setMaxParticles(512);
     setSpeed(s, 512, 256);
     s.setDuration(0.1f);
     s.setLife(1);
-    s.setLifeVar(0.25f);
+    s.setLifeVariance(0.25f);
     setColours(s, {1, 1, 1, 1}, kAnyColour, {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f});
     return place(effect, position);
 }
@@ -306,7 +306,7 @@ Ptr<engine::ParticleSystem> UtilitiesView::particlPlayAllStar(Vec2 position)
 {
     Effect effect = loadEffect(PARTICLE_PLAYALL_STAR);
     engine::ParticleSystem& s = *effect.system;
-    setSizes(s, 80, 20, engine::kParticleStartSizeEqualToEndSize, 0);
+    setSizes(s, 80, 20, engine::kKeepStartSize, 0);
     setSpeed(s, 640, 160);
     setColours(s, kGold, kNoVariance, kGoldFaded, kNoVariance);
     return place(effect, position);

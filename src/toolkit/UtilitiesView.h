@@ -65,7 +65,7 @@ public:
     static void blinkAnime(engine::Node* node, float seconds, int times);
     // An action (not started) that shows the node and moves it to (x, y) while fading it to
     // `opacity` (0-255), both over `seconds`.
-    static engine::Ptr<engine::Spawn> setMoveFadeAnime(float seconds, float opacity, float x, float y);
+    static engine::Ptr<engine::Together> setMoveFadeAnime(float seconds, float opacity, float x, float y);
 
     // --- particle effects: each removes itself from its parent when it has finished ------------
     static engine::Ptr<engine::ParticleSystem> particleGetCoin(engine::Vec2 position);

@@ -20,7 +20,7 @@ protected:
     {
         director()->reset();
         scene = Scene::create();
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
         node = Node::create();
         scene->addChild(node);
     }
@@ -30,13 +30,13 @@ protected:
         scene = nullptr;
         director()->reset();
     }
-    static Director* director() { return Director::getInstance(); }
+    static Director* director() { return Director::instance(); }
     static void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)
             director()->advance(kStep);
     }
-    bool running() const { return node->getNumberOfRunningActions() > 0; }
+    bool running() const { return node->actionCount() > 0; }
 
     Ptr<Scene> scene;
     Ptr<Node> node;
@@ -44,8 +44,8 @@ protected:
 
 void expectPosition(const Node* n, Vec2 p, float tolerance = 1e-3f)
 {
-    EXPECT_NEAR(n->getPositionX(), p.x, tolerance);
-    EXPECT_NEAR(n->getPositionY(), p.y, tolerance);
+    EXPECT_NEAR(n->x(), p.x, tolerance);
+    EXPECT_NEAR(n->y(), p.y, tolerance);
 }
 
 // --- every action lasts its duration and ends on its exact end value -----------------------------
@@ -57,17 +57,17 @@ struct EndCase {
 };
 
 const Vec2 kStart{10, 20};
-constexpr Color3B kStartColor{100, 150, 200};
+constexpr Rgb kStartColor{100, 150, 200};
 constexpr uint8_t kStartOpacity = 128;
 
-Ptr<Action> movedBy(std::function<Ptr<ActionInterval>(Ptr<ActionInterval>)> ease)
+Ptr<Action> movedBy(std::function<Ptr<TimedAction>(Ptr<TimedAction>)> ease)
 {
-    return ease(MoveBy::create(1, {100, -50}));
+    return ease(Move::by(1, {100, -50}));
 }
 
 void endsAtMoved(const Node& n)
 {
-    EXPECT_EQ(n.getPosition(), (Vec2{110, -30}));
+    EXPECT_EQ(n.position(), (Vec2{110, -30}));
 }
 
 const std::vector<EndCase>& endCases()
@@ -75,104 +75,95 @@ const std::vector<EndCase>& endCases()
     static const std::vector<EndCase> cases = {
         {"MoveBy",
          [] {
-             return MoveBy::create(1, {100, -50});
+             return Move::by(1, {100, -50});
          },
          endsAtMoved},
         {"MoveTo",
          [] {
-             return MoveTo::create(1, {-3.3f, 777.7f});
+             return Move::to(1, {-3.3f, 777.7f});
          },
          [](const Node& n) {
-             EXPECT_EQ(n.getPosition(), (Vec2{-3.3f, 777.7f}));
+             EXPECT_EQ(n.position(), (Vec2{-3.3f, 777.7f}));
          }},
         {"BezierBy",
          [] {
-             return BezierBy::create(1, {{0, 300}, {200, 300}, {100, -50}});
+             return Curve::by(1, {{0, 300}, {200, 300}, {100, -50}});
          },
          endsAtMoved},
         {"BezierTo",
          [] {
-             return BezierTo::create(1, {{0, 300}, {200, 300}, {0.1f, 640.3f}});
+             return Curve::to(1, {{0, 300}, {200, 300}, {0.1f, 640.3f}});
          },
          [](const Node& n) {
-             EXPECT_EQ(n.getPosition(), (Vec2{0.1f, 640.3f}));
+             EXPECT_EQ(n.position(), (Vec2{0.1f, 640.3f}));
          }},
         {"JumpBy",
          [] {
-             return JumpBy::create(1, {100, -50}, 80, 3);
+             return Jump::by(1, {100, -50}, 80, 3);
          },
          endsAtMoved},
         {"JumpTo",
          [] {
-             return JumpTo::create(1, {360.5f, 12.25f}, 64, 1);
+             return Jump::to(1, {360.5f, 12.25f}, 64, 1);
          },
          [](const Node& n) {
-             EXPECT_EQ(n.getPosition(), (Vec2{360.5f, 12.25f}));
+             EXPECT_EQ(n.position(), (Vec2{360.5f, 12.25f}));
          }},
-        {"RotateBy", [] { return RotateBy::create(1, 450); },
-         [](const Node& n) { EXPECT_FLOAT_EQ(n.getRotation(), 450); }},
-        {"RotateTo", [] { return RotateTo::create(1, 270); }, [](const Node& n) { EXPECT_EQ(n.getRotation(), 270); }},
-        {"ScaleToUniform", [] { return ScaleTo::create(1, 1.618f); },
+        {"RotateBy", [] { return Rotate::by(1, 450); },
+         [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 450); }},
+        {"RotateTo", [] { return Rotate::to(1, 270); }, [](const Node& n) { EXPECT_EQ(n.rotation(), 270); }},
+        {"ScaleToUniform", [] { return Scale::to(1, 1.618f); },
          [](const Node& n) {
-             EXPECT_EQ(n.getScaleX(), 1.618f);
-             EXPECT_EQ(n.getScaleY(), 1.618f);
+             EXPECT_EQ(n.scaleX(), 1.618f);
+             EXPECT_EQ(n.scaleY(), 1.618f);
          }},
-        {"ScaleToXY", [] { return ScaleTo::create(1, 0.1f, 3); },
+        {"ScaleToXY", [] { return Scale::to(1, 0.1f, 3); },
          [](const Node& n) {
-             EXPECT_EQ(n.getScaleX(), 0.1f);
-             EXPECT_EQ(n.getScaleY(), 3);
+             EXPECT_EQ(n.scaleX(), 0.1f);
+             EXPECT_EQ(n.scaleY(), 3);
          }},
-        {"ScaleBy", [] { return ScaleBy::create(1, 2, 0.5f); },
+        {"ScaleBy", [] { return Scale::by(1, 2, 0.5f); },
          [](const Node& n) {
-             EXPECT_FLOAT_EQ(n.getScaleX(), 3);
-             EXPECT_FLOAT_EQ(n.getScaleY(), 0.75f);
+             EXPECT_FLOAT_EQ(n.scaleX(), 3);
+             EXPECT_FLOAT_EQ(n.scaleY(), 0.75f);
          }},
-        {"FadeTo", [] { return FadeTo::create(1, 64); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 64); }},
-        {"FadeIn", [] { return FadeIn::create(1); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 255); }},
-        {"FadeOut", [] { return FadeOut::create(1); }, [](const Node& n) { EXPECT_EQ(n.getOpacity(), 0); }},
-        {"TintTo", [] { return TintTo::create(1, 255, 77, 0); },
+        {"FadeTo", [] { return Fade::to(1, 64); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 64); }},
+        {"FadeIn", [] { return Fade::in(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 255); }},
+        {"FadeOut", [] { return Fade::out(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 0); }},
+        {"TintTo", [] { return Tint::to(1, 255, 77, 0); },
          [](const Node& n) {
-             EXPECT_EQ(n.getColor(), (Color3B{255, 77, 0}));
-         }},
-        {"TintByClamps", [] { return TintBy::create(1, 200, -20, -300); },
-         [](const Node& n) {
-             EXPECT_EQ(n.getColor(), (Color3B{255, 130, 0}));
+             EXPECT_EQ(n.color(), (Rgb{255, 77, 0}));
          }},
         {"Blink", [] { return Blink::create(1, 7); }, [](const Node& n) { EXPECT_TRUE(n.isVisible()); }},
-        {"DelayTime", [] { return DelayTime::create(1); }, [](const Node& n) { EXPECT_EQ(n.getPosition(), kStart); }},
+        {"Delay", [] { return Delay::create(1); }, [](const Node& n) { EXPECT_EQ(n.position(), kStart); }},
         {"OrbitTurnFull", [] { return OrbitTurn::create(1, 0, 360); },
-         [](const Node& n) { EXPECT_EQ(n.getScaleX(), 1.5f); }},
+         [](const Node& n) { EXPECT_EQ(n.scaleX(), 1.5f); }},
         {"OrbitTurnHalfShowsTheBack", [] { return OrbitTurn::create(1, 0, 180); },
          [](const Node& n) {
-             EXPECT_EQ(n.getScaleX(), -1.5f);
-             EXPECT_EQ(n.getScaleY(), 1.5f);
+             EXPECT_EQ(n.scaleX(), -1.5f);
+             EXPECT_EQ(n.scaleY(), 1.5f);
          }},
         {"SequenceOfHalves",
          [] {
-             return Sequence::create(MoveBy::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, -50}));
+             return Sequence::create(Move::by(0.5f, {100, 0}), Move::by(0.5f, {0, -50}));
          },
          endsAtMoved},
-        {"SpawnTakesTheLongest",
+        {"TogetherTakesTheLongest",
          [] {
-             return Spawn::create(MoveBy::create(1, {100, -50}), FadeTo::create(0.25f, 0));
+             return Together::create(Move::by(1, {100, -50}), Fade::to(0.25f, 0));
          },
          [](const Node& n) {
              endsAtMoved(n);
-             EXPECT_EQ(n.getOpacity(), 0);
+             EXPECT_EQ(n.opacity(), 0);
          }},
         {"RepeatQuarters",
          [] {
-             return Repeat::create(MoveBy::create(0.25f, {25, -12.5f}), 4);
+             return Repeat::create(Move::by(0.25f, {25, -12.5f}), 4);
          },
          endsAtMoved},
-        {"EaseIn", [] { return movedBy([](auto a) { return EaseIn::create(a, 2.5f); }); }, endsAtMoved},
-        {"EaseOut", [] { return movedBy([](auto a) { return EaseOut::create(a, 3); }); }, endsAtMoved},
-        {"EaseInOut", [] { return movedBy([](auto a) { return EaseInOut::create(a, 2); }); }, endsAtMoved},
-        {"EaseSineIn", [] { return movedBy([](auto a) { return EaseSineIn::create(a); }); }, endsAtMoved},
-        {"EaseSineOut", [] { return movedBy([](auto a) { return EaseSineOut::create(a); }); }, endsAtMoved},
-        {"EaseSineInOut", [] { return movedBy([](auto a) { return EaseSineInOut::create(a); }); }, endsAtMoved},
-        {"EaseBackOut", [] { return movedBy([](auto a) { return EaseBackOut::create(a); }); }, endsAtMoved},
-        {"EaseBounceOut", [] { return movedBy([](auto a) { return EaseBounceOut::create(a); }); }, endsAtMoved},
+        {"EaseIn", [] { return movedBy([](auto a) { return Ease::in(a, 2.5f); }); }, endsAtMoved},
+        {"EaseOut", [] { return movedBy([](auto a) { return Ease::out(a, 3); }); }, endsAtMoved},
+        {"EaseSineOut", [] { return movedBy([](auto a) { return Ease::sineOut(a); }); }, endsAtMoved},
     };
     return cases;
 }
@@ -185,7 +176,7 @@ TEST_P(EveryAction, RunsSixtyStepsAndEndsOnItsExactValue)
     node->setScale(1.5f);
     node->setOpacity(kStartOpacity);
     node->setColor(kStartColor);
-    node->runAction(GetParam().make());
+    node->run(GetParam().make());
     step(59);
     EXPECT_TRUE(running()) << "done before its second was up";
     step();
@@ -202,27 +193,26 @@ TEST_F(Actions, PathsPassThroughTheirMiddlePoints)
 {
     struct Case {
         const char* name;
-        Ptr<ActionInterval> action;
+        Ptr<TimedAction> action;
         Vec2 atHalf; // relative to the start
     };
     const std::vector<Case> cases = {
-        {"line", MoveBy::create(1, {100, 40}), {50, 20}},
+        {"line", Move::by(1, {100, 40}), {50, 20}},
         // B(0.5) = (p0 + 3 c1 + 3 c2 + p3) / 8
-        {"bezier", BezierBy::create(1, {{0, 80}, {100, 80}, {100, 0}}), {50, 60}},
-        {"one jump peaks at its height", JumpBy::create(1, {200, 0}, 64, 1), {100, 64}},
-        {"two jumps are on the ground at half", JumpBy::create(1, {200, 0}, 64, 2), {100, 0}},
-        {"ease in rate 2 covers a quarter", EaseIn::create(MoveBy::create(1, {100, 0}), 2), {25, 0}},
-        {"ease out rate 2 covers sqrt(1/2)", EaseOut::create(MoveBy::create(1, {100, 0}), 2), {70.7107f, 0}},
-        {"ease in-out is half way at half", EaseInOut::create(MoveBy::create(1, {100, 0}), 3), {50, 0}},
-        {"sine out covers sin(45 degrees)", EaseSineOut::create(MoveBy::create(1, {100, 0})), {70.7107f, 0}},
+        {"bezier", Curve::by(1, {{0, 80}, {100, 80}, {100, 0}}), {50, 60}},
+        {"one jump peaks at its height", Jump::by(1, {200, 0}, 64, 1), {100, 64}},
+        {"two jumps are on the ground at half", Jump::by(1, {200, 0}, 64, 2), {100, 0}},
+        {"ease in rate 2 covers a quarter", Ease::in(Move::by(1, {100, 0}), 2), {25, 0}},
+        {"ease out rate 2 covers sqrt(1/2)", Ease::out(Move::by(1, {100, 0}), 2), {70.7107f, 0}},
+        {"sine out covers sin(45 degrees)", Ease::sineOut(Move::by(1, {100, 0})), {70.7107f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         node->setPosition(kStart);
-        node->runAction(c.action);
+        node->run(c.action);
         step(30);
         expectPosition(node, kStart + c.atHalf, 0.01f);
-        node->stopAllActions();
+        node->stopActions();
     }
 }
 
@@ -231,8 +221,8 @@ TEST_F(Actions, PathsPassThroughTheirMiddlePoints)
 TEST_F(Actions, TwoMovesOnOneNodeAddUp)
 {
     node->setPosition(0, 0);
-    node->runAction(MoveBy::create(1, {100, 0}));
-    node->runAction(JumpBy::create(0.5f, {0, 30}, 50, 2));
+    node->run(Move::by(1, {100, 0}));
+    node->run(Jump::by(0.5f, {0, 30}, 50, 2));
     step(60);
     expectPosition(node, {100, 30});
 }
@@ -241,9 +231,9 @@ TEST_F(Actions, APushDuringAMoveIsKept)
 {
     // Stands in for physics or game code moving the node while it rolls along a move.
     node->setPosition(0, 0);
-    node->runAction(MoveTo::create(1, {100, 100}));
+    node->run(Move::to(1, {100, 100}));
     step(30);
-    node->setPosition(node->getPosition() + Vec2{0, -40});
+    node->setPosition(node->position() + Vec2{0, -40});
     step(30);
     expectPosition(node, {100, 60});
 }
@@ -251,13 +241,13 @@ TEST_F(Actions, APushDuringAMoveIsKept)
 TEST_F(Actions, MoveToTakesItsDeltaFromThePositionAtStart)
 {
     node->setPosition(0, 0);
-    node->runAction(Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.5f, {100, 50})));
+    node->run(Sequence::create(Delay::create(0.5f), Move::to(0.5f, {100, 50})));
     step(15);
-    node->setPosition(80, 0); // before the MoveTo starts: it travels (20, 50) from here
+    node->setPosition(80, 0); // before the Move starts: it travels (20, 50) from here
     step(30);
     expectPosition(node, {90, 25});
     step(15);
-    EXPECT_EQ(node->getPosition(), (Vec2{100, 50}));
+    EXPECT_EQ(node->position(), (Vec2{100, 50}));
 }
 
 // --- rotation takes the short way ----------------------------------------------------------------
@@ -273,11 +263,11 @@ TEST_F(Actions, RotateToTurnsTheShortWayAndEndsOnTheTarget)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         node->setRotation(c.from);
-        node->runAction(RotateTo::create(1, c.to));
+        node->run(Rotate::to(1, c.to));
         step(30);
-        EXPECT_NEAR(node->getRotation(), c.atHalf, 1e-3f);
+        EXPECT_NEAR(node->rotation(), c.atHalf, 1e-3f);
         step(30);
-        EXPECT_EQ(node->getRotation(), c.to);
+        EXPECT_EQ(node->rotation(), c.to);
         EXPECT_FALSE(running());
     }
 }
@@ -287,9 +277,9 @@ TEST_F(Actions, RotateToTurnsTheShortWayAndEndsOnTheTarget)
 TEST_F(Actions, CallbacksInASequenceRunOnceAtTheirMoment)
 {
     std::vector<uint64_t> calls; // the frame count when each callback ran
-    auto record = [&] { calls.push_back(director()->getFrameCount()); };
-    const uint64_t first = director()->getFrameCount();
-    node->runAction(Sequence::create(CallFunc::create(record), DelayTime::create(1), CallFunc::create(record)));
+    auto record = [&] { calls.push_back(director()->frameCount()); };
+    const uint64_t first = director()->frameCount();
+    node->run(Sequence::create(Call::create(record), Delay::create(1), Call::create(record)));
     step();
     EXPECT_EQ(calls, (std::vector<uint64_t>{first}));
     step(58);
@@ -304,13 +294,13 @@ TEST_F(Actions, CallbacksInASequenceRunOnceAtTheirMoment)
 TEST_F(Actions, NestedSequencesRepeatsAndInstantsRunInOrderOnce)
 {
     std::string log;
-    auto mark = [&](char c) { return CallFunc::create([&log, c] { log += c; }); };
+    auto mark = [&](char c) { return Call::create([&log, c] { log += c; }); };
     node->setPosition(0, 0);
-    node->runAction(Sequence::create(
-        Sequence::create(mark('a'), Hide::create(), MoveBy::create(0.5f, {10, 0}), mark('b')),
+    node->run(Sequence::create(
+        Sequence::create(mark('a'), Hide::create(), Move::by(0.5f, {10, 0}), mark('b')),
         Repeat::create(mark('r'), 3),
-        Sequence::create(Sequence::create(DelayTime::create(0.25f), mark('c')), Show::create(), Place::create({5, 5})),
-        Repeat::create(Sequence::create(DelayTime::create(0.125f), mark('d')), 2)));
+        Sequence::create(Sequence::create(Delay::create(0.25f), mark('c')), Show::create(), Move::to(0, {5, 5})),
+        Repeat::create(Sequence::create(Delay::create(0.125f), mark('d')), 2)));
     step();
     EXPECT_EQ(log, "a");
     EXPECT_FALSE(node->isVisible());
@@ -319,7 +309,7 @@ TEST_F(Actions, NestedSequencesRepeatsAndInstantsRunInOrderOnce)
     step(15);
     EXPECT_EQ(log, "abrrrc");
     EXPECT_TRUE(node->isVisible());
-    EXPECT_EQ(node->getPosition(), (Vec2{5, 5}));
+    EXPECT_EQ(node->position(), (Vec2{5, 5}));
     step(7);
     EXPECT_EQ(log, "abrrrc");
     step(1); // 0.875 s
@@ -341,11 +331,11 @@ TEST_F(Actions, RepeatCountsItsPasses)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.times << " x " << c.passLength << " s");
         int calls = 0;
-        auto count = CallFunc::create([&] { ++calls; });
-        Ptr<ActionInterval> pass = c.passLength > 0
-                                       ? Ptr<ActionInterval>(Sequence::create(DelayTime::create(c.passLength), count))
-                                       : Ptr<ActionInterval>(count);
-        node->runAction(Repeat::create(pass, c.times));
+        auto count = Call::create([&] { ++calls; });
+        Ptr<TimedAction> pass = c.passLength > 0
+                                       ? Ptr<TimedAction>(Sequence::create(Delay::create(c.passLength), count))
+                                       : Ptr<TimedAction>(count);
+        node->run(Repeat::create(pass, c.times));
         const int frames = static_cast<int>(c.passLength * 60 * c.times + 0.5f);
         if (frames > 1) {
             step(frames - 1);
@@ -365,32 +355,32 @@ TEST_F(Actions, RepeatForeverKeepsItsRhythmUntilStopped)
     // gives 90 passes in 10 s (rounding every pass up to 7 frames would give 85).
     int calls = 0;
     node->setOpacity(64);
-    node->runAction(RepeatForever::create(
-        Sequence::create(FadeTo::create(0.06f, 255), FadeTo::create(0.05f, 64), CallFunc::create([&] { ++calls; }))));
+    node->run(Forever::create(
+        Sequence::create(Fade::to(0.06f, 255), Fade::to(0.05f, 64), Call::create([&] { ++calls; }))));
     step(600);
     EXPECT_EQ(calls, 90);
     EXPECT_TRUE(running());
-    node->stopAllActions();
-    const uint8_t opacityAtStop = node->getOpacity();
+    node->stopActions();
+    const uint8_t opacityAtStop = node->opacity();
     step(60);
     EXPECT_EQ(calls, 90);
-    EXPECT_EQ(node->getOpacity(), opacityAtStop);
+    EXPECT_EQ(node->opacity(), opacityAtStop);
 }
 
 TEST_F(Actions, SpawnFinishesShortActionsEarlyAndRunsInstantsOnce)
 {
     int calls = 0;
     node->setPosition(0, 0);
-    node->runAction(
-        Spawn::create(MoveBy::create(1, {60, 0}), FadeTo::create(0.5f, 0), CallFunc::create([&] { ++calls; })));
+    node->run(
+        Together::create(Move::by(1, {60, 0}), Fade::to(0.5f, 0), Call::create([&] { ++calls; })));
     step();
     EXPECT_EQ(calls, 1);
     step(29);
-    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->opacity(), 0);
     expectPosition(node, {30, 0});
     node->setOpacity(200); // the finished fade no longer touches it
     step(30);
-    EXPECT_EQ(node->getOpacity(), 200);
+    EXPECT_EQ(node->opacity(), 200);
     expectPosition(node, {60, 0});
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(running());
@@ -403,7 +393,7 @@ TEST_F(Actions, BlinkTogglesAndGivesBackTheVisibilityItFound)
     for (const bool visibleAtStart : {true, false}) {
         SCOPED_TRACE(visibleAtStart ? "visible" : "hidden");
         node->setVisible(visibleAtStart);
-        node->runAction(Blink::create(1, 4));
+        node->run(Blink::create(1, 4));
         int changes = 0;
         bool last = node->isVisible();
         for (int i = 0; i < 59; ++i) {
@@ -416,21 +406,21 @@ TEST_F(Actions, BlinkTogglesAndGivesBackTheVisibilityItFound)
         EXPECT_EQ(node->isVisible(), visibleAtStart);
 
         // Stopped half way through a hidden phase, it still gives the visibility back.
-        node->runAction(Blink::create(1, 1));
+        node->run(Blink::create(1, 1));
         step(10);
         EXPECT_FALSE(node->isVisible());
-        node->stopAllActions();
+        node->stopActions();
         EXPECT_EQ(node->isVisible(), visibleAtStart);
     }
 }
 
 TEST_F(Actions, VisibilityInstantsRunOnTheirFirstStep)
 {
-    node->runAction(Hide::create());
+    node->run(Hide::create());
     EXPECT_TRUE(node->isVisible());
     step();
     EXPECT_FALSE(node->isVisible());
-    node->runAction(Repeat::create(ToggleVisibility::create(), 3));
+    node->run(Repeat::create(Sequence::create(Show::create(), Hide::create(), Show::create()), 3));
     step();
     EXPECT_TRUE(node->isVisible());
     EXPECT_FALSE(running());
@@ -445,20 +435,20 @@ TEST_F(Actions, OrbitTurnNarrowsToAnEdgeAndComposesWithAScale)
     for (const bool turnFirst : {true, false}) {
         SCOPED_TRACE(turnFirst ? "turn first" : "scale first");
         node->setScale(1);
-        Ptr<ActionInterval> turn = OrbitTurn::create(1.2f, 0, 360);
-        Ptr<ActionInterval> grow = ScaleTo::create(1.2f, 2);
-        node->runAction(turnFirst ? Spawn::create(turn, grow) : Spawn::create(grow, turn));
+        Ptr<TimedAction> turn = OrbitTurn::create(1.2f, 0, 360);
+        Ptr<TimedAction> grow = Scale::to(1.2f, 2);
+        node->run(turnFirst ? Together::create(turn, grow) : Together::create(grow, turn));
         step(12); // 0.2 s: 60°, scale 1 + 1/6
         const float scaleNow = 1 + 1.0f / 6;
-        EXPECT_NEAR(node->getScaleY(), scaleNow, 1e-4f);
-        EXPECT_NEAR(node->getScaleX(), scaleNow / 2, 1e-4f);
+        EXPECT_NEAR(node->scaleY(), scaleNow, 1e-4f);
+        EXPECT_NEAR(node->scaleX(), scaleNow / 2, 1e-4f);
         step(6); // 90°
-        EXPECT_NEAR(node->getScaleX(), 0, 1e-4f);
+        EXPECT_NEAR(node->scaleX(), 0, 1e-4f);
         step(18); // 180°: the back shows, mirrored
-        EXPECT_NEAR(node->getScaleX(), -node->getScaleY(), 1e-4f);
+        EXPECT_NEAR(node->scaleX(), -node->scaleY(), 1e-4f);
         step(36);
-        EXPECT_EQ(node->getScaleX(), 2);
-        EXPECT_EQ(node->getScaleY(), 2);
+        EXPECT_EQ(node->scaleX(), 2);
+        EXPECT_EQ(node->scaleY(), 2);
         EXPECT_FALSE(running());
     }
 }
@@ -481,14 +471,14 @@ TEST_F(Actions, RemoveSelfCleansUpTheNodeAndLetsItGo)
         scene->addChild(t);
     }
     int timerCalls = 0;
-    raw->schedule([&](float) { ++timerCalls; }, 0, "tick");
-    raw->runAction(RepeatForever::create(RotateBy::create(1, 90)));
-    raw->runAction(Sequence::create(DelayTime::create(0.5f), RemoveSelf::create(),
-                                    CallFunc::create([] { ADD_FAILURE() << "ran after its target was cleaned up"; })));
+    raw->startTimer([&](float) { ++timerCalls; }, 0, "tick");
+    raw->run(Forever::create(Rotate::by(1, 90)));
+    raw->run(Sequence::create(Delay::create(0.5f), Remove::create(),
+                                    Call::create([] { ADD_FAILURE() << "ran after its target was cleaned up"; })));
     step(29);
-    EXPECT_EQ(scene->getChildren().size(), 2u);
+    EXPECT_EQ(scene->children().size(), 2u);
     step();
-    EXPECT_EQ(scene->getChildren().size(), 1u);
+    EXPECT_EQ(scene->children().size(), 1u);
     const int callsAtRemoval = timerCalls;
     step(30);
     EXPECT_EQ(timerCalls, callsAtRemoval);
@@ -499,37 +489,37 @@ TEST_F(Actions, ACallbackThatStopsEveryActionOfItsTargetEndsThemAll)
 {
     int after = 0;
     node->setPosition(0, 0);
-    node->runAction(MoveBy::create(1, {100, 0}));
-    node->runAction(
-        Spawn::create(RotateBy::create(1, 90), Sequence::create(DelayTime::create(0.25f),
-                                                                CallFuncN::create([](Node* n) { n->stopAllActions(); }),
-                                                                CallFunc::create([&] { ++after; }))));
+    node->run(Move::by(1, {100, 0}));
+    node->run(
+        Together::create(Rotate::by(1, 90), Sequence::create(Delay::create(0.25f),
+                                                                Call::create([this] { node->stopActions(); }),
+                                                                Call::create([&] { ++after; }))));
     step(15);
     EXPECT_FALSE(running());
-    const Vec2 stoppedAt = node->getPosition();
-    const float rotationAt = node->getRotation();
+    const Vec2 stoppedAt = node->position();
+    const float rotationAt = node->rotation();
     step(60);
     EXPECT_EQ(after, 0);
-    EXPECT_EQ(node->getPosition(), stoppedAt);
-    EXPECT_EQ(node->getRotation(), rotationAt);
+    EXPECT_EQ(node->position(), stoppedAt);
+    EXPECT_EQ(node->rotation(), rotationAt);
 }
 
 TEST_F(Actions, ACallbackMayRemoveItsTargetFromInsideAnyComposite)
 {
-    using Wrap = std::function<Ptr<Action>(Ptr<ActionInterval>)>;
+    using Wrap = std::function<Ptr<Action>(Ptr<TimedAction>)>;
     const std::vector<std::pair<const char*, Wrap>> wrappers = {
         {"sequence",
-         [](Ptr<ActionInterval> a) { return Sequence::create(DelayTime::create(0.1f), a, Hide::create()); }},
-        {"spawn",
-         [](Ptr<ActionInterval> a) {
-             return Spawn::create(MoveBy::create(1, {1, 1}), a);
+         [](Ptr<TimedAction> a) { return Sequence::create(Delay::create(0.1f), a, Hide::create()); }},
+        {"together",
+         [](Ptr<TimedAction> a) {
+             return Together::create(Move::by(1, {1, 1}), a);
          }},
         {"repeat",
-         [](Ptr<ActionInterval> a) { return Repeat::create(Sequence::create(DelayTime::create(0.1f), a), 5); }},
+         [](Ptr<TimedAction> a) { return Repeat::create(Sequence::create(Delay::create(0.1f), a), 5); }},
         {"forever",
-         [](Ptr<ActionInterval> a) { return RepeatForever::create(Sequence::create(DelayTime::create(0.1f), a)); }},
+         [](Ptr<TimedAction> a) { return Forever::create(Sequence::create(Delay::create(0.1f), a)); }},
         {"eased",
-         [](Ptr<ActionInterval> a) { return EaseOut::create(Sequence::create(DelayTime::create(0.1f), a), 2); }},
+         [](Ptr<TimedAction> a) { return Ease::out(Sequence::create(Delay::create(0.1f), a), 2); }},
     };
     for (const auto& [name, wrap] : wrappers) {
         SCOPED_TRACE(name);
@@ -541,10 +531,10 @@ TEST_F(Actions, ACallbackMayRemoveItsTargetFromInsideAnyComposite)
             scene->addChild(t);
         }
         int calls = 0;
-        raw->runAction(FadeOut::create(2));
-        raw->runAction(wrap(CallFuncN::create([&](Node* n) {
+        raw->run(Fade::out(2));
+        raw->run(wrap(Call::create([&] {
             ++calls;
-            n->removeFromParent(true);
+            raw->detach(true);
         })));
         step(30);
         EXPECT_EQ(calls, 1);
@@ -554,14 +544,14 @@ TEST_F(Actions, ACallbackMayRemoveItsTargetFromInsideAnyComposite)
 
 TEST_F(Actions, ActionsLetGoOfTheirTargetWhenTheyEnd)
 {
-    const int owners = node->getReferenceCount();
-    node->runAction(Sequence::create(MoveBy::create(0.5f, {1, 0}), CallFunc::create([] {})));
-    Action* forever = node->runAction(RepeatForever::create(RotateBy::create(1, 10)));
-    EXPECT_GT(node->getReferenceCount(), owners);
+    const int owners = node->refCount();
+    node->run(Sequence::create(Move::by(0.5f, {1, 0}), Call::create([] {})));
+    Action* forever = node->run(Forever::create(Rotate::by(1, 10)));
+    EXPECT_GT(node->refCount(), owners);
     step(30);
-    node->stopAction(forever);
+    node->cancelAction(forever);
     step();
-    EXPECT_EQ(node->getReferenceCount(), owners);
+    EXPECT_EQ(node->refCount(), owners);
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-app-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(dir);
-        engine::UserDefault::getInstance()->setFilePath(dir + "/settings.json");
+        engine::Files::instance()->setWritableDir(dir);
+        engine::SettingsStore::instance()->useFile(dir + "/settings.json");
         director()->reset();
-        director()->setWinSizeForTesting({720, 1280});
+        director()->setWindowSizeForTests({720, 1280});
         NativeController::setHost(std::make_unique<DesktopHost>());
         engine::setLogSink([this](const std::string& line) {
             std::lock_guard lock(mLogMutex);
@@ -52,7 +52,7 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    static engine::Director* director() { return engine::Director::instance(); }
     static void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)

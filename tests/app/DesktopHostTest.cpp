@@ -22,12 +22,12 @@ public:
     bool init() override
     {
         if (!Screen::init()) return false;
-        auto touch = engine::EventListenerTouchOneByOne::create();
-        touch->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        auto touch = engine::TouchListener::create();
+        touch->onBegan = [this](engine::Touch*, engine::Event*) {
             ++touches;
             return true;
         };
-        engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        engine::Director::instance()->events()->addListener(touch, this);
         AppScreens::addBackKeyListener(this, [this] { ++backs; });
         return true;
     }
@@ -41,8 +41,8 @@ protected:
     {
         AppTest::SetUp();
         engine::Ptr<engine::Scene> scene = GiftScreen::createScene();
-        screen = dynamic_cast<GiftScreen*>(scene->getChildren().front().get());
-        director()->runWithScene(scene);
+        screen = dynamic_cast<GiftScreen*>(scene->children().front().get());
+        director()->runFirstScene(scene);
     }
     void TearDown() override
     {
@@ -51,8 +51,8 @@ protected:
     }
     static void tap()
     {
-        director()->getEventDispatcher()->dispatchTouchBegan({360, 640});
-        director()->getEventDispatcher()->dispatchTouchEnded({360, 640});
+        director()->events()->sendTouchBegan({360, 640});
+        director()->events()->sendTouchEnded({360, 640});
     }
     json readJson(const std::string& name) const { return json::parse(readFile(path(name)), nullptr, false); }
 
@@ -209,10 +209,10 @@ TEST_F(DesktopHostTest, TheBannerCoversTheBottom200DesignUnitsAcrossScreenChange
     NativeController::showAdmobBanner();
     NativeController::showAdmobBanner();
     ASSERT_TRUE(desktopHost().isBannerShown());
-    engine::Node* overlay = director()->getOverlayNode();
+    engine::Node* overlay = director()->overlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_EQ(overlay->getChildren().size(), 1u) << "showing twice shows one banner";
-    const engine::Rect banner = overlay->getChildren().front()->getBoundingBox();
+    ASSERT_EQ(overlay->children().size(), 1u) << "showing twice shows one banner";
+    const engine::Rect banner = overlay->children().front()->bounds();
     EXPECT_FLOAT_EQ(banner.origin.y, 0);
     EXPECT_FLOAT_EQ(banner.size.width, 720);
     EXPECT_FLOAT_EQ(banner.size.height, 112.5f); // 200 design units on a 720-wide window
@@ -225,7 +225,7 @@ TEST_F(DesktopHostTest, TheBannerCoversTheBottom200DesignUnitsAcrossScreenChange
 
     NativeController::hideAdmobBanner();
     EXPECT_FALSE(desktopHost().isBannerShown());
-    EXPECT_TRUE(director()->getOverlayNode()->getChildren().empty());
+    EXPECT_TRUE(director()->overlay()->children().empty());
 }
 
 TEST_F(DesktopHostTest, ARewardedVideoPlaysThenATapClosesItAndTheScreenGrantsTheGift)
@@ -242,7 +242,7 @@ TEST_F(DesktopHostTest, ARewardedVideoPlaysThenATapClosesItAndTheScreenGrantsThe
 
     stepSeconds(DesktopHost::kVideoSeconds - 1);
     tap();
-    director()->getEventDispatcher()->dispatchKeyReleased(engine::KeyCode::Escape);
+    director()->events()->sendKeyReleased(engine::Key::Escape);
     step();
     EXPECT_TRUE(desktopHost().isFullScreenAdShown()) << "the video cannot be closed while it plays";
     EXPECT_EQ(screen->touches, 0) << "the screen under the video hears no touch";
@@ -266,7 +266,7 @@ TEST_F(DesktopHostTest, AnInterstitialClosesOnATapOrTheBackKeyAndGrantsNothing)
         ASSERT_TRUE(desktopHost().isFullScreenAdShown());
         step();
         if (byKey)
-            director()->getEventDispatcher()->dispatchKeyReleased(engine::KeyCode::Backspace);
+            director()->events()->sendKeyReleased(engine::Key::Backspace);
         else
             tap();
         step();
@@ -279,19 +279,19 @@ TEST_F(DesktopHostTest, AnInterstitialClosesOnATapOrTheBackKeyAndGrantsNothing)
 
 TEST_F(DesktopHostTest, AVideoClosingOnAnyScreenRestartsTheFrameLoop)
 {
-    director()->runWithScene(engine::Scene::create());
+    director()->runFirstScene(engine::Scene::create());
     step();
     screen = nullptr;
-    director()->stopAnimation();
+    director()->stopFrameLoop();
     NativeController::closeVideoShowCoin();
-    EXPECT_TRUE(director()->isAnimating()) << "also on a scene without a screen layer";
+    EXPECT_TRUE(director()->frameLoopRunning()) << "also on a scene without a screen layer";
 }
 
 TEST_F(DesktopHostTest, ClosingTheAppEndsTheFrameLoop)
 {
-    EXPECT_FALSE(director()->isEndRequested());
+    EXPECT_FALSE(director()->endRequested());
     NativeController::androidExit();
-    EXPECT_TRUE(director()->isEndRequested());
+    EXPECT_TRUE(director()->endRequested());
 }
 
 } // namespace

@@ -39,8 +39,8 @@ protected:
 TEST_F(ScreenTest, CreateSceneHoldsTheNewLayerAloneAndSharedSceneIsTheNewestLayer)
 {
     engine::Ptr<engine::Scene> first = SampleScreen::createScene();
-    ASSERT_EQ(first->getChildren().size(), 1u);
-    auto* firstLayer = dynamic_cast<SampleScreen*>(first->getChildren().front().get());
+    ASSERT_EQ(first->children().size(), 1u);
+    auto* firstLayer = dynamic_cast<SampleScreen*>(first->children().front().get());
     ASSERT_NE(firstLayer, nullptr);
     EXPECT_EQ(firstLayer->sharedDuringSetUp, firstLayer) << "set before set-up, so set-up can use it";
 
@@ -55,13 +55,13 @@ TEST_F(ScreenTest, CreateSceneHoldsTheNewLayerAloneAndSharedSceneIsTheNewestLaye
     EXPECT_EQ(SampleScreen::sharedScene(), second.get());
     engine::Ptr<engine::Scene> empty = SampleScreen::createScene();
     ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(empty->getChildren().empty());
+    EXPECT_TRUE(empty->children().empty());
 }
 
 TEST_F(ScreenTest, AScreenChangeFadesThroughWhiteForAQuarterSecondAndReleasesTheOldScreen)
 {
     const int before = gLayersAlive;
-    director()->runWithScene(SampleScreen::createScene());
+    director()->runFirstScene(SampleScreen::createScene());
     step();
     EXPECT_EQ(gLayersAlive, before + 1);
 
@@ -71,35 +71,35 @@ TEST_F(ScreenTest, AScreenChangeFadesThroughWhiteForAQuarterSecondAndReleasesThe
     next = nullptr;
     EXPECT_EQ(gLayersAlive, before + 2);
     step(14); // 0.233 s
-    EXPECT_TRUE(director()->isInTransition());
+    EXPECT_TRUE(director()->inTransition());
     EXPECT_EQ(gLayersAlive, before + 2) << "both screens live while the fade runs";
     step(1); // 0.25 s
-    EXPECT_FALSE(director()->isInTransition());
-    EXPECT_EQ(director()->getRunningScene(), nextScene);
+    EXPECT_FALSE(director()->inTransition());
+    EXPECT_EQ(director()->runningScene(), nextScene);
     EXPECT_EQ(gLayersAlive, before + 1) << "the replaced screen is gone: scenes are never stacked";
 }
 
 TEST_F(ScreenTest, TheBackKeyActsOnReleaseOfEscapeBackOrBackspaceOnly)
 {
     struct Case {
-        engine::KeyCode key;
+        engine::Key key;
         bool acts;
     };
-    const Case cases[] = {{engine::KeyCode::Escape, true},    {engine::KeyCode::Back, true},
-                          {engine::KeyCode::Backspace, true}, {engine::KeyCode::Enter, false},
-                          {engine::KeyCode::Space, false},    {engine::KeyCode::Left, false},
-                          {engine::KeyCode::Other, false}};
+    const Case cases[] = {{engine::Key::Escape, true},    {engine::Key::Back, true},
+                          {engine::Key::Backspace, true}, {engine::Key::Enter, false},
+                          {engine::Key::Space, false},    {engine::Key::Left, false},
+                          {engine::Key::Other, false}};
     engine::Ptr<engine::Scene> scene = SampleScreen::createScene();
-    director()->runWithScene(scene);
+    director()->runFirstScene(scene);
     int backs = 0;
-    AppScreens::addBackKeyListener(scene->getChildren().front().get(), [&backs] { ++backs; });
-    engine::EventDispatcher* events = director()->getEventDispatcher();
+    AppScreens::addBackKeyListener(scene->children().front().get(), [&backs] { ++backs; });
+    engine::EventDispatcher* events = director()->events();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key));
         backs = 0;
-        events->dispatchKeyPressed(c.key);
+        events->sendKeyPressed(c.key);
         EXPECT_EQ(backs, 0) << "a press alone does nothing";
-        events->dispatchKeyReleased(c.key);
+        events->sendKeyReleased(c.key);
         EXPECT_EQ(backs, c.acts ? 1 : 0);
     }
 }
@@ -108,11 +108,11 @@ TEST_F(ScreenTest, ALayerOutsideTheRunningSceneHearsNoBackKey)
 {
     engine::Ptr<engine::Scene> shown = SampleScreen::createScene();
     engine::Ptr<engine::Scene> hidden = SampleScreen::createScene();
-    director()->runWithScene(shown);
+    director()->runFirstScene(shown);
     int shownBacks = 0, hiddenBacks = 0;
-    AppScreens::addBackKeyListener(shown->getChildren().front().get(), [&] { ++shownBacks; });
-    AppScreens::addBackKeyListener(hidden->getChildren().front().get(), [&] { ++hiddenBacks; });
-    director()->getEventDispatcher()->dispatchKeyReleased(engine::KeyCode::Escape);
+    AppScreens::addBackKeyListener(shown->children().front().get(), [&] { ++shownBacks; });
+    AppScreens::addBackKeyListener(hidden->children().front().get(), [&] { ++hiddenBacks; });
+    director()->events()->sendKeyReleased(engine::Key::Escape);
     EXPECT_EQ(shownBacks, 1);
     EXPECT_EQ(hiddenBacks, 0);
 }

@@ -2,7 +2,7 @@
 
 #include "app/LocalizedString.h"
 #include "engine/Device.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 
 #include <fstream>
 #include <string>
@@ -17,20 +17,20 @@ protected:
     void SetUp() override
     {
         DataTest::SetUp();
-        mSavedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        mSavedPaths = engine::Files::instance()->searchDirs();
         LocalizedText::resetForTesting();
     }
     void TearDown() override
     {
         LocalizedText::resetForTesting();
         engine::Device::setLanguageOverride("");
-        engine::FileUtils::getInstance()->setSearchPaths(mSavedPaths);
+        engine::Files::instance()->setSearchDirs(mSavedPaths);
         DataTest::TearDown();
     }
     // Reads texts from one fixture folder only, as if it were the whole asset tree.
     static void useTexts(const std::string& root, const std::string& language)
     {
-        engine::FileUtils::getInstance()->setSearchPaths({root});
+        engine::Files::instance()->setSearchDirs({root});
         engine::Device::setLanguageOverride(language);
         LocalizedText::resetForTesting();
     }
@@ -88,7 +88,7 @@ TEST_F(LocalizedStringTest, LanguageFolderJoinsTheSearchPathsForPictures)
 {
     useTexts(kStrings + "languages", "ja");
     LocalizedString("Greeting", "Greeting");
-    const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    const auto& paths = engine::Files::instance()->searchDirs();
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths.back(), kStrings + "languages/ja.lproj/");
 }

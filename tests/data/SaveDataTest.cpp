@@ -26,7 +26,7 @@ TEST_F(SaveDataTest, SavedValuesSurviveReloadingTheStoreFile)
     SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
     SaveData::saveBool(UDKEY_NOTIFICATION_SET, true);
 
-    engine::UserDefault::getInstance()->setFilePath((mDir / "settings.json").string());
+    engine::SettingsStore::instance()->useFile((mDir / "settings.json").string());
 
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 123);
     EXPECT_EQ(SaveData::loadFloat(UDKEY_NEW_HERO_TIME), 1.5f);
@@ -50,7 +50,7 @@ TEST_F(SaveDataTest, FirstLaunchWritesTheStartingValuesInOrder)
     EXPECT_EQ(writes, expectedOrder);
 
     // Read back from the file, not from memory.
-    engine::UserDefault::getInstance()->setFilePath((mDir / "settings.json").string());
+    engine::SettingsStore::instance()->useFile((mDir / "settings.json").string());
     EXPECT_TRUE(SaveData::loadBool(UDKEY_APP_LAUNCHED));
     EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_BGM));
     EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_SE));

@@ -16,7 +16,7 @@ protected:
         SqlMgr::destroyInstance();
         DataTest::TearDown();
     }
-    static SqlMgr& db() { return *SqlMgr::getInstance(); }
+    static SqlMgr& db() { return *SqlMgr::instance(); }
 
     static std::vector<int> scoresOf(const std::vector<SqlMgr::Score>& rows)
     {

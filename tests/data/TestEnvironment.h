@@ -2,8 +2,8 @@
 // temporary directory, a seeded random source and a clock that stands still.
 #pragma once
 
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/Files.h"
+#include "engine/SettingsStore.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv_data_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(mDir.string());
-        engine::UserDefault::getInstance()->setFilePath((mDir / "settings.json").string());
+        engine::Files::instance()->setWritableDir(mDir.string());
+        engine::SettingsStore::instance()->useFile((mDir / "settings.json").string());
         UtilitiesFunc::setRandomSeed(20160305);
         UtilitiesFunc::setNowOverride(1457161449); // 2016-03-05 07:04:09 UTC
     }

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Files.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 
@@ -15,10 +15,10 @@
 
 namespace {
 
-using engine::Color3B;
+using engine::Rgb;
 using Key = std::tuple<int, int, int>;
 
-Key keyOf(Color3B c)
+Key keyOf(Rgb c)
 {
     return {c.r, c.g, c.b};
 }
@@ -27,13 +27,13 @@ class PaletteTest : public DataTest {};
 
 struct RainbowCase {
     const char* name;
-    std::vector<Color3B> avoided;
-    std::vector<Color3B> expected;
+    std::vector<Rgb> avoided;
+    std::vector<Rgb> expected;
 };
 
 TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
 {
-    const Color3B red = UtilitiesColor::rainbowRed(), yellow = UtilitiesColor::rainbowYellow(),
+    const Rgb red = UtilitiesColor::rainbowRed(), yellow = UtilitiesColor::rainbowYellow(),
                   green = UtilitiesColor::rainbowGreen(), blue = UtilitiesColor::rainbowBlue(),
                   purple = UtilitiesColor::rainbowPurple(), pink = UtilitiesColor::rainbowPink();
     const RainbowCase cases[] = {
@@ -47,7 +47,7 @@ TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
     for (const RainbowCase& c : cases) {
         std::map<Key, int> counts;
         for (int i = 0; i < kDraws; ++i) {
-            Color3B drawn;
+            Rgb drawn;
             if (c.avoided.empty())
                 drawn = UtilitiesColor::rainbowRandom();
             else if (c.avoided.size() == 1)
@@ -58,7 +58,7 @@ TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
         }
         ASSERT_EQ(counts.size(), c.expected.size()) << c.name;
         const double share = double(kDraws) / double(c.expected.size());
-        for (const Color3B& colour : c.expected) {
+        for (const Rgb& colour : c.expected) {
             EXPECT_NEAR(counts[keyOf(colour)], share, share * 0.06) << c.name;
         }
     }
@@ -279,14 +279,14 @@ protected:
         DataTest::SetUp();
         writeSilentWav((mDir / "music_a.wav").string());
         writeSilentWav((mDir / "music_b.wav").string());
-        mSavedPaths = engine::FileUtils::getInstance()->getSearchPaths();
-        engine::FileUtils::getInstance()->addSearchPath(mDir.string());
-        engine::AudioEngine::getInstance()->resetCalls();
+        mSavedPaths = engine::Files::instance()->searchDirs();
+        engine::Files::instance()->addSearchDir(mDir.string());
+        engine::AudioPlayer::instance()->resetCalls();
     }
     void TearDown() override
     {
-        engine::AudioEngine::getInstance()->stopBackgroundMusic(true);
-        engine::FileUtils::getInstance()->setSearchPaths(mSavedPaths);
+        engine::AudioPlayer::instance()->stopMusic(true);
+        engine::Files::instance()->setSearchDirs(mSavedPaths);
         DataTest::TearDown();
     }
     std::vector<std::string> mSavedPaths;
@@ -297,7 +297,7 @@ TEST_F(SoundTest, SwitchedOffSoundCallsDoNothing)
     UtilitiesFunc::playBgm("music_a.wav", false);
     UtilitiesFunc::playSe("se_card.mp3", false);
     UtilitiesFunc::stopBgm(false);
-    const auto& calls = engine::AudioEngine::getInstance()->calls();
+    const auto& calls = engine::AudioPlayer::instance()->calls();
     EXPECT_EQ(calls.playMusic, 0);
     EXPECT_EQ(calls.playEffect, 0);
     EXPECT_EQ(calls.stopMusic, 0);
@@ -305,16 +305,16 @@ TEST_F(SoundTest, SwitchedOffSoundCallsDoNothing)
 
 TEST_F(SoundTest, MusicAlreadyPlayingIsNeverRestarted)
 {
-    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    engine::AudioPlayer* audio = engine::AudioPlayer::instance();
     UtilitiesFunc::playBgm("music_a.wav", true);
-    ASSERT_TRUE(audio->isBackgroundMusicPlaying()) << "the dummy audio driver should play music";
+    ASSERT_TRUE(audio->isMusicPlaying()) << "the dummy audio driver should play music";
     UtilitiesFunc::playBgm("music_a.wav", true);
     UtilitiesFunc::playBgm("music_b.wav", true);
     EXPECT_EQ(audio->calls().playMusic, 1);
     EXPECT_EQ(audio->calls().lastMusic, "music_a.wav");
 
     UtilitiesFunc::stopBgm(true);
-    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_FALSE(audio->isMusicPlaying());
     EXPECT_EQ(audio->calls().stopMusic, 1);
     UtilitiesFunc::stopBgm(true); // nothing playing: no second stop
     EXPECT_EQ(audio->calls().stopMusic, 1);
@@ -328,8 +328,8 @@ TEST_F(SoundTest, EffectsPlayOncePerCall)
 {
     UtilitiesFunc::playSe("se_star.mp3", true);
     UtilitiesFunc::playSe("se_over.mp3", true);
-    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().playEffect, 2);
-    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().lastEffect, "se_over.mp3");
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 2);
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastEffect, "se_over.mp3");
 }
 
 } // namespace

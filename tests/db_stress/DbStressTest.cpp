@@ -2,7 +2,7 @@
 // what the result overlay does (open, insert, read the game's rows, trim them, close), all within
 // the same few "seconds" so that ids collide. Built alone under ThreadSanitizer to prove that the
 // connection is never used by two threads at once and that no row is lost.
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "history/SqlMgr.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +26,10 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv_db_stress_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(mDir.string());
+        engine::Files::instance()->setWritableDir(mDir.string());
         SqlMgr::Session session;
         ASSERT_TRUE(session.isOpen());
-        ASSERT_TRUE(SqlMgr::getInstance()->createTable());
+        ASSERT_TRUE(SqlMgr::instance()->createTable());
     }
     void TearDown() override
     {
@@ -43,7 +43,7 @@ protected:
 // One saver: every row goes in with an id of the same second, like results saved in a burst.
 void saveRows(int gameId, int* failures)
 {
-    SqlMgr* db = SqlMgr::getInstance();
+    SqlMgr* db = SqlMgr::instance();
     for (int i = 0; i < kRowsPerThread; ++i) {
         const bool opened = db->openSql();
         const bool inserted = db->insertData(kSameSecond + i % 3, "", gameId, i, "20160305070409");
@@ -61,7 +61,7 @@ TEST_F(DbStressTest, TwoThreadsSavingAtOnceLoseNoRow)
     // The main thread reads meanwhile, as the ranking screen would.
     for (int i = 0; i < 50; ++i) {
         SqlMgr::Session session;
-        SqlMgr::getInstance()->selectDataByGameId(1);
+        SqlMgr::instance()->selectDataByGameId(1);
     }
     a.join();
     b.join();
@@ -70,7 +70,7 @@ TEST_F(DbStressTest, TwoThreadsSavingAtOnceLoseNoRow)
     EXPECT_EQ(failuresB, 0);
 
     SqlMgr::Session session;
-    const auto all = SqlMgr::getInstance()->selectAllData();
+    const auto all = SqlMgr::instance()->selectAllData();
     EXPECT_EQ(all.size(), size_t(2 * kRowsPerThread));
     std::set<int> ids;
     for (const auto& row : all)
@@ -79,7 +79,7 @@ TEST_F(DbStressTest, TwoThreadsSavingAtOnceLoseNoRow)
 
     for (int game : {1, 2}) {
         std::set<int> scores;
-        for (const auto& row : SqlMgr::getInstance()->selectDataByGameId(game))
+        for (const auto& row : SqlMgr::instance()->selectDataByGameId(game))
             scores.insert(row.score);
         EXPECT_EQ(scores.size(), size_t(kRowsPerThread)) << "game " << game;
     }
@@ -87,7 +87,7 @@ TEST_F(DbStressTest, TwoThreadsSavingAtOnceLoseNoRow)
 
 TEST_F(DbStressTest, ACloseFromAnotherThreadLeavesTheOwnersConnectionAlone)
 {
-    SqlMgr* db = SqlMgr::getInstance();
+    SqlMgr* db = SqlMgr::instance();
     ASSERT_TRUE(db->openSql());
     bool strangerClosed = true;
     std::thread stranger([&] { strangerClosed = db->closeSql(); });

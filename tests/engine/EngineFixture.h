@@ -12,16 +12,16 @@ protected:
     void SetUp() override
     {
         director()->reset();
-        director()->setWinSizeForTesting({720, 1280});
+        director()->setWindowSizeForTests({720, 1280});
         scene = engine::Scene::create();
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
     }
     void TearDown() override
     {
         scene = nullptr;
         director()->reset();
     }
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    static engine::Director* director() { return engine::Director::instance(); }
     static void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i) director()->advance(kStep);

@@ -6,16 +6,16 @@ using namespace engine;
 
 namespace {
 
-Ptr<EventListenerTouchOneByOne> recorder(std::vector<std::string>& log, const std::string& name, bool claim,
+Ptr<TouchListener> recorder(std::vector<std::string>& log, const std::string& name, bool claim,
                                          bool swallow)
 {
-    auto l = EventListenerTouchOneByOne::create();
-    l->setSwallowTouches(swallow);
-    l->onTouchBegan = [&log, name, claim](Touch*, Event*) {
+    auto l = TouchListener::create();
+    l->setSwallowing(swallow);
+    l->onBegan = [&log, name, claim](Touch*, Event*) {
         log.push_back(name + " began");
         return claim;
     };
-    l->onTouchEnded = [&log, name](Touch*, Event*) { log.push_back(name + " ended"); };
+    l->onEnded = [&log, name](Touch*, Event*) { log.push_back(name + " ended"); };
     return l;
 }
 
@@ -28,19 +28,19 @@ TEST_F(EngineTest, TouchesGoTopMostFirstAndASwallowedTouchReachesNoOneBelow)
     scene->addChild(below, 1);
     scene->addChild(above, 2);
     above->addChild(top, -1); // drawn under its parent, so asked after it
-    auto* events = director()->getEventDispatcher();
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "below", true, false), below);
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "top", true, false), top);
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "above", true, false), above);
-    events->dispatchTouchBegan({1, 1});
-    events->dispatchTouchEnded({1, 1});
+    auto* events = director()->events();
+    events->addListener(recorder(log, "below", true, false), below);
+    events->addListener(recorder(log, "top", true, false), top);
+    events->addListener(recorder(log, "above", true, false), above);
+    events->sendTouchBegan({1, 1});
+    events->sendTouchEnded({1, 1});
     EXPECT_EQ(log, (std::vector<std::string>{"above began", "top began", "below began", "above ended", "top ended",
                                              "below ended"}));
 
     log.clear();
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "swallower", true, true), top);
-    events->dispatchTouchBegan({1, 1});
-    events->dispatchTouchEnded({1, 1});
+    events->addListener(recorder(log, "swallower", true, true), top);
+    events->sendTouchBegan({1, 1});
+    events->sendTouchEnded({1, 1});
     EXPECT_EQ(log, (std::vector<std::string>{"above began", "top began", "swallower began", "above ended",
                                              "top ended", "swallower ended"}));
 }
@@ -51,11 +51,11 @@ TEST_F(EngineTest, OnlyClaimingListenersHearTheEnd)
     Ptr<Node> a = Node::create(), b = Node::create();
     scene->addChild(a, 1);
     scene->addChild(b, 2);
-    auto* events = director()->getEventDispatcher();
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "a", true, false), a);
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "b", false, true), b);
-    events->dispatchTouchBegan({1, 1});
-    events->dispatchTouchEnded({1, 1});
+    auto* events = director()->events();
+    events->addListener(recorder(log, "a", true, false), a);
+    events->addListener(recorder(log, "b", false, true), b);
+    events->sendTouchBegan({1, 1});
+    events->sendTouchEnded({1, 1});
     EXPECT_EQ(log, (std::vector<std::string>{"b began", "a began", "a ended"}));
 }
 
@@ -66,30 +66,30 @@ TEST_F(EngineTest, ListenersOfNodesOutsideTheRunningSceneHearNothing)
     Ptr<Scene> other = Scene::create();
     Ptr<Node> elsewhere = Node::create();
     other->addChild(elsewhere);
-    auto* events = director()->getEventDispatcher();
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "loose", true, false), loose);
-    events->addEventListenerWithSceneGraphPriority(recorder(log, "elsewhere", true, false), elsewhere);
-    events->dispatchTouchBegan({1, 1});
-    events->dispatchTouchEnded({1, 1});
+    auto* events = director()->events();
+    events->addListener(recorder(log, "loose", true, false), loose);
+    events->addListener(recorder(log, "elsewhere", true, false), elsewhere);
+    events->sendTouchBegan({1, 1});
+    events->sendTouchEnded({1, 1});
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EngineTest, KeyActionsFireOnReleaseOnly)
 {
-    std::vector<KeyCode> released;
+    std::vector<Key> released;
     int pressed = 0;
     Ptr<Node> n = Node::create();
     scene->addChild(n);
-    auto keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [&](KeyCode, Event*) { ++pressed; };
-    keys->onKeyReleased = [&](KeyCode k, Event*) { released.push_back(k); };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, n);
-    director()->getEventDispatcher()->dispatchKeyPressed(KeyCode::Escape);
+    auto keys = KeyListener::create();
+    keys->onPressed = [&](Key, Event*) { ++pressed; };
+    keys->onReleased = [&](Key k, Event*) { released.push_back(k); };
+    director()->events()->addListener(keys, n);
+    director()->events()->sendKeyPressed(Key::Escape);
     EXPECT_TRUE(released.empty());
-    director()->getEventDispatcher()->dispatchKeyReleased(KeyCode::Escape);
-    director()->getEventDispatcher()->dispatchKeyReleased(KeyCode::Backspace);
+    director()->events()->sendKeyReleased(Key::Escape);
+    director()->events()->sendKeyReleased(Key::Backspace);
     EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(released, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Backspace}));
+    EXPECT_EQ(released, (std::vector<Key>{Key::Escape, Key::Backspace}));
 }
 
 TEST_F(EngineTest, ADestroyedNodesListenerIsGone)
@@ -98,23 +98,23 @@ TEST_F(EngineTest, ADestroyedNodesListenerIsGone)
     {
         Ptr<Node> n = Node::create();
         scene->addChild(n);
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(recorder(log, "n", true, false), n);
-        n->removeFromParent();
+        director()->events()->addListener(recorder(log, "n", true, false), n);
+        n->detach();
     }
-    director()->getEventDispatcher()->dispatchTouchBegan({1, 1});
-    director()->getEventDispatcher()->dispatchTouchEnded({1, 1});
+    director()->events()->sendTouchBegan({1, 1});
+    director()->events()->sendTouchEnded({1, 1});
     EXPECT_TRUE(log.empty());
 }
 
 namespace {
-Ptr<MenuItem> boxItem(Vec2 centre, Size size, std::vector<Ref*>& senders)
+Ptr<MenuItem> boxItem(Vec2 centre, Size size, std::vector<RefCounted*>& senders)
 {
     Ptr<Node> image = Node::create();
-    image->setContentSize(size);
+    image->setSize(size);
     Ptr<Node> pressed = Node::create();
-    pressed->setContentSize(size);
+    pressed->setSize(size);
     pressed->setOpacity(128);
-    Ptr<MenuItemSprite> item = MenuItemSprite::create(image, pressed, [&senders](Ref* s) { senders.push_back(s); });
+    Ptr<PictureItem> item = PictureItem::create(image, pressed, [&senders](RefCounted* s) { senders.push_back(s); });
     item->setPosition(centre);
     return item;
 }
@@ -122,39 +122,39 @@ Ptr<MenuItem> boxItem(Vec2 centre, Size size, std::vector<Ref*>& senders)
 
 TEST_F(EngineTest, MenuItemFiresWithItselfWhenTheTouchEndsOnIt)
 {
-    std::vector<Ref*> senders;
+    std::vector<RefCounted*> senders;
     Ptr<MenuItem> item = boxItem({100, 100}, {50, 50}, senders);
     Ptr<Menu> menu = Menu::create({item});
     scene->addChild(menu);
-    auto* events = director()->getEventDispatcher();
+    auto* events = director()->events();
 
-    events->dispatchTouchBegan({110, 110});
-    auto* sprite = static_cast<MenuItemSprite*>(item.get());
-    EXPECT_TRUE(sprite->getSelectedImage()->isVisible());
-    EXPECT_FALSE(sprite->getNormalImage()->isVisible());
-    events->dispatchTouchEnded({110, 110});
-    EXPECT_EQ(senders, (std::vector<Ref*>{item.get()}));
-    EXPECT_TRUE(sprite->getNormalImage()->isVisible());
+    events->sendTouchBegan({110, 110});
+    auto* sprite = static_cast<PictureItem*>(item.get());
+    EXPECT_TRUE(sprite->pressedImage()->isVisible());
+    EXPECT_FALSE(sprite->normalImage()->isVisible());
+    events->sendTouchEnded({110, 110});
+    EXPECT_EQ(senders, (std::vector<RefCounted*>{item.get()}));
+    EXPECT_TRUE(sprite->normalImage()->isVisible());
 
     // Sliding off the item before letting go cancels the press.
-    events->dispatchTouchBegan({110, 110});
-    events->dispatchTouchMoved({300, 300});
-    events->dispatchTouchEnded({300, 300});
+    events->sendTouchBegan({110, 110});
+    events->sendTouchMoved({300, 300});
+    events->sendTouchEnded({300, 300});
     EXPECT_EQ(senders.size(), 1u);
 
     // A hidden menu does not answer.
     menu->setVisible(false);
-    events->dispatchTouchBegan({110, 110});
-    events->dispatchTouchEnded({110, 110});
+    events->sendTouchBegan({110, 110});
+    events->sendTouchEnded({110, 110});
     EXPECT_EQ(senders.size(), 1u);
 }
 
 TEST_F(EngineTest, MenuCascadesItsOpacityToItsPictures)
 {
-    std::vector<Ref*> senders;
+    std::vector<RefCounted*> senders;
     Ptr<MenuItem> item = boxItem({100, 100}, {50, 50}, senders);
     Ptr<Menu> menu = Menu::create({item});
     scene->addChild(menu);
     menu->setOpacity(0);
-    EXPECT_EQ(static_cast<MenuItemSprite*>(item.get())->getNormalImage()->getDisplayedOpacity(), 0);
+    EXPECT_EQ(static_cast<PictureItem*>(item.get())->normalImage()->drawnOpacity(), 0);
 }

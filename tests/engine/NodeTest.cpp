@@ -24,11 +24,11 @@ TEST_P(NodeTransform, MapsLocalPointsIntoTheParent)
     const TransformCase& c = GetParam();
     Ptr<Node> n = Node::create();
     n->setPosition(c.position);
-    n->setAnchorPoint(c.anchor);
-    n->setContentSize(c.size);
+    n->setAnchor(c.anchor);
+    n->setSize(c.size);
     n->setRotation(c.rotation);
     n->setScale(c.scale.x, c.scale.y);
-    const Vec2 p = n->getNodeToParentTransform().apply(c.local);
+    const Vec2 p = n->toParentTransform().apply(c.local);
     EXPECT_NEAR(p.x, c.expectedParent.x, 1e-3) << c.what;
     EXPECT_NEAR(p.y, c.expectedParent.y, 1e-3) << c.what;
 }
@@ -46,16 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NodeTree, ChildPositionsAreRelativeToTheParentsLowerLeftCorner)
 {
     Ptr<Node> parent = Node::create();
-    parent->setContentSize({200, 100});
-    parent->setAnchorPoint({0.5f, 0.5f});
+    parent->setSize({200, 100});
+    parent->setAnchor({0.5f, 0.5f});
     parent->setPosition(300, 300);
     Ptr<Node> child = Node::create();
     child->setPosition(10, 20);
     parent->addChild(child);
-    const Vec2 world = child->convertToWorldSpace({0, 0});
+    const Vec2 world = child->toWorld({0, 0});
     EXPECT_FLOAT_EQ(world.x, 300 - 100 + 10);
     EXPECT_FLOAT_EQ(world.y, 300 - 50 + 20);
-    const Vec2 back = child->convertToNodeSpace(world);
+    const Vec2 back = child->toLocal(world);
     EXPECT_NEAR(back.x, 0, 1e-4);
     EXPECT_NEAR(back.y, 0, 1e-4);
 }
@@ -79,28 +79,28 @@ TEST(NodeTree, OpacityCascadesOnlyWhenSwitchedOn)
     parent->addChild(child);
     parent->setOpacity(128);
     child->setOpacity(128);
-    EXPECT_EQ(child->getDisplayedOpacity(), 128);
-    parent->setCascadeOpacityEnabled(true);
-    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    EXPECT_EQ(child->drawnOpacity(), 128);
+    parent->setOpacityCascades(true);
+    EXPECT_EQ(child->drawnOpacity(), 64);
 }
 
 class LifeCycleNode : public Node {
 public:
     std::vector<std::string>* events = nullptr;
-    void onEnter() override
+    void onEntered() override
     {
-        Node::onEnter();
-        events->push_back(getName() + " enter");
+        Node::onEntered();
+        events->push_back(name() + " enter");
     }
-    void onEnterTransitionDidFinish() override
+    void onShown() override
     {
-        Node::onEnterTransitionDidFinish();
-        events->push_back(getName() + " finished");
+        Node::onShown();
+        events->push_back(name() + " finished");
     }
-    void onExit() override
+    void onLeaving() override
     {
-        events->push_back(getName() + " exit");
-        Node::onExit();
+        events->push_back(name() + " exit");
+        Node::onLeaving();
     }
 };
 
@@ -112,11 +112,11 @@ TEST_F(EngineTest, NodesRunOnlyWhileInTheRunningScene)
     Ptr<LifeCycleNode> n = make<LifeCycleNode>();
     n->events = &events;
     n->setName("n");
-    EXPECT_FALSE(n->isRunning());
+    EXPECT_FALSE(n->isInRunningScene());
     scene->addChild(n);
-    EXPECT_TRUE(n->isRunning());
-    n->removeFromParent();
-    EXPECT_FALSE(n->isRunning());
+    EXPECT_TRUE(n->isInRunningScene());
+    n->detach();
+    EXPECT_FALSE(n->isInRunningScene());
     EXPECT_EQ(events, (std::vector<std::string>{"n enter", "n finished", "n exit"}));
 }
 
@@ -125,10 +125,10 @@ TEST_F(EngineTest, RemovingWithCleanupStopsTimers)
     Ptr<Node> n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->schedule([&](float) { ++calls; }, 0, "tick");
+    n->startTimer([&](float) { ++calls; }, 0, "tick");
     step(3);
     EXPECT_EQ(calls, 3);
-    n->removeFromParent(true);
+    n->detach(true);
     scene->addChild(n);
     step(3);
     EXPECT_EQ(calls, 3);

@@ -9,14 +9,14 @@ TEST_F(EngineTest, ScheduleOnceFiresOnceAfterItsDelay)
     Ptr<Node> n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->scheduleOnce([&](float) { ++calls; }, 0.5f, "once");
+    n->runAfter([&](float) { ++calls; }, 0.5f, "once");
     step(29);
     EXPECT_EQ(calls, 0);
     step(1);
     EXPECT_EQ(calls, 1);
     step(120);
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(n->isScheduled("once"));
+    EXPECT_FALSE(n->hasTimer("once"));
 }
 
 TEST_F(EngineTest, RepeatingTimerKeepsItsRhythmAndCount)
@@ -26,7 +26,7 @@ TEST_F(EngineTest, RepeatingTimerKeepsItsRhythmAndCount)
     std::vector<uint64_t> frames;
     // Every 0.25 s, first call after 0.25 s, two repeats after the first: three calls, on the
     // 15th, 30th and 45th frame (the count goes up once a frame has run).
-    n->schedule([&](float) { frames.push_back(director()->getFrameCount()); }, 0.25f, 2, 0.25f, "beat");
+    n->startTimer([&](float) { frames.push_back(director()->frameCount()); }, 0.25f, 2, 0.25f, "beat");
     step(120);
     EXPECT_EQ(frames, (std::vector<uint64_t>{14, 29, 44}));
 }
@@ -44,9 +44,9 @@ TEST_F(EngineTest, UpdateRunsEveryFrameWhileScheduled)
     };
     Ptr<Counter> c = make<Counter>();
     scene->addChild(c);
-    c->scheduleUpdate();
+    c->startUpdates();
     step(60);
-    c->unscheduleUpdate();
+    c->stopUpdates();
     step(10);
     EXPECT_EQ(c->updates, 60);
     EXPECT_NEAR(c->total, 1.0f, 1e-4);
@@ -57,7 +57,7 @@ TEST_F(EngineTest, EveryFrameTimerIsPassedTheFrameTime)
     Ptr<Node> n = Node::create();
     scene->addChild(n);
     std::vector<float> passed;
-    n->schedule([&](float dt) { passed.push_back(dt); }, 0, "tick");
+    n->startTimer([&](float dt) { passed.push_back(dt); }, 0, "tick");
     step(3);
     ASSERT_EQ(passed.size(), 3u);
     for (float dt : passed) EXPECT_NEAR(dt, kStep, 1e-6);
@@ -68,11 +68,11 @@ TEST_F(EngineTest, TimerMayUnscheduleItselfAndScheduleAnother)
     Ptr<Node> n = Node::create();
     scene->addChild(n);
     int first = 0, second = 0;
-    n->schedule(
+    n->startTimer(
         [&](float) {
             ++first;
-            n->unschedule("first");
-            n->schedule([&](float) { ++second; }, 0, "second");
+            n->stopTimer("first");
+            n->startTimer([&](float) { ++second; }, 0, "second");
         },
         0, "first");
     step(5);
@@ -89,7 +89,7 @@ TEST_F(EngineTest, FunctionsPostedFromOtherThreadsRunOnTheMainThreadNextFrame)
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&] {
             for (int i = 0; i < 100; ++i)
-                director()->getScheduler()->performFunctionInMainThread([&] {
+                director()->scheduler()->runOnMainThread([&] {
                     onMain = onMain && std::this_thread::get_id() == main;
                     ++ran;
                 });
@@ -107,11 +107,11 @@ TEST_F(EngineTest, StoppedFrameLoopAdvancesNothing)
     Ptr<Node> n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->schedule([&](float) { ++calls; }, 0, "tick");
-    director()->stopAnimation();
+    n->startTimer([&](float) { ++calls; }, 0, "tick");
+    director()->stopFrameLoop();
     step(10);
     EXPECT_EQ(calls, 0);
-    director()->startAnimation();
+    director()->startFrameLoop();
     step(10);
     EXPECT_EQ(calls, 10);
 }

@@ -19,9 +19,9 @@ public:
         s->destroyed = destroyed;
         return s;
     }
-    void onEnterTransitionDidFinish() override
+    void onShown() override
     {
-        Scene::onEnterTransitionDidFinish();
+        Scene::onShown();
         if (finished) ++*finished;
     }
     ~WatchedScene() override
@@ -44,29 +44,29 @@ TEST_P(Transitions, NewSceneFinishesEnteringWhenTheTransitionIsOverAndTheOldOneI
     int oldFinished = 0, newFinished = 0;
     bool oldDestroyed = false, newDestroyed = false;
     director()->reset();
-    director()->runWithScene(WatchedScene::create(&oldFinished, &oldDestroyed));
+    director()->runFirstScene(WatchedScene::create(&oldFinished, &oldDestroyed));
     EXPECT_EQ(oldFinished, 1);
     Ptr<WatchedScene> next = WatchedScene::create(&newFinished, &newDestroyed);
     if (c.fade)
-        director()->replaceSceneWithFade(next, c.duration);
+        director()->fadeToScene(next, c.duration);
     else
-        director()->replaceSceneWithSlideInR(next, c.duration);
+        director()->slideToScene(next, c.duration);
     Scene* incoming = next.get();
     next = nullptr;
 
     const int frames = static_cast<int>(c.duration * 60 + 0.5f);
     step(frames - 1);
-    EXPECT_TRUE(director()->isInTransition()) << c.what;
+    EXPECT_TRUE(director()->inTransition()) << c.what;
     EXPECT_EQ(newFinished, 0) << c.what;
     EXPECT_FALSE(oldDestroyed) << c.what;
     step(1);
-    EXPECT_FALSE(director()->isInTransition()) << c.what;
+    EXPECT_FALSE(director()->inTransition()) << c.what;
     EXPECT_EQ(newFinished, 1) << c.what;
     EXPECT_TRUE(oldDestroyed) << c.what;
-    EXPECT_EQ(director()->getRunningScene(), incoming) << c.what;
+    EXPECT_EQ(director()->runningScene(), incoming) << c.what;
     EXPECT_FALSE(newDestroyed);
     if (!c.fade) {
-        EXPECT_EQ(incoming->getPosition(), Vec2(0, 0));
+        EXPECT_EQ(incoming->position(), Vec2(0, 0));
     }
     step(60);
     EXPECT_EQ(newFinished, 1) << "the hook runs once";
@@ -81,12 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Transitions,
 TEST_F(EngineTest, SlideMovesTheNewSceneInFromTheRight)
 {
     Ptr<Scene> next = Scene::create();
-    director()->replaceSceneWithSlideInR(next, 0.5f);
-    EXPECT_FLOAT_EQ(next->getPositionX(), 720);
+    director()->slideToScene(next, 0.5f);
+    EXPECT_FLOAT_EQ(next->x(), 720);
     step(15);
-    EXPECT_NEAR(next->getPositionX(), 360, 1);
+    EXPECT_NEAR(next->x(), 360, 1);
     step(15);
-    EXPECT_FLOAT_EQ(next->getPositionX(), 0);
+    EXPECT_FLOAT_EQ(next->x(), 0);
 }
 
 TEST_F(EngineTest, OnlyOneSceneRunsAfterAReplacement)
@@ -94,11 +94,11 @@ TEST_F(EngineTest, OnlyOneSceneRunsAfterAReplacement)
     Ptr<Node> oldChild = Node::create();
     scene->addChild(oldChild);
     Ptr<Scene> next = Scene::create();
-    director()->replaceSceneWithFade(next, 0.25f);
+    director()->fadeToScene(next, 0.25f);
     step(15);
-    EXPECT_FALSE(oldChild->isRunning());
-    EXPECT_FALSE(scene->isRunning());
-    EXPECT_TRUE(next->isRunning());
+    EXPECT_FALSE(oldChild->isInRunningScene());
+    EXPECT_FALSE(scene->isInRunningScene());
+    EXPECT_TRUE(next->isInRunningScene());
 }
 
 TEST_F(EngineTest, ASceneReplacedBeforeItRanIsReleasedWithWhatItStarted)
@@ -111,11 +111,11 @@ TEST_F(EngineTest, ASceneReplacedBeforeItRanIsReleasedWithWhatItStarted)
         // scheduler and the action manager hold the layer while they run.
         Ptr<WatchedScene> layer = WatchedScene::create(nullptr, &layerDestroyed);
         never->addChild(layer);
-        layer->runAction(DelayTime::create(60));
-        layer->scheduleOnce([](float) {}, 60, "later");
-        director()->replaceScene(never);
+        layer->run(Delay::create(60));
+        layer->runAfter([](float) {}, 60, "later");
+        director()->switchScene(never);
     }
-    director()->replaceScene(Scene::create());
+    director()->switchScene(Scene::create());
     step();
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(layerDestroyed);
@@ -126,14 +126,14 @@ TEST_F(EngineTest, TouchesAreIgnoredDuringATransition)
 {
     Ptr<Scene> next = Scene::create();
     int began = 0;
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, next);
-    director()->replaceSceneWithFade(next, 0.25f);
-    director()->getEventDispatcher()->dispatchTouchBegan({10, 10});
-    director()->getEventDispatcher()->dispatchTouchEnded({10, 10});
+    auto listener = TouchListener::create();
+    listener->onBegan = [&](Touch*, Event*) { return ++began > 0; };
+    director()->events()->addListener(listener, next);
+    director()->fadeToScene(next, 0.25f);
+    director()->events()->sendTouchBegan({10, 10});
+    director()->events()->sendTouchEnded({10, 10});
     EXPECT_EQ(began, 0);
     step(15);
-    director()->getEventDispatcher()->dispatchTouchBegan({10, 10});
+    director()->events()->sendTouchBegan({10, 10});
     EXPECT_EQ(began, 1);
 }

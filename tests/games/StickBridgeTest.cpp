@@ -121,8 +121,8 @@ TEST_F(StickLandingTest, WhereTheTipLandsDecidesTheCrossing)
             EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateReady);
             EXPECT_EQ(game->score(), 1);
             step(150); // the hop's bounces die down
-            EXPECT_NEAR(game->hero()->getPositionY(), groundTop + l.h / 2, 3) << "standing on the reached block";
-            EXPECT_NEAR(game->hero()->getPositionX(), l.w - l.h / 2 - l.s, 3) << "in the start place of that block";
+            EXPECT_NEAR(game->hero()->y(), groundTop + l.h / 2, 3) << "standing on the reached block";
+            EXPECT_NEAR(game->hero()->x(), l.w - l.h / 2 - l.s, 3) << "in the start place of that block";
             break;
         case Ending::Falls:
         case Ending::Wedged:
@@ -130,10 +130,10 @@ TEST_F(StickLandingTest, WhereTheTipLandsDecidesTheCrossing)
             ASSERT_TRUE(stepUntilSettled(game));
             EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
             EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-            float lowest = game->hero()->getPositionY();
+            float lowest = game->hero()->y();
             for (int i = 0; i < 600 && game->gameStatus() != MiniGameLayer::kStateOver; ++i) {
                 step();
-                lowest = std::min(lowest, game->hero()->getPositionY());
+                lowest = std::min(lowest, game->hero()->y());
             }
             EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
             if (c.ending == Ending::Falls) {
@@ -169,7 +169,7 @@ TEST_F(StickLandingTest, AWedgedHeroStrugglesFourTimesAndTheRunEndsAfterFiveBeat
     while (game->gameStatus() == MiniGameLayer::kStateLost && frames < 600) {
         step();
         ++frames;
-        const bool up = game->hero()->getPhysicsBody()->getVelocity().y > l.h / 2;
+        const bool up = game->hero()->body()->velocity().y > l.h / 2;
         if (up && !rising) ++kicks;
         rising = up;
     }

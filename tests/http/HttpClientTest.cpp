@@ -4,7 +4,7 @@
 // pumps the director's frames.
 #include "engine/HttpClient.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 
@@ -118,7 +118,7 @@ private:
                 sendAll(fd, chunk);
         } else if (path == "/picture.png") {
             std::vector<unsigned char> png;
-            FileUtils::getInstance()->getDataFromFile(std::string(QV_ASSET_DIR) + "/images/particle_star.png", png);
+            Files::instance()->readBytes(std::string(QV_ASSET_DIR) + "/images/particle_star.png", png);
             sendAll(fd, reply(200, "OK", std::string(png.begin(), png.end())));
         } else if (path == "/huge.png") {
             // A PNG header announcing 100000 x 100000 pixels, and nothing behind it.
@@ -163,13 +163,13 @@ protected:
         setLogSink(nullptr);
         director()->reset();
     }
-    static Director* director() { return Director::getInstance(); }
-    static HttpClient* client() { return HttpClient::getInstance(); }
+    static Director* director() { return Director::instance(); }
+    static HttpClient* client() { return HttpClient::instance(); }
 
     // Steps frames until every request has been answered (bounded: about 10 s).
     static void pumpUntilAnswered()
     {
-        for (int i = 0; i < 10000 && client()->getPendingCount() > 0; ++i) {
+        for (int i = 0; i < 10000 && client()->pendingCount() > 0; ++i) {
             director()->advance(1.0f / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -216,7 +216,7 @@ TEST_F(HttpClientTest, EachRequestGetsOneResponseOnTheMainThread)
         });
     }
     pumpUntilAnswered();
-    ASSERT_EQ(client()->getPendingCount(), 0u);
+    ASSERT_EQ(client()->pendingCount(), 0u);
     for (int i = 0; i < 30; ++i)
         director()->advance(1.0f / 60); // nothing comes twice
     EXPECT_TRUE(allOnMainThread);
@@ -264,12 +264,12 @@ TEST_F(HttpClientTest, DownloadedPicturesDecodeAndOversizedOnesAreRefused)
     }
     pumpUntilAnswered();
     ASSERT_TRUE(decoded["/picture.png"]) << "the bytes arrive unchanged";
-    EXPECT_GT(decoded["/picture.png"]->getWidth(), 0);
+    EXPECT_GT(decoded["/picture.png"]->width(), 0);
     EXPECT_FALSE(decoded["/huge.png"]);
     EXPECT_TRUE(logMentions("/huge.png"));
 }
 
-class Watched : public Ref {
+class Watched : public RefCounted {
 public:
     explicit Watched(std::atomic<bool>& alive) : mAlive(alive) { mAlive = true; }
     ~Watched() override { mAlive = false; }

@@ -1,5 +1,5 @@
 // The JNI bridge against a real JVM: the Android core library is loaded into a JVM through the
-// Java stand-in for the host activity (java/com/zemplar/quorvale/AppActivity.java), which records
+// Java stand-in for the host activity (java/com/zemplar/quorvale/HostActivity.java), which records
 // every static call it receives with its name, JNI descriptor and arguments.
 #include "app/SaveData.h"
 #include "app/Screen.h"
@@ -7,9 +7,9 @@
 #include "host/jni/JniHost.h"
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 
 namespace {
 
-constexpr const char* kActivity = "com/zemplar/quorvale/AppActivity";
+constexpr const char* kActivity = "com/zemplar/quorvale/HostActivity";
 JavaVM* gVM = nullptr;
 
 JNIEnv* env()
@@ -180,9 +180,9 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-jni-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(mDir);
-        engine::UserDefault::getInstance()->setFilePath(mDir + "/settings.json");
-        engine::Director::getInstance()->reset();
+        engine::Files::instance()->setWritableDir(mDir);
+        engine::SettingsStore::instance()->useFile(mDir + "/settings.json");
+        engine::Director::instance()->reset();
         NativeController::setHost(std::make_unique<JniHost>(kActivity));
         clearRecordedCalls();
         setActivityFlag("rewardVideoReady", false);
@@ -191,7 +191,7 @@ protected:
     void TearDown() override
     {
         NativeController::setHost(std::make_unique<JniHost>(kActivity));
-        engine::Director::getInstance()->reset();
+        engine::Director::instance()->reset();
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }
@@ -382,10 +382,10 @@ public:
 TEST_F(JniBridgeTest, CallbacksFromAJavaThreadTakeEffectOnTheMainThread)
 {
     LogLines log;
-    engine::Director* director = engine::Director::getInstance();
+    engine::Director* director = engine::Director::instance();
     engine::Ptr<engine::Scene> scene = GiftScreen::createScene();
-    auto* screen = dynamic_cast<GiftScreen*>(scene->getChildren().front().get());
-    director->runWithScene(scene);
+    auto* screen = dynamic_cast<GiftScreen*>(scene->children().front().get());
+    director->runFirstScene(scene);
 
     inLocalFrame([](JNIEnv* e) {
         jclass support = e->FindClass("com/zemplar/quorvale/HostTestSupport");
@@ -397,12 +397,12 @@ TEST_F(JniBridgeTest, CallbacksFromAJavaThreadTakeEffectOnTheMainThread)
     // Nothing has happened yet: the work waits for the main thread's next frame.
     EXPECT_EQ(SaveData::loadString(UDKEY_THIS_VERSION), "");
     EXPECT_EQ(screen->gifts, 0);
-    EXPECT_EQ(director->getScheduler()->pendingFunctionCount(), 3u);
+    EXPECT_EQ(director->scheduler()->queuedCount(), 3u);
 
     director->advance(1.0f / 60);
     EXPECT_EQ(SaveData::loadString(UDKEY_THIS_VERSION), "2.4.1");
     EXPECT_EQ(screen->gifts, 1);
-    EXPECT_TRUE(director->isAnimating());
+    EXPECT_TRUE(director->frameLoopRunning());
     EXPECT_TRUE(log.contains("interstitial loaded"));
 }
 
@@ -416,7 +416,7 @@ TEST_F(JniBridgeTest, AVersionNameWithCharactersOutsideTheBasicPlaneIsStoredAsUt
                                 text);
         return 0;
     });
-    engine::Director::getInstance()->advance(1.0f / 60);
+    engine::Director::instance()->advance(1.0f / 60);
     EXPECT_EQ(SaveData::loadString(UDKEY_THIS_VERSION), "3.0 🚀 版");
 }
 

@@ -9,7 +9,7 @@
 
 #include "toolkit/UtilitiesColor.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/AudioPlayer.h"
 
 #include <cstdio>
 #include <functional>
@@ -49,13 +49,13 @@ protected:
 
     static Vec2 worldCentre(const engine::Node* node)
     {
-        const engine::Size s = node->getContentSize();
-        return node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+        const engine::Size s = node->size();
+        return node->toWorld(Vec2(s.width / 2, s.height / 2));
     }
 
     static void addPlayAllRows(int rows)
     {
-        SqlMgr* db = SqlMgr::getInstance();
+        SqlMgr* db = SqlMgr::instance();
         ASSERT_TRUE(db->openSql());
         db->createTable();
         for (int i = 0; i < rows; ++i)
@@ -108,9 +108,9 @@ TEST_F(MainMenuTest, CardsAndButtonsStandWhereTheLayoutPutsThem)
             const Vec2 at = worldCentre(node);
             EXPECT_NEAR(at.x, c.x, kNear);
             EXPECT_NEAR(at.y, c.y, kNear);
-            EXPECT_NEAR(node->getContentSize().width, c.w, kNear);
+            EXPECT_NEAR(node->size().width, c.w, kNear);
             if (c.h > 0) {
-                EXPECT_NEAR(node->getContentSize().height, c.h, kNear);
+                EXPECT_NEAR(node->size().height, c.h, kNear);
             }
         }
         for (GameId id = kGamePlayAll; id <= kGameJumpWall; ++id)
@@ -128,13 +128,13 @@ TEST_F(MainMenuTest, TheShareButtonIsNeverShownAndNeverAnswers)
     for (int tag = 1; tag < MainMenu::kOptionCount; ++tag) {
         EXPECT_TRUE(menu->getOptionButton(tag)->isVisible()) << tag;
         EXPECT_TRUE(menu->getOptionIcon(tag)->isVisible()) << tag;
-        EXPECT_EQ(menu->getOptionButton(tag)->getTag(), tag);
-        EXPECT_NEAR(menu->getOptionIcon(tag)->getScale(), 0.8f, 1e-6f);
+        EXPECT_EQ(menu->getOptionButton(tag)->tag(), tag);
+        EXPECT_NEAR(menu->getOptionIcon(tag)->scale(), 0.8f, 1e-6f);
     }
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionShare)));
     step(3);
-    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().playEffect, 0);
-    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 0);
+    EXPECT_FALSE(director()->inTransition());
     EXPECT_FALSE(host->called("openShareDialog"));
 }
 
@@ -157,23 +157,23 @@ TEST_F(MainMenuTest, TheEntranceRaisesTheCardsSlidesInTheOptionsAndSettlesTheLog
     const float playAllY = 610.46f;
     // One frame in: the Play-All card has started to rise from P below its place, the game cards
     // still wait there, the options row waits 640u to the right.
-    EXPECT_LT(menu->getCard(kGamePlayAll)->getPositionY(), playAllY);
-    EXPECT_GT(menu->getCard(kGamePlayAll)->getPositionY(), 0);
+    EXPECT_LT(menu->getCard(kGamePlayAll)->y(), playAllY);
+    EXPECT_GT(menu->getCard(kGamePlayAll)->y(), 0);
     for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
-        EXPECT_NEAR(menu->getCard(id)->getPositionY(), 488.96f - playAllY, kNear) << id;
-    EXPECT_NEAR(menu->getOptionsRow()->getPositionX(), 360 + 640 * kU, kNear);
-    EXPECT_EQ(menu->getCard(kGameStickBridge)->getOpacity(), 0) << "the backing stays transparent";
-    EXPECT_GT(menu->getLogo(false)->getScale(), 1.3f);
+        EXPECT_NEAR(menu->getCard(id)->y(), 488.96f - playAllY, kNear) << id;
+    EXPECT_NEAR(menu->getOptionsRow()->x(), 360 + 640 * kU, kNear);
+    EXPECT_EQ(menu->getCard(kGameStickBridge)->opacity(), 0) << "the backing stays transparent";
+    EXPECT_GT(menu->getLogo(false)->scale(), 1.3f);
 
     stepSeconds(1);
-    EXPECT_NEAR(menu->getLogo(false)->getScale(), 1, 1e-4f);
-    EXPECT_NEAR(menu->getLogo(true)->getScale(), 1, 1e-4f);
+    EXPECT_NEAR(menu->getLogo(false)->scale(), 1, 1e-4f);
+    EXPECT_NEAR(menu->getLogo(true)->scale(), 1, 1e-4f);
     // The grey logo stays in the middle of its band; the white copy ends 6u below it.
     const float logoY = 1280 - (1280 - 610.46f - 400 * kU - 116 * kU) / 2 - 200 * kU;
-    EXPECT_NEAR(menu->getLogo(false)->getPositionY(), logoY, kNear);
-    EXPECT_NEAR(menu->getLogo(true)->getPositionY(), logoY - 6 * kU, kNear);
-    EXPECT_EQ(menu->getLogo(false)->getColor(), UtilitiesColor::gamesBase());
-    EXPECT_EQ(menu->getLogo(true)->getColor(), engine::Color3B::WHITE);
+    EXPECT_NEAR(menu->getLogo(false)->y(), logoY, kNear);
+    EXPECT_NEAR(menu->getLogo(true)->y(), logoY - 6 * kU, kNear);
+    EXPECT_EQ(menu->getLogo(false)->color(), UtilitiesColor::gamesBase());
+    EXPECT_EQ(menu->getLogo(true)->color(), engine::Rgb::kWhite);
     // The white copy is drawn first, under the grey one.
     const auto order = menu->sortedChildren();
     const auto white = std::find(order.begin(), order.end(), menu->getLogo(true));
@@ -194,8 +194,8 @@ TEST_F(MainMenuTest, TheGameCardsComeInFromEitherEndAsTheRandomDrawSays)
         // After 0.1 s the card with entrance index 1 has been moving for a while, the one with
         // index 5 has not started.
         stepSeconds(0.1f);
-        const float left = menu->getCard(kGameStickBridge)->getPositionY();
-        const float right = menu->getCard(kGameJumpWall)->getPositionY();
+        const float left = menu->getCard(kGameStickBridge)->y();
+        const float right = menu->getCard(kGameJumpWall)->y();
         if (draw == 0)
             EXPECT_GT(left, right) << "left to right";
         else
@@ -215,7 +215,7 @@ TEST_F(MainMenuTest, TheHintPulsesUntilThreePlayAllRunsWhileThePlayAllHeroPulses
     const Case cases[] = {{0, true}, {2, true}, {3, false}, {5, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
-        SqlMgr* db = SqlMgr::getInstance();
+        SqlMgr* db = SqlMgr::instance();
         ASSERT_TRUE(db->openSql());
         db->createTable();
         db->deleteAllData();
@@ -227,26 +227,26 @@ TEST_F(MainMenuTest, TheHintPulsesUntilThreePlayAllRunsWhileThePlayAllHeroPulses
         EXPECT_EQ(menu->getPlayAllCount(), c.rows);
         engine::Label* hint = menu->getStartHint();
         engine::Sprite* hero = menu->getPlayAllHero();
-        EXPECT_NEAR(hero->getScale(), 0.33058f, 1e-4f);
+        EXPECT_NEAR(hero->scale(), 0.33058f, 1e-4f);
 
         // Frame steps land within a frame of the pulse's ends.
         const int slack = 8;
         stepSeconds(0.618f);
-        EXPECT_NEAR(hint->getOpacity(), c.hint ? 255 : 0, slack);
-        EXPECT_NEAR(hero->getOpacity(), 255, slack);
+        EXPECT_NEAR(hint->opacity(), c.hint ? 255 : 0, slack);
+        EXPECT_NEAR(hero->opacity(), 255, slack);
         stepSeconds(0.618f);
-        EXPECT_NEAR(hint->getOpacity(), c.hint ? 64 : 0, slack);
-        EXPECT_NEAR(hero->getOpacity(), 64, slack);
+        EXPECT_NEAR(hint->opacity(), c.hint ? 64 : 0, slack);
+        EXPECT_NEAR(hero->opacity(), 64, slack);
 
         // Seven pulses and a last fade take 9.27 s; then the hint is gone and the hero goes on.
         stepSeconds(9.5f);
-        EXPECT_EQ(hint->getOpacity(), 0);
+        EXPECT_EQ(hint->opacity(), 0);
         EXPECT_EQ(hint->isVisible(), !c.hint);
-        EXPECT_EQ(hint->getNumberOfRunningActions(), 0);
-        EXPECT_EQ(hero->getNumberOfRunningActions(), 1);
-        const uint8_t before = hero->getOpacity();
+        EXPECT_EQ(hint->actionCount(), 0);
+        EXPECT_EQ(hero->actionCount(), 1);
+        const uint8_t before = hero->opacity();
         stepSeconds(0.3f);
-        EXPECT_NE(hero->getOpacity(), before);
+        EXPECT_NE(hero->opacity(), before);
         director()->reset();
     }
 }
@@ -279,8 +279,8 @@ TEST_F(MainMenuTest, EveryVisitPreparesTheScoreTableAndAsksTheHostButFirstLaunch
 {
     std::map<std::string, int> writes;
     SaveData::setWriteListener([&](const char* key) { ++writes[key]; });
-    engine::AudioEngine::getInstance()->stopBackgroundMusic();
-    engine::AudioEngine::getInstance()->resetCalls();
+    engine::AudioPlayer::instance()->stopMusic();
+    engine::AudioPlayer::instance()->resetCalls();
 
     ASSERT_NE(openMenu(), nullptr);
     EXPECT_TRUE(SaveData::loadBool(UDKEY_APP_LAUNCHED));
@@ -291,7 +291,7 @@ TEST_F(MainMenuTest, EveryVisitPreparesTheScoreTableAndAsksTheHostButFirstLaunch
     EXPECT_TRUE(logged("SqlMgr open = 1"));
     EXPECT_TRUE(logged("SqlMgr create = 1"));
     EXPECT_TRUE(logged("SqlMgr close = 1"));
-    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().lastMusic, "mission.mp3");
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastMusic, "mission.mp3");
 
     // Coming back: the table is there already, the first-launch values are not written again.
     SaveData::saveString(UDKEY_NOTIFICATION_WEEK, "1000001");
@@ -311,14 +311,14 @@ TEST_F(MainMenuTest, StoredSwitchesAreHonouredAndMissingValuesAreNotRewritten)
 {
     // Launched before, but the switches were never written: both read false and stay so.
     SaveData::saveBool(UDKEY_APP_LAUNCHED, true);
-    engine::AudioEngine::getInstance()->stopBackgroundMusic();
-    engine::AudioEngine::getInstance()->resetCalls();
+    engine::AudioPlayer::instance()->stopMusic();
+    engine::AudioPlayer::instance()->resetCalls();
     MainMenu* menu = openSettledMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "");
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionRank)));
-    const engine::AudioEngine::Calls& calls = engine::AudioEngine::getInstance()->calls();
+    const engine::AudioPlayer::Calls& calls = engine::AudioPlayer::instance()->calls();
     EXPECT_EQ(calls.playEffect, 0);
     EXPECT_EQ(calls.playMusic, 0);
 }
@@ -326,16 +326,16 @@ TEST_F(MainMenuTest, StoredSwitchesAreHonouredAndMissingValuesAreNotRewritten)
 TEST_F(MainMenuTest, TheBackKeyClosesTheAppOnReleaseWithoutASound)
 {
     ASSERT_NE(openSettledMenu(), nullptr);
-    events()->dispatchKeyPressed(engine::KeyCode::Escape);
+    events()->sendKeyPressed(engine::Key::Escape);
     step();
     EXPECT_FALSE(host->called("androidExit")) << "a press alone does nothing";
-    events()->dispatchKeyReleased(engine::KeyCode::Escape);
+    events()->sendKeyReleased(engine::Key::Escape);
     EXPECT_EQ(host->count("androidExit"), 1);
-    events()->dispatchKeyPressed(engine::KeyCode::Backspace);
-    events()->dispatchKeyReleased(engine::KeyCode::Backspace);
+    events()->sendKeyPressed(engine::Key::Backspace);
+    events()->sendKeyReleased(engine::Key::Backspace);
     EXPECT_EQ(host->count("androidExit"), 2);
-    EXPECT_EQ(engine::AudioEngine::getInstance()->calls().playEffect, 0);
-    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 0);
+    EXPECT_FALSE(director()->inTransition());
 }
 
 TEST_F(MainMenuTest, TheStickBridgeCardStartsASingleGameThroughTheFade)
@@ -350,7 +350,7 @@ TEST_F(MainMenuTest, TheStickBridgeCardStartsASingleGameThroughTheFade)
     release(card);
     EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 0);
-    EXPECT_TRUE(director()->isInTransition());
+    EXPECT_TRUE(director()->inTransition());
     finishTransition();
     EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
 }
@@ -376,11 +376,11 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         SCOPED_TRACE(c.what);
         MainMenu* menu = openSettledMenu();
         ASSERT_NE(menu, nullptr);
-        engine::AudioEngine::getInstance()->resetCalls();
+        engine::AudioPlayer::instance()->resetCalls();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
         const bool opens = c.game > 0 && GameScenes::createGameScene(c.game) != nullptr;
-        EXPECT_EQ(director()->isInTransition(), opens);
+        EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }
 }
@@ -397,7 +397,7 @@ TEST_F(MainMenuTest, APlayAllGameIsOpenedOnlyByADigitOfAGame)
         MainMenu* menu = openSettledMenu();
         ASSERT_NE(menu, nullptr);
         menu->gotoPlayAllGame(c.digit);
-        EXPECT_EQ(director()->isInTransition(), c.opens);
+        EXPECT_EQ(director()->inTransition(), c.opens);
         if (c.opens) {
             finishTransition();
             EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
@@ -408,7 +408,7 @@ TEST_F(MainMenuTest, APlayAllGameIsOpenedOnlyByADigitOfAGame)
         SCOPED_TRACE(digit);
         MainMenu* menu = openSettledMenu();
         menu->gotoPlayAllGame(digit);
-        EXPECT_EQ(director()->isInTransition(), GameScenes::createGameScene(digit[0] - '0') != nullptr);
+        EXPECT_EQ(director()->inTransition(), GameScenes::createGameScene(digit[0] - '0') != nullptr);
         director()->reset();
     }
 }

@@ -3,7 +3,7 @@
 // particle files and hostile ones load as they should, and that one system is one draw call.
 #include "engine/ParticleSystem.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 
@@ -24,12 +24,12 @@ protected:
     void SetUp() override
     {
         director()->reset();
-        director()->setWinSizeForTesting({720, 1280});
-        FileUtils::getInstance()->setSearchPaths(
+        director()->setWindowSizeForTests({720, 1280});
+        Files::instance()->setSearchDirs(
             {QV_TEST_DATA_DIR, std::string(QV_ASSET_DIR) + "/particles", std::string(QV_ASSET_DIR) + "/images"});
         ParticleSystem::setRandomSeed(1234);
         scene = Scene::create();
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
         setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
         director()->reset();
         ParticleSystem::setRandomSource(nullptr);
     }
-    static Director* director() { return Director::getInstance(); }
+    static Director* director() { return Director::instance(); }
     static void frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -48,7 +48,7 @@ protected:
     static ParticleConfig config(int total, float life, float lifeVariance, float duration)
     {
         ParticleConfig c;
-        c.totalParticles = total;
+        c.maxParticles = total;
         c.life = life;
         c.lifeVariance = lifeVariance;
         c.duration = duration;
@@ -75,57 +75,57 @@ TEST_F(ParticleTest, EmitsTotalOverLifeParticlesPerSecondForItsDuration)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total << " particles, life " << c.life << ", for " << c.duration);
-        Ptr<ParticleSystem> system = ParticleSystem::createWithConfig(config(c.total, c.life, 0, c.duration));
+        Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(config(c.total, c.life, 0, c.duration));
         scene->addChild(system);
         frames(static_cast<int>((c.duration + c.life) * 60) + 10);
-        EXPECT_NEAR(system->getEmittedCount(), c.expected, 1);
-        EXPECT_FALSE(system->isActive());
-        EXPECT_EQ(system->getParticleCount(), 0);
-        system->removeFromParent();
+        EXPECT_NEAR(system->emittedCount(), c.expected, 1);
+        EXPECT_FALSE(system->isEmitting());
+        EXPECT_EQ(system->liveCount(), 0);
+        system->detach();
     }
 }
 
 TEST_F(ParticleTest, NeverHoldsMoreThanItsTotal)
 {
-    Ptr<ParticleSystem> system = ParticleSystem::createWithConfig(config(30, 2.0f, 1.5f, kParticleDurationInfinity));
+    Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(config(30, 2.0f, 1.5f, kEmitForever));
     system->setSpeed(300);
-    system->setSpeedVar(200);
+    system->setSpeedVariance(200);
     scene->addChild(system);
     int most = 0;
     for (int i = 0; i < 600; ++i) {
         frames(1);
-        ASSERT_LE(system->getParticleCount(), 30) << "frame " << i;
-        most = std::max(most, system->getParticleCount());
+        ASSERT_LE(system->liveCount(), 30) << "frame " << i;
+        most = std::max(most, system->liveCount());
     }
     EXPECT_GE(most, 25);
-    EXPECT_TRUE(system->isActive()) << "a duration of -1 emits forever";
+    EXPECT_TRUE(system->isEmitting()) << "a duration of -1 emits forever";
 
-    system->setTotalParticles(10);
+    system->setMaxParticles(10);
     frames(1);
-    EXPECT_LE(system->getParticleCount(), 10) << "lowering the total drops the extra particles";
+    EXPECT_LE(system->liveCount(), 10) << "lowering the total drops the extra particles";
 }
 
 TEST_F(ParticleTest, RemovesItselfAfterItsLastParticleDiesWhenAskedTo)
 {
     for (const bool autoRemove : {true, false}) {
         SCOPED_TRACE(autoRemove ? "auto-remove" : "kept");
-        Ptr<ParticleSystem> system = ParticleSystem::createWithConfig(config(20, 0.5f, 0.25f, 0.2f));
-        system->setAutoRemoveOnFinish(autoRemove);
+        Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(config(20, 0.5f, 0.25f, 0.2f));
+        system->setRemoveWhenDone(autoRemove);
         scene->addChild(system);
         int lastFrameWithParticles = -1;
         int removedAt = -1;
         for (int i = 0; i < 120 && removedAt < 0; ++i) {
             frames(1);
-            if (system->getParticleCount() > 0) lastFrameWithParticles = i;
-            if (!system->getParent()) removedAt = i;
+            if (system->liveCount() > 0) lastFrameWithParticles = i;
+            if (!system->parent()) removedAt = i;
         }
         if (autoRemove) {
             EXPECT_EQ(removedAt, lastFrameWithParticles + 1) << "gone the frame its last particle died";
             EXPECT_GT(removedAt, 0.2f * 60) << "not before its emission ended";
         } else {
             EXPECT_EQ(removedAt, -1);
-            EXPECT_EQ(system->getParticleCount(), 0);
-            system->removeFromParent();
+            EXPECT_EQ(system->liveCount(), 0);
+            system->detach();
         }
     }
 }
@@ -139,28 +139,28 @@ TEST_F(ParticleTest, RandomDrawsGoThroughTheInjectedSource)
         ++draws;
         return 0.5f;
     });
-    Ptr<ParticleSystem> system = ParticleSystem::createWithConfig(config(66, 0.51f, 0.4f, 1.0f / 60));
+    Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(config(66, 0.51f, 0.4f, 1.0f / 60));
     scene->addChild(system);
     frames(1);
-    const int born = system->getParticleCount();
+    const int born = system->liveCount();
     EXPECT_EQ(born, 2) << "a frame of 129 particles a second";
     EXPECT_GT(draws, 0);
     frames(30); // 0.5 s of ageing leaves 0.01 s
-    EXPECT_EQ(system->getParticleCount(), born) << "none died early";
+    EXPECT_EQ(system->liveCount(), born) << "none died early";
     frames(1);
-    EXPECT_EQ(system->getParticleCount(), 0) << "all died together";
+    EXPECT_EQ(system->liveCount(), 0) << "all died together";
 
     // The same seed gives the same run; another seed another one.
     auto countsWithSeed = [this](uint32_t seed) {
         ParticleSystem::setRandomSeed(seed);
-        Ptr<ParticleSystem> s = ParticleSystem::createWithConfig(config(50, 1.0f, 0.9f, 1.0f));
+        Ptr<ParticleSystem> s = ParticleSystem::createFromConfig(config(50, 1.0f, 0.9f, 1.0f));
         scene->addChild(s);
         std::vector<int> counts;
         for (int i = 0; i < 120; ++i) {
             frames(1);
-            counts.push_back(s->getParticleCount());
+            counts.push_back(s->liveCount());
         }
-        s->removeFromParent();
+        s->detach();
         return counts;
     };
     EXPECT_EQ(countsWithSeed(7), countsWithSeed(7));
@@ -181,12 +181,12 @@ TEST_F(ParticleTest, GameParticleFilesLoadWithTheirSettings)
         SCOPED_TRACE(c.file);
         Ptr<ParticleSystem> system = ParticleSystem::create(c.file);
         ASSERT_TRUE(system);
-        EXPECT_FALSE(system->getConfig().texture.empty());
-        EXPECT_GT(system->getTotalParticles(), 0);
+        EXPECT_FALSE(system->config().texture.empty());
+        EXPECT_GT(system->maxParticles(), 0);
         if (c.total) {
-            EXPECT_EQ(system->getTotalParticles(), c.total);
+            EXPECT_EQ(system->maxParticles(), c.total);
         }
-        EXPECT_GT(system->getConfig().life, 0);
+        EXPECT_GT(system->config().life, 0);
     }
 }
 
@@ -204,19 +204,19 @@ TEST_F(ParticleTest, BrokenOrHostileFilesLogAndFallBack)
     Ptr<ParticleSystem> hostile = ParticleSystem::create("hostile.plist");
     ASSERT_TRUE(hostile);
     const ParticleConfig defaults;
-    EXPECT_EQ(hostile->getTotalParticles(), ParticleSystem::kMaxTotalParticles);
-    EXPECT_EQ(hostile->getConfig().life, defaults.life);
-    EXPECT_EQ(hostile->getConfig().gravity, defaults.gravity);
-    EXPECT_EQ(hostile->getConfig().startColor, defaults.startColor);
-    EXPECT_EQ(hostile->getConfig().texture, "");
-    EXPECT_EQ(hostile->getConfig().speed, 250);
+    EXPECT_EQ(hostile->maxParticles(), ParticleSystem::kParticleCap);
+    EXPECT_EQ(hostile->config().life, defaults.life);
+    EXPECT_EQ(hostile->config().gravity, defaults.gravity);
+    EXPECT_EQ(hostile->config().startColor, defaults.startColor);
+    EXPECT_EQ(hostile->config().texture, "");
+    EXPECT_EQ(hostile->config().speed, 250);
     EXPECT_GE(logLines.size(), 4u) << "one line per bad key";
 
     Ptr<ParticleSystem> minimal = ParticleSystem::create("minimal.plist");
     ASSERT_TRUE(minimal);
-    EXPECT_EQ(minimal->getConfig().duration, kParticleDurationInfinity);
-    EXPECT_EQ(minimal->getConfig().endSize, kParticleStartSizeEqualToEndSize);
-    EXPECT_EQ(minimal->getTexture(), nullptr);
+    EXPECT_EQ(minimal->config().duration, kEmitForever);
+    EXPECT_EQ(minimal->config().endSize, kKeepStartSize);
+    EXPECT_EQ(minimal->texture(), nullptr);
 }
 
 TEST_F(ParticleTest, AllParticlesOfASystemAreOneDrawCall)
@@ -226,25 +226,25 @@ TEST_F(ParticleTest, AllParticlesOfASystemAreOneDrawCall)
         {.title = "particles", .width = 720, .height = 1280, .headless = true, .forceSoftware = true}));
     Ptr<ParticleSystem> system = ParticleSystem::create("particle_hero_over.plist");
     ASSERT_TRUE(system);
-    ASSERT_TRUE(system->getTexture()) << "the texture is found beside the file or on the search paths";
-    system->setDuration(kParticleDurationInfinity);
+    ASSERT_TRUE(system->texture()) << "the texture is found beside the file or on the search paths";
+    system->setDuration(kEmitForever);
     system->setPosition(360, 640);
     scene->addChild(system);
     frames(20);
-    ASSERT_GT(system->getParticleCount(), 5);
-    director()->drawScene();
-    EXPECT_EQ(director()->getRenderer()->getDrawCallCount(), 1);
+    ASSERT_GT(system->liveCount(), 5);
+    director()->drawFrame();
+    EXPECT_EQ(director()->renderer()->drawCallCount(), 1);
 
     // And it draws something where it stands.
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(director()->readPixels(rgba, w, h));
+    ASSERT_TRUE(director()->readFrame(rgba, w, h));
     int lit = 0;
     for (size_t i = 0; i < rgba.size(); i += 4)
         lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;
     EXPECT_GT(lit, 100);
-    scene->removeAllChildren();
-    TextureCache::getInstance()->removeAllTextures();
+    scene->removeChildren();
+    TextureCache::instance()->clear();
 }
 
 } // namespace

@@ -22,20 +22,20 @@ protected:
     void SetUp() override
     {
         director()->reset();
-        director()->setWinSizeForTesting({720, 1280});
+        director()->setWindowSizeForTests({720, 1280});
         contacts.clear();
-        scene = Scene::createWithPhysics();
+        scene = Scene::createWithWorld();
         world()->setGravity({0, -256});
         world()->setSpeed(2);
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
     }
     void TearDown() override
     {
         scene = nullptr;
         director()->reset();
     }
-    static Director* director() { return Director::getInstance(); }
-    PhysicsWorld* world() const { return scene->getPhysicsWorld(); }
+    static Director* director() { return Director::instance(); }
+    World* world() const { return scene->world(); }
     static void frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -43,36 +43,36 @@ protected:
     }
 
     // A node carrying a body, added to the scene (or to `parent`).
-    Ptr<Node> addBody(Ptr<PhysicsBody> body, Vec2 position, int tag, Node* parent = nullptr)
+    Ptr<Node> addBody(Ptr<Body> body, Vec2 position, int tag, Node* parent = nullptr)
     {
         Ptr<Node> node = Node::create();
         node->setPosition(position);
-        node->setPhysicsBody(body);
+        node->setBody(body);
         (parent ? parent : scene.get())->addChild(node, 0, tag);
         return node;
     }
-    Ptr<Node> addBall(Vec2 position, float radius, int tag, PhysicsMaterial material = {})
+    Ptr<Node> addBall(Vec2 position, float radius, int tag, Material material = {})
     {
-        Ptr<PhysicsBody> body = PhysicsBody::createCircle(radius, material);
+        Ptr<Body> body = Body::circle(radius, material);
         body->setMass(1);
         return addBody(body, position, tag);
     }
-    Ptr<Node> addGround(Vec2 position, Size size, int tag, PhysicsMaterial material = {})
+    Ptr<Node> addGround(Vec2 position, Size size, int tag, Material material = {})
     {
-        Ptr<PhysicsBody> body = PhysicsBody::createBox(size, material);
+        Ptr<Body> body = Body::box(size, material);
         body->setDynamic(false);
         return addBody(body, position, tag);
     }
     // Counts begin-contact events per pair of tags; `answer` decides whether contacts proceed.
-    void listenForContacts(std::function<bool(PhysicsContact&)> answer = nullptr)
+    void listenForContacts(std::function<bool(Contact&)> answer = nullptr)
     {
-        auto listener = EventListenerPhysicsContact::create();
-        listener->onContactBegin = [this, answer](PhysicsContact& c) {
-            const int a = c.getNodeA()->getTag(), b = c.getNodeB()->getTag();
+        auto listener = ContactListener::create();
+        listener->onBegin = [this, answer](Contact& c) {
+            const int a = c.firstNode()->tag(), b = c.secondNode()->tag();
             ++contacts[{std::min(a, b), std::max(a, b)}];
             return answer ? answer(c) : true;
         };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+        director()->events()->addListener(listener, scene);
     }
 
     Ptr<Scene> scene;
@@ -94,23 +94,23 @@ TEST_F(PhysicsTest, BallDroppedOnStaticBoxBouncesLowerEachTimeAndSettlesOnTop)
     float peakAfterFirst = 0;
     for (int i = 0; i < 600; ++i) {
         frames(1);
-        const float vy = ball->getPhysicsBody()->getVelocity().y;
+        const float vy = ball->body()->velocity().y;
         if (falling && vy > 1) {
             falling = false;
             ++bounces;
         } else if (!falling && vy < -1) {
             falling = true;
         }
-        if (bounces == 1) peakAfterFirst = std::max(peakAfterFirst, ball->getPositionY());
-        EXPECT_GT(ball->getPositionY(), rest - 8) << "the ball sank into the ground at frame " << i;
+        if (bounces == 1) peakAfterFirst = std::max(peakAfterFirst, ball->y());
+        EXPECT_GT(ball->y(), rest - 8) << "the ball sank into the ground at frame " << i;
     }
     ASSERT_GE(bounces, 1);
     // Restitution 0.5 returns half the speed, so a quarter of the height.
     const float dropHeight = 700 - rest;
     EXPECT_NEAR((peakAfterFirst - rest) / dropHeight, 0.25f, 0.08f);
-    EXPECT_NEAR(ball->getPositionY(), rest, 2.0f);
-    EXPECT_NEAR(ball->getPositionX(), 360, 1.0f);
-    EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, 0, 1.0f);
+    EXPECT_NEAR(ball->y(), rest, 2.0f);
+    EXPECT_NEAR(ball->x(), 360, 1.0f);
+    EXPECT_NEAR(ball->body()->velocity().y, 0, 1.0f);
     EXPECT_EQ((contacts[{kGround, kBall}]), bounces + 1) << "one begin per touch: each bounce, then the landing";
 }
 
@@ -135,27 +135,27 @@ TEST_F(PhysicsTest, ContactEventsFollowTheContactTestMasksAndCollisionsTheCollis
         bool restsOnGround;
     };
     const Case cases[] = {
-        {"defaults: all bits", kAllBitmask, kAllBitmask, kAllBitmask, kAllBitmask, kAllBitmask, true, true},
-        {"ball tests the ground's category", 1, 0, 2, 1, kAllBitmask, true, true},
-        {"ground tests the ball's category", 1, 2, 2, 0, kAllBitmask, true, true},
-        {"nobody tests the other", 1, 4, 2, 4, kAllBitmask, false, true},
-        {"ball does not collide with the ground", 1, kAllBitmask, 2, kAllBitmask, 2, false, false},
+        {"defaults: all bits", kAllBits, kAllBits, kAllBits, kAllBits, kAllBits, true, true},
+        {"ball tests the ground's category", 1, 0, 2, 1, kAllBits, true, true},
+        {"ground tests the ball's category", 1, 2, 2, 0, kAllBits, true, true},
+        {"nobody tests the other", 1, 4, 2, 4, kAllBits, false, true},
+        {"ball does not collide with the ground", 1, kAllBits, 2, kAllBits, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Ptr<Node> ground = addGround({360, 100}, {600, 40}, kGround);
-        ground->getPhysicsBody()->setCategoryBitmask(c.groundCategory);
-        ground->getPhysicsBody()->setContactTestBitmask(c.groundTest);
+        ground->body()->setCategoryMask(c.groundCategory);
+        ground->body()->setContactTestMask(c.groundTest);
         Ptr<Node> ball = addBall({360, 300}, 40, kBall, {0.1f, 0.0f, 0.5f});
-        ball->getPhysicsBody()->setCategoryBitmask(c.ballCategory);
-        ball->getPhysicsBody()->setContactTestBitmask(c.ballTest);
-        ball->getPhysicsBody()->setCollisionBitmask(c.ballCollision);
+        ball->body()->setCategoryMask(c.ballCategory);
+        ball->body()->setContactTestMask(c.ballTest);
+        ball->body()->setCollisionMask(c.ballCollision);
         listenForContacts();
         frames(180);
         EXPECT_EQ(contacts.count({kGround, kBall}) == 1, c.reported);
-        EXPECT_EQ(std::abs(ball->getPositionY() - 160) < 3, c.restsOnGround) << ball->getPositionY();
+        EXPECT_EQ(std::abs(ball->y() - 160) < 3, c.restsOnGround) << ball->y();
     }
 }
 
@@ -163,10 +163,10 @@ TEST_F(PhysicsTest, ListenerAnsweringFalseLetsTheBallFallThrough)
 {
     addGround({360, 100}, {600, 40}, kGround);
     Ptr<Node> ball = addBall({360, 300}, 40, kBall);
-    listenForContacts([](PhysicsContact&) { return false; });
+    listenForContacts([](Contact&) { return false; });
     frames(240);
     EXPECT_EQ((contacts[{kGround, kBall}]), 1) << "refused once, for the whole contact";
-    EXPECT_LT(ball->getPositionY(), 0);
+    EXPECT_LT(ball->y(), 0);
 }
 
 TEST_F(PhysicsTest, ContactListenersAreAskedTopMostNodeFirst)
@@ -179,13 +179,13 @@ TEST_F(PhysicsTest, ContactListenersAreAskedTopMostNodeFirst)
     scene->addChild(below, 1);
     scene->addChild(above, 5);
     for (Node* n : {below.get(), above.get()}) {
-        auto listener = EventListenerPhysicsContact::create();
+        auto listener = ContactListener::create();
         const std::string name = n == above.get() ? "above" : "below";
-        listener->onContactBegin = [&asked, name](PhysicsContact&) {
+        listener->onBegin = [&asked, name](Contact&) {
             asked.push_back(name);
             return true;
         };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, n);
+        director()->events()->addListener(listener, n);
     }
     frames(60);
     ASSERT_GE(asked.size(), 2u);
@@ -206,14 +206,14 @@ TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMassAndTheWorldRunsAtItsS
         world()->setGravity({0, 0});
         world()->setSpeed(c.speed);
         Ptr<Node> ball = addBall({360, 200}, 40, kBall);
-        ball->getPhysicsBody()->setMass(c.mass);
+        ball->body()->setMass(c.mass);
         frames(1);
-        ball->getPhysicsBody()->applyImpulse({0, c.impulse});
+        ball->body()->applyImpulse({0, c.impulse});
         frames(1);
-        EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, c.velocity, 0.5f);
-        const float y0 = ball->getPositionY();
+        EXPECT_NEAR(ball->body()->velocity().y, c.velocity, 0.5f);
+        const float y0 = ball->y();
         frames(60); // one second of real time is `speed` seconds of world time
-        EXPECT_NEAR(ball->getPositionY() - y0, c.velocity * c.speed, 2.0f);
+        EXPECT_NEAR(ball->y() - y0, c.velocity * c.speed, 2.0f);
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(PhysicsTest, SpeedTwoIsTwoSixtiethSecondStepsPerFrameNotOneDoubleStep)
         world()->setSpeed(speed);
         Ptr<Node> ball = addBall({360, 1000}, 40, kBall);
         frames(frameCount);
-        return ball->getPositionY();
+        return ball->y();
     };
     const float atSpeedOne = fallAfter(1, 60);
     const float atSpeedTwo = fallAfter(2, 30);
@@ -240,25 +240,25 @@ TEST_F(PhysicsTest, BodyFollowsItsNodeWhenCodeMovesTurnsOrScalesIt)
     Ptr<Node> layer = Node::create();
     layer->setPosition(100, 50);
     scene->addChild(layer);
-    Ptr<PhysicsBody> body = PhysicsBody::createCircle(20);
+    Ptr<Body> body = Body::circle(20);
     Ptr<Node> ball = addBody(body, {0, 300}, kBall, layer);
     frames(1);
-    EXPECT_EQ(body->getPosition(), Vec2(100, 350)) << "physics space is the scene's";
+    EXPECT_EQ(body->position(), Vec2(100, 350)) << "physics space is the scene's";
 
     body->setVelocity({60, 0});
     frames(1);
     for (int i = 0; i < 30; ++i) {
-        ball->setPosition(ball->getPosition() + Vec2(0, 5)); // a move on top of its own motion
-        ball->setRotation(ball->getRotation() + 3);
+        ball->setPosition(ball->position() + Vec2(0, 5)); // a move on top of its own motion
+        ball->setRotation(ball->rotation() + 3);
         frames(1);
     }
-    EXPECT_NEAR(body->getVelocity().x, 60, 0.01f) << "a teleport keeps the velocity";
-    EXPECT_NEAR(ball->getPositionY(), 300 + 150, 0.01f);
-    EXPECT_NEAR(ball->getPositionX(), 31 * 60 * 2 * kFrame, 0.05f);
-    EXPECT_NEAR(body->getRotation(), 90, 0.01f);
-    const Vec2 scenePos = layer->convertToWorldSpace(ball->getPosition());
-    EXPECT_NEAR(body->getPosition().x, scenePos.x, 0.01f);
-    EXPECT_NEAR(body->getPosition().y, scenePos.y, 0.01f);
+    EXPECT_NEAR(body->velocity().x, 60, 0.01f) << "a teleport keeps the velocity";
+    EXPECT_NEAR(ball->y(), 300 + 150, 0.01f);
+    EXPECT_NEAR(ball->x(), 31 * 60 * 2 * kFrame, 0.05f);
+    EXPECT_NEAR(body->rotation(), 90, 0.01f);
+    const Vec2 scenePos = layer->toWorld(ball->position());
+    EXPECT_NEAR(body->position().x, scenePos.x, 0.01f);
+    EXPECT_NEAR(body->position().y, scenePos.y, 0.01f);
 }
 
 TEST_F(PhysicsTest, BallRollsAlongAMoveActionAndStillFallsUnderGravity)
@@ -267,18 +267,18 @@ TEST_F(PhysicsTest, BallRollsAlongAMoveActionAndStillFallsUnderGravity)
     addGround({200, 100}, {400, 40}, kGround, {0.1f, 0.0f, 0.5f}); // x 0..400, top at 120
     Ptr<Node> ball = addBall({100, 160}, 40, kBall, {0.1f, 0.0f, 0.5f});
     frames(30);
-    ASSERT_NEAR(ball->getPositionY(), 160, 2.0f);
-    ball->runAction(MoveBy::create(1.0f, {200, 0}));
+    ASSERT_NEAR(ball->y(), 160, 2.0f);
+    ball->run(Move::by(1.0f, {200, 0}));
     frames(60);
-    EXPECT_NEAR(ball->getPositionX(), 300, 1.0f) << "carried by the action";
-    EXPECT_NEAR(ball->getPositionY(), 160, 2.0f) << "still resting on the block";
-    ball->runAction(MoveBy::create(1.0f, {200, 0}));
+    EXPECT_NEAR(ball->x(), 300, 1.0f) << "carried by the action";
+    EXPECT_NEAR(ball->y(), 160, 2.0f) << "still resting on the block";
+    ball->run(Move::by(1.0f, {200, 0}));
     frames(60);
-    EXPECT_NEAR(ball->getPositionX(), 500, 10.0f);
-    EXPECT_LT(ball->getPositionY(), 100) << "off the block's end it fell";
-    const Vec2 body = ball->getPhysicsBody()->getPosition();
-    EXPECT_NEAR(body.x, ball->getPositionX(), 0.01f);
-    EXPECT_NEAR(body.y, ball->getPositionY(), 0.01f);
+    EXPECT_NEAR(ball->x(), 500, 10.0f);
+    EXPECT_LT(ball->y(), 100) << "off the block's end it fell";
+    const Vec2 body = ball->body()->position();
+    EXPECT_NEAR(body.x, ball->x(), 0.01f);
+    EXPECT_NEAR(body.y, ball->y(), 0.01f);
 }
 
 TEST_F(PhysicsTest, ScalingTheNodeScalesItsBody)
@@ -286,10 +286,10 @@ TEST_F(PhysicsTest, ScalingTheNodeScalesItsBody)
     addGround({360, 100}, {600, 40}, kGround);
     Ptr<Node> ball = addBall({360, 300}, 20, kBall, {0.1f, 0.0f, 0.5f});
     frames(180);
-    EXPECT_NEAR(ball->getPositionY(), 120 + 20, 2.0f);
+    EXPECT_NEAR(ball->y(), 120 + 20, 2.0f);
     ball->setScale(2);
     frames(180);
-    EXPECT_NEAR(ball->getPositionY(), 120 + 40, 2.0f);
+    EXPECT_NEAR(ball->y(), 120 + 40, 2.0f);
 }
 
 TEST_F(PhysicsTest, SlidingStaticWallPushesABallInsteadOfPassingThroughIt)
@@ -299,12 +299,12 @@ TEST_F(PhysicsTest, SlidingStaticWallPushesABallInsteadOfPassingThroughIt)
     Ptr<Node> ball = addBall({300, 300}, 40, kBall, {0.1f, 0.0f, 0.0f});
     frames(1);
     for (int i = 0; i < 90; ++i) {
-        wall->setPositionX(wall->getPositionX() + 4);
+        wall->setX(wall->x() + 4);
         frames(1);
     }
-    EXPECT_NEAR(wall->getPhysicsBody()->getPosition().x, 100 + 90 * 4, 1e-3f) << "snapped onto its node";
-    EXPECT_GE(ball->getPositionX(), wall->getPositionX() + 20 + 40 - 2) << "the ball stays ahead of the wall";
-    EXPECT_GT(ball->getPhysicsBody()->getVelocity().x, 0);
+    EXPECT_NEAR(wall->body()->position().x, 100 + 90 * 4, 1e-3f) << "snapped onto its node";
+    EXPECT_GE(ball->x(), wall->x() + 20 + 40 - 2) << "the ball stays ahead of the wall";
+    EXPECT_GT(ball->body()->velocity().x, 0);
 }
 
 TEST_F(PhysicsTest, RemovingNodesInsideAContactCallbackIsSafeAndTakesTheirBodiesAway)
@@ -312,12 +312,12 @@ TEST_F(PhysicsTest, RemovingNodesInsideAContactCallbackIsSafeAndTakesTheirBodies
     addGround({360, 100}, {600, 40}, kGround);
     Ptr<Node> ball = addBall({360, 300}, 40, kBall);
     addBall({600, 300}, 40, kBall2);
-    ASSERT_EQ(world()->getBodyCount(), 3) << "a node entering the running scene brings its body at once";
+    ASSERT_EQ(world()->bodyCount(), 3) << "a node entering the running scene brings its body at once";
     int spawned = 0;
-    listenForContacts([&](PhysicsContact& c) {
-        for (Node* n : {c.getNodeA(), c.getNodeB()}) {
-            if (n->getTag() == kBall || n->getTag() == kBall2) {
-                n->removeFromParent();
+    listenForContacts([&](Contact& c) {
+        for (Node* n : {c.firstNode(), c.secondNode()}) {
+            if (n->tag() == kBall || n->tag() == kBall2) {
+                n->detach();
                 // A new body asked for in the callback arrives after the step.
                 addBall({100, 600}, 10, 100 + spawned++);
             }
@@ -328,9 +328,9 @@ TEST_F(PhysicsTest, RemovingNodesInsideAContactCallbackIsSafeAndTakesTheirBodies
     frames(180);
     EXPECT_EQ((contacts[{kGround, kBall}]), 1);
     EXPECT_EQ((contacts[{kGround, kBall2}]), 1);
-    EXPECT_EQ(scene->getChildByTag(kBall), nullptr);
+    EXPECT_EQ(scene->child(kBall), nullptr);
     // The ground, and the small balls spawned (each of which also lands and is left alone).
-    EXPECT_EQ(world()->getBodyCount(), 1 + spawned);
+    EXPECT_EQ(world()->bodyCount(), 1 + spawned);
     EXPECT_EQ(spawned, 2);
 }
 
@@ -338,16 +338,16 @@ TEST_F(PhysicsTest, BodyLeavesTheWorldWhenItsNodeLeavesAndReturnsWithItsVelocity
 {
     world()->setGravity({0, 0});
     Ptr<Node> ball = addBall({360, 300}, 40, kBall);
-    ball->getPhysicsBody()->setVelocity({0, 50});
+    ball->body()->setVelocity({0, 50});
     frames(2);
-    EXPECT_TRUE(ball->getPhysicsBody()->isInWorld());
-    ball->removeFromParent();
-    EXPECT_FALSE(ball->getPhysicsBody()->isInWorld());
-    EXPECT_EQ(world()->getBodyCount(), 0);
+    EXPECT_TRUE(ball->body()->isInWorld());
+    ball->detach();
+    EXPECT_FALSE(ball->body()->isInWorld());
+    EXPECT_EQ(world()->bodyCount(), 0);
     scene->addChild(ball);
     frames(1);
-    EXPECT_TRUE(ball->getPhysicsBody()->isInWorld());
-    EXPECT_NEAR(ball->getPhysicsBody()->getVelocity().y, 50, 0.01f);
+    EXPECT_TRUE(ball->body()->isInWorld());
+    EXPECT_NEAR(ball->body()->velocity().y, 50, 0.01f);
 }
 
 } // namespace

@@ -15,9 +15,9 @@ namespace {
 Ptr<Sprite> redSquare()
 {
     Ptr<Sprite> s = Sprite::create();
-    s->setTextureRect(Rect(0, 0, 200, 200));
+    s->setPictureRect(Rect(0, 0, 200, 200));
     s->setColor({255, 0, 0});
-    s->setAnchorPoint({0, 0});
+    s->setAnchor({0, 0});
     return s;
 }
 
@@ -25,7 +25,7 @@ Ptr<Sprite> redSquare()
 Ptr<DrawNode> disc()
 {
     Ptr<DrawNode> d = DrawNode::create();
-    d->drawDot({100, 100}, 100, Color4F(1, 1, 1, 1));
+    d->addDot({100, 100}, 100, RgbaF(1, 1, 1, 1));
     return d;
 }
 
@@ -43,14 +43,14 @@ protected:
         clip->addChild(redSquare());
         scene->addChild(clip);
         drawFrame();
-        return Director::getInstance()->getRenderer()->getDrawCallCount();
+        return Director::instance()->renderer()->drawCallCount();
     }
 };
 
 TEST_F(ClippingTest, RectangularStencilBecomesAClipRectangle)
 {
     Ptr<DrawNode> rect = DrawNode::create();
-    rect->drawSolidRect({50, 50}, {150, 120}, Color4F(1, 1, 1, 1));
+    rect->addRect({50, 50}, {150, 120}, RgbaF(1, 1, 1, 1));
     const int calls = drawClipped(rect, false);
     EXPECT_EQ(calls, 2) << "the background and the clipped square, no offscreen passes";
     EXPECT_PIXEL(101, 101, kRed);
@@ -62,17 +62,17 @@ TEST_F(ClippingTest, RectangularStencilBecomesAClipRectangle)
 
 TEST_F(ClippingTest, ShapedStencilsMaskTheirChildren)
 {
-    ASSERT_TRUE(Director::getInstance()->getRenderer()->supportsMasking())
-        << Director::getInstance()->getRendererName();
+    ASSERT_TRUE(Director::instance()->renderer()->supportsMasking())
+        << Director::instance()->rendererName();
     struct Case {
         bool inverted;
-        Rgba centre, corner, outside;
+        Pixel centre, corner, outside;
     } cases[] = {
         {false, kRed, kBackground, kBackground},
         {true, kBackground, kRed, kBackground},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance()->reset();
         drawClipped(disc(), c.inverted);
         EXPECT_PIXEL(150, 150, c.centre) << "inverted " << c.inverted;
         EXPECT_PIXEL(55, 55, c.corner) << "inverted " << c.inverted; // in the square, outside the disc
@@ -87,7 +87,7 @@ TEST_F(ClippingTest, PictureStencilMasksByItsAlpha)
     // Opaque left half, transparent right half.
     writeQuadrantPicture("mask.png", 200, 200, kWhite, {0, 0, 0, 0}, kWhite, {0, 0, 0, 0});
     Ptr<Sprite> mask = Sprite::create("mask.png");
-    mask->setAnchorPoint({0, 0});
+    mask->setAnchor({0, 0});
     Ptr<Scene> scene = runScene();
     Ptr<ClippingNode> clip = ClippingNode::create(mask);
     clip->setAlphaThreshold(0.5f);
@@ -109,7 +109,7 @@ TEST_F(ClippingTest, ClippingInsideAClipAndAMovedParentStaysInPlace)
     clip->addChild(redSquare());
     parent->addChild(clip);
     Ptr<DrawNode> outerStencil = DrawNode::create();
-    outerStencil->drawSolidRect({0, 0}, {150, 400}, Color4F(1, 1, 1, 1));
+    outerStencil->addRect({0, 0}, {150, 400}, RgbaF(1, 1, 1, 1));
     Ptr<ClippingNode> outer = ClippingNode::create(outerStencil);
     outer->addChild(parent);
     scene->addChild(outer);
@@ -127,25 +127,25 @@ TEST_F(ClippingTest, SoftwareRendererFallsBackToTheStencilBounds)
     SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
     ASSERT_TRUE(software);
     Renderer renderer;
-    renderer.setSDLRenderer(software, kWidth, kHeight);
+    renderer.attach(software, kWidth, kHeight);
     EXPECT_FALSE(renderer.supportsMasking());
 
     Ptr<Scene> scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
+    scene->addChild(ColorLayer::create(Rgba(40, 40, 40, 255)));
     Ptr<DrawNode> small = DrawNode::create();
-    small->drawDot({100, 100}, 40, Color4F(1, 1, 1, 1)); // bounds 60..140 in the node
+    small->addDot({100, 100}, 40, RgbaF(1, 1, 1, 1)); // bounds 60..140 in the node
     Ptr<ClippingNode> clip = ClippingNode::create(small);
     clip->setPosition(50, 50);
     clip->addChild(redSquare());
     scene->addChild(clip);
-    renderer.beginFrame(Color4B(0, 0, 0, 255));
-    scene->visit(renderer, AffineTransform::identity(), 255, Color3B::WHITE);
+    renderer.beginFrame(Rgba(0, 0, 0, 255));
+    scene->drawWithChildren(renderer, Transform::identity(), 255, Rgb::kWhite);
     renderer.flush();
     mFrameWidth = kWidth;
     mFrameHeight = kHeight;
     mPixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
     SDL_RenderReadPixels(software, nullptr, SDL_PIXELFORMAT_RGBA32, mPixels.data(), kWidth * 4);
-    renderer.setSDLRenderer(nullptr, 0, 0);
+    renderer.attach(nullptr, 0, 0);
     SDL_DestroyRenderer(software);
     SDL_FreeSurface(surface);
 

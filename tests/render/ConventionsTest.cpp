@@ -10,10 +10,10 @@ using namespace rendertest;
 
 namespace {
 
-Ptr<Sprite> bar(Color3B colour, float w, float h)
+Ptr<Sprite> bar(Rgb colour, float w, float h)
 {
     Ptr<Sprite> s = Sprite::create();
-    s->setTextureRect(Rect(0, 0, w, h));
+    s->setPictureRect(Rect(0, 0, w, h));
     s->setColor(colour);
     return s;
 }
@@ -31,7 +31,7 @@ TEST_F(RenderTest, ScreenshotFollowsTheDrawingConventions)
 
     // Lower-left anchor at (20, 20), with a child placed at its content box's upper-right corner.
     Ptr<Sprite> anchored = bar({0, 0, 255}, 60, 60);
-    anchored->setAnchorPoint({0, 0});
+    anchored->setAnchor({0, 0});
     anchored->setPosition(20, 20);
     Ptr<Sprite> child = bar({255, 255, 0}, 10, 10);
     child->setPosition(60, 60); // centred on the parent's upper-right corner: x, y 75..85
@@ -40,13 +40,13 @@ TEST_F(RenderTest, ScreenshotFollowsTheDrawingConventions)
 
     // Upper-right anchor at (340, 620): spans x 300..340, y 600..620.
     Ptr<Sprite> upperRight = bar({0, 255, 0}, 40, 20);
-    upperRight->setAnchorPoint({1, 1});
+    upperRight->setAnchor({1, 1});
     upperRight->setPosition(340, 620);
     scene->addChild(upperRight);
 
     // A bar that starts at its anchor and points right, turned 90 degrees clockwise: it points down.
     Ptr<Sprite> turned = bar({0, 255, 0}, 100, 10);
-    turned->setAnchorPoint({0, 0.5f});
+    turned->setAnchor({0, 0.5f});
     turned->setPosition(200, 400);
     turned->setRotation(90);
     scene->addChild(turned);
@@ -60,13 +60,13 @@ TEST_F(RenderTest, ScreenshotFollowsTheDrawingConventions)
     picture->setScale(2);
     scene->addChild(picture);
 
-    Ptr<Label> label = Label::createWithTTF("Hello", "fonts/Skia.ttf", 40);
+    Ptr<Label> label = Label::create("Hello", "fonts/Skia.ttf", 40);
     ASSERT_TRUE(label);
     label->setPosition(180, 80);
     scene->addChild(label);
 
     const std::string shot = scratchDir() + "conventions.png";
-    ASSERT_TRUE(Director::getInstance()->saveFramePNG(shot));
+    ASSERT_TRUE(Director::instance()->saveFramePng(shot));
     if (const char* keep = std::getenv("RENDER_TEST_SCREENSHOT"))
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
     drawFrame();
@@ -100,14 +100,14 @@ TEST_F(RenderTest, ScreenshotFollowsTheDrawingConventions)
     EXPECT_PIXEL(223, 200, kBackground);
 
     // The text's ink lies inside the label's box, centred on its position, and nowhere else.
-    const Rect box = label->getBoundingBox();
-    EXPECT_NEAR(box.getMidX(), 180, 0.5);
-    EXPECT_NEAR(box.getMidY(), 80, 0.5);
+    const Rect box = label->bounds();
+    EXPECT_NEAR(box.midX(), 180, 0.5);
+    EXPECT_NEAR(box.midY(), 80, 0.5);
     int inside = 0, outside = 0;
     for (int y = 40; y < 120; ++y) {
         for (int x = 90; x < 300; ++x) {
             const bool ink = pixel(x, y).r > 128;
-            const bool inBox = box.containsPoint(Vec2(x + 0.5f, y + 0.5f));
+            const bool inBox = box.contains(Vec2(x + 0.5f, y + 0.5f));
             (inBox ? inside : outside) += ink ? 1 : 0;
         }
     }

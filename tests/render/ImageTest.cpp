@@ -10,16 +10,16 @@ using namespace rendertest;
 TEST_F(RenderTest, PicturesDecodeFromFilesAndBytesWithTheirPixels)
 {
     const std::string path = writeQuadrantPicture("decode.png", 8, 6, kRed, kGreen, kBlue, kYellow);
-    Ptr<Image> fromFile = Image::createFromFile("decode.png");
+    Ptr<Image> fromFile = Image::load("decode.png");
     ASSERT_TRUE(fromFile);
     const std::vector<unsigned char> bytes = readBytes(path);
     Ptr<Image> fromBytes = Image::decode(bytes.data(), bytes.size());
     ASSERT_TRUE(fromBytes);
     for (Image* image : {fromFile.get(), fromBytes.get()}) {
-        EXPECT_EQ(image->getWidth(), 8);
-        EXPECT_EQ(image->getHeight(), 6);
-        const uint8_t* topLeft = image->getData();
-        const uint8_t* bottomRight = image->getData() + 5 * image->getPitch() + 7 * 4;
+        EXPECT_EQ(image->width(), 8);
+        EXPECT_EQ(image->height(), 6);
+        const uint8_t* topLeft = image->pixels();
+        const uint8_t* bottomRight = image->pixels() + 5 * image->pitch() + 7 * 4;
         EXPECT_EQ((std::vector<int>{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}),
                   (std::vector<int>{255, 0, 0, 255}));
         EXPECT_EQ((std::vector<int>{bottomRight[0], bottomRight[1], bottomRight[2]}), (std::vector<int>{255, 255, 0}));
@@ -58,32 +58,32 @@ TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
     EXPECT_FALSE(Image::decode(nullptr, 0, "nothing"));
     EXPECT_FALSE(Sprite::create("no-such-picture.png"));
     EXPECT_TRUE(logMentions("no-such-picture.png"));
-    EXPECT_FALSE(TextureCache::getInstance()->addImage(garbage.data(), garbage.size(), "download:1"));
-    EXPECT_FALSE(TextureCache::getInstance()->getTextureForKey("download:1"));
+    EXPECT_FALSE(TextureCache::instance()->add(garbage.data(), garbage.size(), "download:1"));
+    EXPECT_FALSE(TextureCache::instance()->find("download:1"));
 }
 
 TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
 {
     const std::string path = writeQuadrantPicture("cached.png", 4, 4, kRed, kGreen, kBlue, kYellow);
-    TextureCache* cache = TextureCache::getInstance();
-    Ptr<Texture2D> first = cache->addImage("cached.png");
+    TextureCache* cache = TextureCache::instance();
+    Ptr<Texture> first = cache->add("cached.png");
     ASSERT_TRUE(first);
-    EXPECT_EQ(cache->addImage("cached.png").get(), first.get());
-    EXPECT_EQ(cache->addImage(path).get(), first.get()) << "a full path names the same picture";
-    EXPECT_EQ(Sprite::create("cached.png")->getTexture(), first.get());
+    EXPECT_EQ(cache->add("cached.png").get(), first.get());
+    EXPECT_EQ(cache->add(path).get(), first.get()) << "a full path names the same picture";
+    EXPECT_EQ(Sprite::create("cached.png")->texture(), first.get());
 
-    cache->removeTextureForKey("cached.png");
-    EXPECT_FALSE(cache->getTextureForKey("cached.png"));
-    Ptr<Texture2D> reloaded = cache->addImage("cached.png");
+    cache->remove("cached.png");
+    EXPECT_FALSE(cache->find("cached.png"));
+    Ptr<Texture> reloaded = cache->add("cached.png");
     EXPECT_NE(reloaded.get(), first.get());
 
     const std::vector<unsigned char> bytes = readBytes(path);
-    Ptr<Texture2D> downloaded = cache->addImage(bytes.data(), bytes.size(), "https://example.org/icon.png");
+    Ptr<Texture> downloaded = cache->add(bytes.data(), bytes.size(), "https://example.org/icon.png");
     ASSERT_TRUE(downloaded);
-    EXPECT_EQ(cache->getTextureForKey("https://example.org/icon.png").get(), downloaded.get());
-    EXPECT_EQ(downloaded->getPixelsWide(), 4);
+    EXPECT_EQ(cache->find("https://example.org/icon.png").get(), downloaded.get());
+    EXPECT_EQ(downloaded->pixelWidth(), 4);
 
-    cache->removeAllTextures();
-    EXPECT_FALSE(cache->getTextureForKey("cached.png"));
-    EXPECT_FALSE(cache->getTextureForKey("https://example.org/icon.png"));
+    cache->clear();
+    EXPECT_FALSE(cache->find("cached.png"));
+    EXPECT_FALSE(cache->find("https://example.org/icon.png"));
 }

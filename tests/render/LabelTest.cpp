@@ -55,55 +55,55 @@ protected:
         return ink;
     }
 
-    std::vector<std::string> mDefaultFallbacks = Label::getFallbackFonts();
+    std::vector<std::string> mDefaultFallbacks = Label::fallbackFonts();
 };
 
 TEST_F(LabelTest, ContentSizeIsTheBoxOrTheText)
 {
     const std::string text = "tap the screen to start the game";
     const float oneLine = static_cast<float>(textWidth("fonts/Skia.ttf", 20, text));
-    Ptr<Label> free = Label::createWithTTF(text, "fonts/Skia.ttf", 20);
-    EXPECT_EQ(free->getContentSize().width, oneLine);
-    EXPECT_EQ(free->getLineCount(), 1);
-    EXPECT_EQ(free->getAnchorPoint(), Vec2(0.5f, 0.5f));
-    const float lineHeight = free->getContentSize().height;
+    Ptr<Label> free = Label::create(text, "fonts/Skia.ttf", 20);
+    EXPECT_EQ(free->size().width, oneLine);
+    EXPECT_EQ(free->lineCount(), 1);
+    EXPECT_EQ(free->anchor(), Vec2(0.5f, 0.5f));
+    const float lineHeight = free->size().height;
     EXPECT_GE(lineHeight, 20);
 
-    Ptr<Label> boxed = Label::createWithTTF(text, "fonts/Skia.ttf", 20, Size(300, 200));
-    EXPECT_EQ(boxed->getContentSize(), Size(300, 200));
+    Ptr<Label> boxed = Label::create(text, "fonts/Skia.ttf", 20, Size(300, 200));
+    EXPECT_EQ(boxed->size(), Size(300, 200));
 
     // A box of zero height takes the wrapped text's height.
-    Ptr<Label> fitted = Label::createWithTTF(text, "fonts/Skia.ttf", 20, Size(oneLine / 2, 0));
-    EXPECT_EQ(fitted->getContentSize().width, oneLine / 2);
-    EXPECT_GE(fitted->getLineCount(), 2);
-    EXPECT_GT(fitted->getContentSize().height, 1.8f * lineHeight);
+    Ptr<Label> fitted = Label::create(text, "fonts/Skia.ttf", 20, Size(oneLine / 2, 0));
+    EXPECT_EQ(fitted->size().width, oneLine / 2);
+    EXPECT_GE(fitted->lineCount(), 2);
+    EXPECT_GT(fitted->size().height, 1.8f * lineHeight);
 
-    Ptr<Label> lines = Label::createWithTTF("one\ntwo\nthree", "fonts/Skia.ttf", 20);
-    EXPECT_EQ(lines->getLineCount(), 3);
+    Ptr<Label> lines = Label::create("one\ntwo\nthree", "fonts/Skia.ttf", 20);
+    EXPECT_EQ(lines->lineCount(), 3);
 
-    free->setString("tap");
-    EXPECT_EQ(free->getContentSize().width, textWidth("fonts/Skia.ttf", 20, "tap"));
-    EXPECT_EQ(free->getString(), "tap");
+    free->setText("tap");
+    EXPECT_EQ(free->size().width, textWidth("fonts/Skia.ttf", 20, "tap"));
+    EXPECT_EQ(free->text(), "tap");
 }
 
 TEST_F(LabelTest, TextSitsInItsBoxByAlignment)
 {
     struct Case {
-        TextHAlignment h;
-        TextVAlignment v;
+        HAlign h;
+        VAlign v;
         int wantColumn; // thirds of the box, 0 = left
         int wantRow;    // 0 = bottom
     } cases[] = {
-        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 2},
-        {TextHAlignment::CENTER, TextVAlignment::CENTER, 1, 1},
-        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 2, 0},
-        {TextHAlignment::RIGHT, TextVAlignment::TOP, 2, 2},
+        {HAlign::Left, VAlign::Top, 0, 2},
+        {HAlign::Center, VAlign::Center, 1, 1},
+        {HAlign::Right, VAlign::Bottom, 2, 0},
+        {HAlign::Right, VAlign::Top, 2, 2},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance()->reset();
         Ptr<Scene> scene = runScene({0, 0, 0});
-        Ptr<Label> label = Label::createWithTTF("Hi", "fonts/Skia.ttf", 30, Size(300, 240), c.h, c.v);
-        label->setAnchorPoint({0, 0});
+        Ptr<Label> label = Label::create("Hi", "fonts/Skia.ttf", 30, Size(300, 240), c.h, c.v);
+        label->setAnchor({0, 0});
         label->setPosition(30, 100); // box: x 30..330, y 100..340
         scene->addChild(label);
         drawFrame();
@@ -121,15 +121,15 @@ TEST_F(LabelTest, TextSitsInItsBoxByAlignment)
 TEST_F(LabelTest, GlyphsTakeTheTextColourTimesTheNodeColour)
 {
     Ptr<Scene> scene = runScene({0, 0, 0});
-    Ptr<Label> label = Label::createWithTTF("I", "fonts/ArialRoundedBold.ttf", 120);
+    Ptr<Label> label = Label::create("I", "fonts/ArialRoundedBold.ttf", 120);
     label->setPosition(180, 320);
-    label->setTextColor(Color4B(255, 200, 100, 255));
+    label->setTextColor(Rgba(255, 200, 100, 255));
     label->setColor({255, 128, 255});
     scene->addChild(label);
     drawFrame();
     const Ink ink = inkIn(0, 0, kWidth, kHeight);
     ASSERT_GT(ink.count, 100);
-    EXPECT_PIXEL(static_cast<int>(ink.midX()), static_cast<int>(ink.midY()), (Rgba{255, 100, 100, 255}));
+    EXPECT_PIXEL(static_cast<int>(ink.midX()), static_cast<int>(ink.midY()), (Pixel{255, 100, 100, 255}));
 }
 
 TEST_F(LabelTest, MissingGlyphsComeFromTheFirstFallbackFontThatHasThem)
@@ -146,45 +146,45 @@ TEST_F(LabelTest, MissingGlyphsComeFromTheFirstFallbackFontThatHasThem)
                       textWidth("fonts/youyuan.ttf", 24, "你")},
     };
     for (const Case& c : cases) {
-        Ptr<Label> label = Label::createWithTTF(c.text, "fonts/ArialRoundedBold.ttf", 24);
-        EXPECT_EQ(label->getContentSize().width, c.want) << c.text;
+        Ptr<Label> label = Label::create(c.text, "fonts/ArialRoundedBold.ttf", 24);
+        EXPECT_EQ(label->size().width, c.want) << c.text;
     }
     // Without fallbacks the missing characters are drawn by the label's own font (as boxes).
     Label::setFallbackFonts({});
-    Ptr<Label> boxes = Label::createWithTTF("Score あ", "fonts/ArialRoundedBold.ttf", 24);
-    EXPECT_EQ(boxes->getContentSize().width, textWidth("fonts/ArialRoundedBold.ttf", 24, "Score あ"));
+    Ptr<Label> boxes = Label::create("Score あ", "fonts/ArialRoundedBold.ttf", 24);
+    EXPECT_EQ(boxes->size().width, textWidth("fonts/ArialRoundedBold.ttf", 24, "Score あ"));
 }
 
 TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChanges)
 {
     Ptr<Scene> scene = runScene();
-    Ptr<Label> label = Label::createWithTTF("17", "fonts/ArialRoundedBold.ttf", 40);
+    Ptr<Label> label = Label::create("17", "fonts/ArialRoundedBold.ttf", 40);
     label->setPosition(100, 100);
     scene->addChild(label);
     drawFrame();
-    Texture2D* first = label->getTexture();
+    Texture* first = label->texture();
     ASSERT_TRUE(first);
-    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setTextColor(Rgba(255, 0, 0, 255));
     label->setOpacity(100);
     label->setScale(1.5f);
-    label->setString("17");
+    label->setText("17");
     drawFrame();
-    EXPECT_EQ(label->getTexture(), first);
-    label->setString("18");
-    EXPECT_NE(label->getTexture(), first);
+    EXPECT_EQ(label->texture(), first);
+    label->setText("18");
+    EXPECT_NE(label->texture(), first);
 }
 
 TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
 {
     Ptr<Scene> scene = runScene();
-    Ptr<Label> label = Label::createWithTTF("hello", "fonts/NoSuchFont.ttf", 30, Size(100, 40));
+    Ptr<Label> label = Label::create("hello", "fonts/NoSuchFont.ttf", 30, Size(100, 40));
     ASSERT_TRUE(label);
     EXPECT_TRUE(logMentions("fonts/NoSuchFont.ttf"));
-    EXPECT_EQ(label->getContentSize(), Size(100, 40));
+    EXPECT_EQ(label->size(), Size(100, 40));
     label->setPosition(100, 100);
     scene->addChild(label);
     drawFrame();
-    EXPECT_FALSE(label->getTexture());
+    EXPECT_FALSE(label->texture());
     for (int y = 70; y < 130; y += 3)
         for (int x = 40; x < 160; x += 3)
             EXPECT_PIXEL(x, y, kBackground);

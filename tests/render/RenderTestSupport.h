@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
@@ -22,7 +22,7 @@ namespace rendertest {
 inline constexpr int kWidth = 360;
 inline constexpr int kHeight = 640;
 
-struct Rgba {
+struct Pixel {
     int r, g, b, a;
 };
 
@@ -38,13 +38,13 @@ inline std::string scratchDir()
 
 // A picture `w` x `h` whose four quarters have the given colours (upper left, upper right,
 // lower left, lower right), written as a PNG into the scratch directory; returns its full path.
-inline std::string writeQuadrantPicture(const std::string& name, int w, int h, Rgba ul, Rgba ur, Rgba ll, Rgba lr)
+inline std::string writeQuadrantPicture(const std::string& name, int w, int h, Pixel ul, Pixel ur, Pixel ll, Pixel lr)
 {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool left = x < w / 2, top = y < h / 2;
-            const Rgba c = top ? (left ? ul : ur) : (left ? ll : lr);
+            const Pixel c = top ? (left ? ul : ur) : (left ? ll : lr);
             auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
             p[0] = static_cast<uint8_t>(c.r);
             p[1] = static_cast<uint8_t>(c.g);
@@ -61,7 +61,7 @@ inline std::string writeQuadrantPicture(const std::string& name, int w, int h, R
 inline std::vector<unsigned char> readBytes(const std::string& path)
 {
     std::vector<unsigned char> bytes;
-    engine::FileUtils::getInstance()->getDataFromFile(path, bytes);
+    engine::Files::instance()->readBytes(path, bytes);
     return bytes;
 }
 
@@ -69,40 +69,40 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine::Director* director = engine::Director::getInstance();
+        engine::Director* director = engine::Director::instance();
         ASSERT_TRUE(
             director->createView({.title = "render tests", .width = kWidth, .height = kHeight, .headless = true}));
-        engine::FileUtils::getInstance()->addSearchPath(QV_ASSET_DIR);
-        engine::FileUtils::getInstance()->addSearchPath(scratchDir());
-        director->setContentScaleFactor(1);
+        engine::Files::instance()->addSearchDir(QV_ASSET_DIR);
+        engine::Files::instance()->addSearchDir(scratchDir());
+        director->setContentScale(1);
         engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
     }
 
     void TearDown() override
     {
         engine::setLogSink(nullptr);
-        engine::Director::getInstance()->reset();
-        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::Director::instance()->reset();
+        engine::TextureCache::instance()->clear();
     }
 
     // A scene with a plain background, made the running one.
-    engine::Ptr<engine::Scene> runScene(engine::Color3B background = {40, 40, 40})
+    engine::Ptr<engine::Scene> runScene(engine::Rgb background = {40, 40, 40})
     {
         engine::Ptr<engine::Scene> scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create(engine::Color4B(background, 255)), -1000);
-        engine::Director::getInstance()->runWithScene(scene);
+        scene->addChild(engine::ColorLayer::create(engine::Rgba(background, 255)), -1000);
+        engine::Director::instance()->runFirstScene(scene);
         return scene;
     }
 
     // Draws the frame and keeps its pixels.
     void drawFrame()
     {
-        engine::Director::getInstance()->drawScene();
-        ASSERT_TRUE(engine::Director::getInstance()->readPixels(mPixels, mFrameWidth, mFrameHeight));
+        engine::Director::instance()->drawFrame();
+        ASSERT_TRUE(engine::Director::instance()->readFrame(mPixels, mFrameWidth, mFrameHeight));
     }
 
     // The pixel at scene position (x, y): y-up, origin at the lower left.
-    Rgba pixel(int x, int y) const
+    Pixel pixel(int x, int y) const
     {
         const size_t i = (static_cast<size_t>(mFrameHeight - 1 - y) * mFrameWidth + x) * 4;
         return {mPixels[i], mPixels[i + 1], mPixels[i + 2], mPixels[i + 3]};
@@ -121,18 +121,18 @@ protected:
     std::vector<std::string> mLog;
 };
 
-inline bool nearWithin(Rgba got, Rgba want, int tolerance)
+inline bool nearWithin(Pixel got, Pixel want, int tolerance)
 {
     return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
            std::abs(got.b - want.b) <= tolerance;
 }
 
-inline bool near(Rgba got, Rgba want)
+inline bool near(Pixel got, Pixel want)
 {
     return nearWithin(got, want, 3);
 }
 
-inline std::ostream& operator<<(std::ostream& os, const Rgba& c)
+inline std::ostream& operator<<(std::ostream& os, const Pixel& c)
 {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
@@ -140,11 +140,11 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c)
 #define EXPECT_PIXEL(x, y, want)                                                                                       \
     EXPECT_PRED2(::rendertest::near, pixel((x), (y)), (want)) << "at (" << (x) << ", " << (y) << ")"
 
-inline constexpr Rgba kRed{255, 0, 0, 255};
-inline constexpr Rgba kGreen{0, 255, 0, 255};
-inline constexpr Rgba kBlue{0, 0, 255, 255};
-inline constexpr Rgba kYellow{255, 255, 0, 255};
-inline constexpr Rgba kWhite{255, 255, 255, 255};
-inline constexpr Rgba kBackground{40, 40, 40, 255};
+inline constexpr Pixel kRed{255, 0, 0, 255};
+inline constexpr Pixel kGreen{0, 255, 0, 255};
+inline constexpr Pixel kBlue{0, 0, 255, 255};
+inline constexpr Pixel kYellow{255, 255, 0, 255};
+inline constexpr Pixel kWhite{255, 255, 255, 255};
+inline constexpr Pixel kBackground{40, 40, 40, 255};
 
 } // namespace rendertest

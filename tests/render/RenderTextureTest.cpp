@@ -16,13 +16,13 @@ Ptr<RenderTexture> snapshot()
     Ptr<RenderTexture> rt = RenderTexture::create(100, 80);
     if (!rt) return nullptr;
     Ptr<Sprite> square = Sprite::create();
-    square->setTextureRect(Rect(0, 0, 20, 20));
+    square->setPictureRect(Rect(0, 0, 20, 20));
     square->setColor({255, 0, 0});
-    square->setAnchorPoint({0, 0});
+    square->setAnchor({0, 0});
     square->setPosition(10, 10);
-    rt->beginWithClear(0, 0, 1, 1);
+    rt->beginDrawingCleared(0, 0, 1, 1);
     rt->render(*square);
-    rt->end();
+    rt->endDrawing();
     return rt;
 }
 
@@ -33,8 +33,8 @@ TEST_F(RenderTest, RenderTextureShowsWhatWasDrawnIntoItUpright)
     Ptr<RenderTexture> rt = snapshot();
     ASSERT_TRUE(rt);
     Ptr<Scene> scene = runScene();
-    Ptr<Sprite> shot = Sprite::createWithTexture(rt->getTexture());
-    EXPECT_EQ(shot->getContentSize(), Size(100, 80));
+    Ptr<Sprite> shot = Sprite::createFromTexture(rt->texture());
+    EXPECT_EQ(shot->size(), Size(100, 80));
     shot->setPosition(180, 300); // spans x 130..230, y 260..340
     scene->addChild(shot);
     rt->setPosition(10, 400); // the node itself shows the texture in its box: x 10..110, y 400..480
@@ -53,14 +53,14 @@ TEST_F(RenderTest, RenderTextureSavesItsPixels)
     Ptr<RenderTexture> rt = snapshot();
     ASSERT_TRUE(rt);
     const std::string path = scratchDir() + "snapshot.png";
-    ASSERT_TRUE(rt->saveToFile(path));
-    Ptr<Image> image = Image::createFromFile(path);
+    ASSERT_TRUE(rt->save(path));
+    Ptr<Image> image = Image::load(path);
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->getWidth(), 100);
-    ASSERT_EQ(image->getHeight(), 80);
+    ASSERT_EQ(image->width(), 100);
+    ASSERT_EQ(image->height(), 80);
     auto at = [&](int x, int yDown) {
-        const uint8_t* p = image->getData() + yDown * image->getPitch() + x * 4;
-        return Rgba{p[0], p[1], p[2], p[3]};
+        const uint8_t* p = image->pixels() + yDown * image->pitch() + x * 4;
+        return Pixel{p[0], p[1], p[2], p[3]};
     };
     EXPECT_PRED2(near, at(15, 80 - 15), kRed);
     EXPECT_PRED2(near, at(15, 5), kBlue);
@@ -71,18 +71,18 @@ TEST_F(RenderTest, SnapshotOfADrawingOutlivesItsRenderTexture)
 {
     Ptr<DrawNode> drawing = DrawNode::create();
     const std::vector<Vec2> square = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
-    drawing->drawPolygon(square, Color4F(0, 1, 0, 1), 0, Color4F(1, 1, 1, 1));
+    drawing->addPolygon(square, RgbaF(0, 1, 0, 1), 0, RgbaF(1, 1, 1, 1));
     Ptr<Sprite> shot;
     {
         Ptr<RenderTexture> rt = RenderTexture::create(60, 60);
         ASSERT_TRUE(rt);
-        rt->begin();
+        rt->beginDrawing();
         rt->render(*drawing);
-        rt->end();
-        shot = Sprite::createWithTexture(rt->getTexture());
+        rt->endDrawing();
+        shot = Sprite::createFromTexture(rt->texture());
     }
     shot->setPosition(100, 100); // spans 70..130
-    shot->setCascadeOpacityEnabled(true);
+    shot->setOpacityCascades(true);
     Ptr<Scene> scene = runScene();
     scene->addChild(shot);
     drawFrame();

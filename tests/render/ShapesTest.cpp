@@ -19,27 +19,27 @@ TEST_F(RenderTest, GradientRunsFromStartToEndAlongItsVector)
         {{0, 1}, {150, 52}, {150, 248}},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance()->reset();
         Ptr<Scene> scene = runScene({0, 0, 0});
-        Ptr<GradientLayer> g = GradientLayer::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255), c.vector);
-        g->setContentSize(Size(200, 200));
+        Ptr<GradientLayer> g = GradientLayer::create(Rgba(255, 0, 0, 255), Rgba(0, 0, 255, 255), c.vector);
+        g->setSize(Size(200, 200));
         g->setPosition(50, 50);
         scene->addChild(g);
         drawFrame();
         EXPECT_PRED3(nearWithin, pixel(int(c.startEnd.x), int(c.startEnd.y)), kRed, 6);
         EXPECT_PRED3(nearWithin, pixel(int(c.endEnd.x), int(c.endEnd.y)), kBlue, 6);
-        EXPECT_PRED3(nearWithin, pixel(150, 150), (Rgba{128, 0, 128, 255}), 6);
-        EXPECT_PIXEL(45, 45, (Rgba{0, 0, 0, 255}));
+        EXPECT_PRED3(nearWithin, pixel(150, 150), (Pixel{128, 0, 128, 255}), 6);
+        EXPECT_PIXEL(45, 45, (Pixel{0, 0, 0, 255}));
     }
     // Start and end opacity: a flat white fading to transparent over black.
-    Director::getInstance()->reset();
+    Director::instance()->reset();
     Ptr<Scene> scene = runScene({0, 0, 0});
-    Ptr<GradientLayer> fade = GradientLayer::create(Color4B(255, 255, 255, 255), Color4B(255, 255, 255, 0));
+    Ptr<GradientLayer> fade = GradientLayer::create(Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 0));
     scene->addChild(fade);
     drawFrame();
     EXPECT_PRED3(nearWithin, pixel(100, kHeight - 2), kWhite, 6);
-    EXPECT_PRED3(nearWithin, pixel(100, kHeight / 2), (Rgba{128, 128, 128, 255}), 6);
-    EXPECT_PRED3(nearWithin, pixel(100, 1), (Rgba{0, 0, 0, 255}), 6);
+    EXPECT_PRED3(nearWithin, pixel(100, kHeight / 2), (Pixel{128, 128, 128, 255}), 6);
+    EXPECT_PRED3(nearWithin, pixel(100, 1), (Pixel{0, 0, 0, 255}), 6);
 }
 
 TEST_F(RenderTest, DrawNodeFillsShapesWhereTheyAre)
@@ -48,11 +48,11 @@ TEST_F(RenderTest, DrawNodeFillsShapesWhereTheyAre)
     Ptr<DrawNode> d = DrawNode::create();
     d->setPosition(10, 10); // every shape below is offset by (10, 10)
     const std::vector<Vec2> triangle = {{0, 0}, {100, 0}, {0, 100}};
-    d->drawPolygon(triangle, Color4F(1, 0, 0, 1), 4, Color4F(0, 1, 0, 1));
-    d->drawSegment({150, 50}, {250, 50}, 10, Color4F(0, 0, 1, 1));
-    d->drawDot({100, 300}, 30, Color4F(1, 1, 0, 1));
-    d->drawSolidRect({200, 200}, {300, 260}, Color4F(1, 1, 1, 1));
-    d->drawLine({20, 500.5f}, {300, 500.5f}, Color4F(1, 1, 1, 1));
+    d->addPolygon(triangle, RgbaF(1, 0, 0, 1), 4, RgbaF(0, 1, 0, 1));
+    d->addSegment({150, 50}, {250, 50}, 10, RgbaF(0, 0, 1, 1));
+    d->addDot({100, 300}, 30, RgbaF(1, 1, 0, 1));
+    d->addRect({200, 200}, {300, 260}, RgbaF(1, 1, 1, 1));
+    d->addLine({20, 500.5f}, {300, 500.5f}, RgbaF(1, 1, 1, 1));
     scene->addChild(d);
     drawFrame();
 

@@ -20,18 +20,18 @@ TEST_F(RenderTest, SpriteSizeIsPicturePixelsOverContentScale)
         {2, Rect(20, 0, 20, 10), Size(10, 5)},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->setContentScaleFactor(c.contentScale);
+        Director::instance()->setContentScale(c.contentScale);
         Ptr<Sprite> s = c.rect.size.width > 0 ? Sprite::create("size.png", c.rect) : Sprite::create("size.png");
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->getContentSize(), c.want) << "scale " << c.contentScale;
-        EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        EXPECT_EQ(s->size(), c.want) << "scale " << c.contentScale;
+        EXPECT_EQ(s->anchor(), Vec2(0.5f, 0.5f));
     }
     // A blank sprite's texture rectangle is in scene units whatever the content scale.
-    Director::getInstance()->setContentScaleFactor(2);
+    Director::instance()->setContentScale(2);
     Ptr<Sprite> blank = Sprite::create();
-    EXPECT_EQ(blank->getContentSize(), Size(0, 0));
-    blank->setTextureRect(Rect(0, 0, 30, 12));
-    EXPECT_EQ(blank->getContentSize(), Size(30, 12));
+    EXPECT_EQ(blank->size(), Size(0, 0));
+    blank->setPictureRect(Rect(0, 0, 30, 12));
+    EXPECT_EQ(blank->size(), Size(30, 12));
 }
 
 TEST_F(RenderTest, ContentSizeMovesChildrenButNotThePicture)
@@ -39,11 +39,11 @@ TEST_F(RenderTest, ContentSizeMovesChildrenButNotThePicture)
     Ptr<Scene> scene = runScene();
     writeQuadrantPicture("white.png", 40, 40, kWhite, kWhite, kWhite, kWhite);
     Ptr<Sprite> s = Sprite::create("white.png");
-    s->setAnchorPoint({0, 0});
+    s->setAnchor({0, 0});
     s->setPosition(100, 100);
-    s->setContentSize(Size(100, 100)); // box 100..200; the picture stays 40 wide, centred at 150
+    s->setSize(Size(100, 100)); // box 100..200; the picture stays 40 wide, centred at 150
     Ptr<Sprite> marker = Sprite::create();
-    marker->setTextureRect(Rect(0, 0, 4, 4));
+    marker->setPictureRect(Rect(0, 0, 4, 4));
     marker->setColor({255, 0, 0});
     marker->setPosition(100, 100); // the box's upper-right corner: (200, 200)
     s->addChild(marker);
@@ -61,7 +61,7 @@ TEST_F(RenderTest, FlipsMirrorThePictureInPlace)
     writeQuadrantPicture("flip.png", 40, 40, kRed, kGreen, kBlue, kYellow);
     struct Case {
         bool flipX, flipY;
-        Rgba upperLeft, lowerRight;
+        Pixel upperLeft, lowerRight;
     } cases[] = {
         {false, false, kRed, kYellow},
         {true, false, kGreen, kBlue},
@@ -69,12 +69,12 @@ TEST_F(RenderTest, FlipsMirrorThePictureInPlace)
         {true, true, kYellow, kRed},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance()->reset();
         Ptr<Scene> scene = runScene();
         Ptr<Sprite> s = Sprite::create("flip.png");
         s->setPosition(100, 100);
-        s->setFlippedX(c.flipX);
-        s->setFlippedY(c.flipY);
+        s->setMirrored(c.flipX);
+        s->setUpsideDown(c.flipY);
         scene->addChild(s);
         drawFrame();
         EXPECT_PIXEL(85, 115, c.upperLeft) << "flip " << c.flipX << c.flipY;
@@ -87,9 +87,9 @@ TEST_F(RenderTest, TintMultipliesAndOpacityBlends)
     Ptr<Scene> scene = runScene({0, 0, 0});
     writeQuadrantPicture("tint.png", 20, 20, kWhite, kWhite, kWhite, kWhite);
     struct Case {
-        Color3B colour;
+        Rgb colour;
         uint8_t opacity;
-        Rgba want;
+        Pixel want;
     } cases[] = {
         {{255, 128, 0}, 255, {255, 128, 0, 255}},
         {{255, 255, 255}, 128, {128, 128, 128, 255}},
@@ -120,7 +120,7 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
         {"ababababab", 11},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance()->reset();
         Ptr<Scene> scene = runScene();
         for (int i = 0; c.pattern[i]; ++i) {
             Ptr<Sprite> s = Sprite::create(c.pattern[i] == 'a' ? "batch-a.png" : "batch-b.png");
@@ -129,6 +129,6 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
             scene->addChild(s);
         }
         drawFrame();
-        EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCallCount(), c.drawCalls) << c.pattern;
+        EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), c.drawCalls) << c.pattern;
     }
 }

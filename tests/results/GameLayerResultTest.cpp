@@ -60,15 +60,15 @@ protected:
     // Where a finger taps the one item of a button's menu.
     static Vec2 centreOf(engine::Menu* menu)
     {
-        engine::Node* item = menu->getChildren().front().get();
-        const engine::Size size = item->getContentSize();
-        return item->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        engine::Node* item = menu->children().front().get();
+        const engine::Size size = item->size();
+        return item->toWorld(Vec2(size.width / 2, size.height / 2));
     }
 
     static int fireworksIn(engine::Node* veil)
     {
         int count = 0;
-        for (const auto& child : veil->getChildren())
+        for (const auto& child : veil->children())
             if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
         return count;
     }
@@ -100,12 +100,12 @@ TEST_F(ResultTest, ScoreZeroPopsTheScoreInWhileTheBestLabelStaysTransparent)
     overlay->showScore(0);
     stepSeconds(1);
 
-    EXPECT_EQ(overlay->scoreLabel()->getString(), "0");
-    EXPECT_EQ(overlay->scoreLabel()->getOpacity(), 255);
-    EXPECT_EQ(overlay->bestLabel()->getString(), "BEST 4");
-    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 0);
-    EXPECT_EQ(overlay->veil()->getOpacity(), 0) << "the game stays unveiled during play";
-    EXPECT_EQ(overlay->starsLabel()->getOpacity(), 255) << "the star counter shows during play";
+    EXPECT_EQ(overlay->scoreLabel()->text(), "0");
+    EXPECT_EQ(overlay->scoreLabel()->opacity(), 255);
+    EXPECT_EQ(overlay->bestLabel()->text(), "BEST 4");
+    EXPECT_EQ(overlay->bestLabel()->opacity(), 0);
+    EXPECT_EQ(overlay->veil()->opacity(), 0) << "the game stays unveiled during play";
+    EXPECT_EQ(overlay->starsLabel()->opacity(), 255) << "the star counter shows during play";
 }
 
 TEST_F(ResultTest, OnlyAScoreAboveTheStoredBestIsANewBest)
@@ -130,8 +130,8 @@ TEST_F(ResultTest, OnlyAScoreAboveTheStoredBestIsANewBest)
         overlay->showScore(c.score);
         stepSeconds(1);
         EXPECT_EQ(overlay->isNewBest(), c.newBest);
-        EXPECT_EQ(overlay->bestLabel()->getString(), c.bestText);
-        EXPECT_EQ(overlay->bestLabel()->getOpacity(), c.newBest ? 255 : 0);
+        EXPECT_EQ(overlay->bestLabel()->text(), c.bestText);
+        EXPECT_EQ(overlay->bestLabel()->opacity(), c.newBest ? 255 : 0);
         director()->reset();
     }
 }
@@ -144,13 +144,13 @@ TEST_F(ResultTest, LaterHigherScoresRewriteTheBestWithoutPoppingItAgain)
     overlay->setGameStart();
     overlay->showScore(3);
     stepSeconds(1);
-    ASSERT_EQ(overlay->bestLabel()->getNumberOfRunningActions(), 0);
+    ASSERT_EQ(overlay->bestLabel()->actionCount(), 0);
 
     overlay->showScore(4);
-    EXPECT_EQ(overlay->bestLabel()->getString(), "BEST 4");
-    EXPECT_EQ(overlay->bestLabel()->getNumberOfRunningActions(), 0) << "no second pop";
-    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 255);
-    EXPECT_GT(overlay->scoreLabel()->getNumberOfRunningActions(), 0) << "the score itself pops every time";
+    EXPECT_EQ(overlay->bestLabel()->text(), "BEST 4");
+    EXPECT_EQ(overlay->bestLabel()->actionCount(), 0) << "no second pop";
+    EXPECT_EQ(overlay->bestLabel()->opacity(), 255);
+    EXPECT_GT(overlay->scoreLabel()->actionCount(), 0) << "the score itself pops every time";
     EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), 2) << "the best is stored only with the result";
 }
 
@@ -158,13 +158,13 @@ TEST_F(ResultTest, StarsCountUpOnTheCounterButAreStoredOnlyWithTheResult)
 {
     SaveData::saveInt(UDKEY_GAME_STARS, 40);
     GameLayerResult* overlay = startGame();
-    EXPECT_EQ(overlay->starsLabel()->getString(), "40");
+    EXPECT_EQ(overlay->starsLabel()->text(), "40");
     overlay->setGameStart();
     overlay->addStar(1);
     overlay->addStar(1);
     stepSeconds(1);
-    EXPECT_EQ(overlay->starsLabel()->getString(), "42");
-    EXPECT_EQ(overlay->starsLabel()->getOpacity(), 255);
+    EXPECT_EQ(overlay->starsLabel()->text(), "42");
+    EXPECT_EQ(overlay->starsLabel()->opacity(), 255);
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 40);
 
     overlay->showResultView(true);
@@ -186,9 +186,9 @@ TEST_F(ResultTest, TheGameIconPopsInAtTheTopLeft)
     GameLayerResult* overlay = startGame();
     ASSERT_NE(overlay->gameIcon(), nullptr);
     stepSeconds(1);
-    EXPECT_FLOAT_EQ(overlay->gameIcon()->getPositionX(), 56.25f);
-    EXPECT_FLOAT_EQ(overlay->gameIcon()->getPositionY(), kHeight - 56.25f);
-    EXPECT_EQ(overlay->gameIcon()->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(overlay->gameIcon()->x(), 56.25f);
+    EXPECT_FLOAT_EQ(overlay->gameIcon()->y(), kHeight - 56.25f);
+    EXPECT_EQ(overlay->gameIcon()->opacity(), 255);
 }
 
 // --- the tutorial hand -----------------------------------------------------------------------------
@@ -216,19 +216,19 @@ TEST_F(ResultTest, TheHandPulsesUntilTheFirstTouchThenShrinksAwayAndHides)
     EXPECT_FALSE(hand->isVisible());
     stepSeconds(0.35f); // grown by now
     ASSERT_TRUE(hand->isVisible());
-    EXPECT_EQ(hand->getOpacity(), 255);
-    EXPECT_NEAR(hand->getScale(), 1.382f, 0.05f);
+    EXPECT_EQ(hand->opacity(), 255);
+    EXPECT_NEAR(hand->scale(), 1.382f, 0.05f);
 
     // Still pulsing a few rounds later.
     stepSeconds(5);
     EXPECT_TRUE(hand->isVisible());
-    EXPECT_GT(hand->getNumberOfRunningActions(), 0);
+    EXPECT_GT(hand->actionCount(), 0);
 
     overlay->setGameStart();
     stepSeconds(0.3f);
     EXPECT_FALSE(hand->isVisible());
-    EXPECT_EQ(hand->getOpacity(), 0);
-    EXPECT_NEAR(hand->getScale(), 0.1f, 1e-4f);
+    EXPECT_EQ(hand->opacity(), 0);
+    EXPECT_NEAR(hand->scale(), 0.1f, 1e-4f);
     stepSeconds(5);
     EXPECT_FALSE(hand->isVisible()) << "no pulse after the touch";
 }
@@ -305,7 +305,7 @@ TEST_F(ResultTest, ShowResultViewFalseDoesNothing)
     EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), 0);
     EXPECT_TRUE(host->calls.empty());
     EXPECT_FALSE(overlay->homeMenu()->isVisible());
-    EXPECT_EQ(overlay->veil()->getOpacity(), 0);
+    EXPECT_EQ(overlay->veil()->opacity(), 0);
 }
 
 TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
@@ -313,21 +313,21 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
     GameLayerResult* overlay = playToResult(2);
     engine::Menu* home = overlay->homeMenu();
     EXPECT_TRUE(home->isVisible());
-    EXPECT_EQ(home->getOpacity(), 0);
-    EXPECT_FLOAT_EQ(home->getPositionY(), -72) << "starts 128 design units low";
+    EXPECT_EQ(home->opacity(), 0);
+    EXPECT_FLOAT_EQ(home->y(), -72) << "starts 128 design units low";
     stepSeconds(0.4f);
-    EXPECT_EQ(home->getOpacity(), 0) << "the home button waits half a second";
+    EXPECT_EQ(home->opacity(), 0) << "the home button waits half a second";
     stepSeconds(1.6f);
-    EXPECT_EQ(overlay->veil()->getOpacity(), 192);
+    EXPECT_EQ(overlay->veil()->opacity(), 192);
     for (engine::Menu* menu : {overlay->homeMenu(), overlay->shareMenu(), overlay->retryMenu(), overlay->rankMenu()}) {
-        EXPECT_EQ(menu->getOpacity(), 255);
-        EXPECT_FLOAT_EQ(menu->getPositionY(), 0);
+        EXPECT_EQ(menu->opacity(), 255);
+        EXPECT_FLOAT_EQ(menu->y(), 0);
     }
     for (engine::Sprite* icon : {overlay->homeIcon(), overlay->shareIcon(), overlay->retryIcon(), overlay->rankIcon()})
-        EXPECT_EQ(icon->getOpacity(), 255);
-    EXPECT_EQ(overlay->bestLabel()->getOpacity(), 255);
-    EXPECT_EQ(overlay->veil()->getChildren().front()->getDisplayedOpacity(),
-              overlay->veil()->getChildren().front()->getOpacity())
+        EXPECT_EQ(icon->opacity(), 255);
+    EXPECT_EQ(overlay->bestLabel()->opacity(), 255);
+    EXPECT_EQ(overlay->veil()->children().front()->drawnOpacity(),
+              overlay->veil()->children().front()->opacity())
         << "the veil's opacity does not reach its children";
 
     // The lower row spans the width exactly, on top of the banner.
@@ -343,9 +343,9 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
                             {overlay->retryMenu(), small + large, small + 2 * large},
                             {overlay->rankMenu(), small + 2 * large, kWidth}};
     for (const Expected& e : row) {
-        const engine::Node* item = e.menu->getChildren().front().get();
-        EXPECT_NEAR(item->getBoundingBox().getMinX(), e.left, 0.01f);
-        EXPECT_NEAR(item->getBoundingBox().getMaxX(), e.right, 0.01f);
+        const engine::Node* item = e.menu->children().front().get();
+        EXPECT_NEAR(item->bounds().minX(), e.left, 0.01f);
+        EXPECT_NEAR(item->bounds().maxX(), e.right, 0.01f);
         EXPECT_NEAR(centreOf(e.menu).y, rowY, 0.01f);
     }
 }
@@ -426,7 +426,7 @@ TEST_F(ResultTest, TheExtraButtonOffersAHeroThenTheVideoThenRating)
         EXPECT_EQ(overlay->actionType(), c.action);
         const bool shown = c.action != GameLayerResult::kActionNone;
         EXPECT_EQ(overlay->actionMenu()->isVisible(), shown);
-        EXPECT_EQ(overlay->actionMenu()->getOpacity(), shown ? 255 : 0);
+        EXPECT_EQ(overlay->actionMenu()->opacity(), shown ? 255 : 0);
         EXPECT_EQ(overlay->heroIcon()->isVisible(), c.action == GameLayerResult::kActionNewHero);
         EXPECT_EQ(overlay->videoIcon()->isVisible(), c.action == GameLayerResult::kActionVideoGift);
         EXPECT_EQ(overlay->rateIcon()->isVisible(), c.action == GameLayerResult::kActionRateApp);
@@ -440,7 +440,7 @@ TEST_F(ResultTest, ButtonsOnlyPlayTheirSoundDuringTheFirstSecond)
 {
     SaveData::saveString(UDKEY_RATE_VERSION, "");
     GameLayerResult* overlay = playToResult(2);
-    engine::Scene* scene = director()->getRunningScene();
+    engine::Scene* scene = director()->runningScene();
     stepSeconds(0.9f); // every button is on screen by now except the wide one, still fading in
     host->calls.clear();
 
@@ -452,7 +452,7 @@ TEST_F(ResultTest, ButtonsOnlyPlayTheirSoundDuringTheFirstSecond)
     backKey();
     EXPECT_EQ(effectsPlayed("se_card.mp3"), ++sounds);
     finishTransition();
-    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(director()->runningScene(), scene);
     EXPECT_TRUE(host->calls.empty());
     EXPECT_EQ(SaveData::loadString(UDKEY_RATE_VERSION), "");
 }
@@ -461,11 +461,11 @@ TEST_F(ResultTest, TheBackKeyDuringPlayOnlyPlaysTheSound)
 {
     GameLayerResult* overlay = startGame();
     overlay->setGameStart();
-    engine::Scene* scene = director()->getRunningScene();
+    engine::Scene* scene = director()->runningScene();
     backKey();
     finishTransition();
     EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
-    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(director()->runningScene(), scene);
 }
 
 TEST_F(ResultTest, NoSoundWhenSoundEffectsAreOff)
@@ -497,11 +497,11 @@ TEST_F(ResultTest, HomeAndTheBackKeyGoToTheMainMenuAfterTheResult)
 TEST_F(ResultTest, RetryStartsANewSceneOfTheSameGame)
 {
     GameLayerResult* overlay = playToResult(2);
-    engine::Scene* before = director()->getRunningScene();
+    engine::Scene* before = director()->runningScene();
     stepSeconds(1.5f);
     tap(centreOf(overlay->retryMenu()));
     finishTransition();
-    EXPECT_NE(director()->getRunningScene(), before);
+    EXPECT_NE(director()->runningScene(), before);
     EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
 }
 
@@ -509,11 +509,11 @@ TEST_F(ResultTest, RetryOfAGameWithNoSceneStaysPut)
 {
     GameLayerResult* overlay = playToResult(2, kGameJumpWall);
     if (GameScenes::createGameScene(kGameJumpWall)) GTEST_SKIP() << "every game has its scene now";
-    engine::Scene* before = director()->getRunningScene();
+    engine::Scene* before = director()->runningScene();
     stepSeconds(1.5f);
     tap(centreOf(overlay->retryMenu()));
     finishTransition();
-    EXPECT_EQ(director()->getRunningScene(), before);
+    EXPECT_EQ(director()->runningScene(), before);
 }
 
 TEST_F(ResultTest, RankingOpensTheGamesLeaderboard)

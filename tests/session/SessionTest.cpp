@@ -145,7 +145,7 @@ TEST_F(PlaySession, TwoLostRunsAreStoredAndTheBackKeyOnTheMenuClosesTheApp)
     const std::vector<int> scores = scoresOfGame(1);
     EXPECT_EQ(scores, (std::vector<int>{0, 0}));
 
-    const nlohmann::json settings = nlohmann::json::parse(readFile(dir / "data" / "UserDefault.json"), nullptr, false);
+    const nlohmann::json settings = nlohmann::json::parse(readFile(dir / "data" / "settings.json"), nullptr, false);
     ASSERT_TRUE(settings.is_object());
     // Each setting is stored with its type: {"UDKEY_...": {"type": "int", "value": 0}}.
     auto stored = [&settings](const char* key) { return settings.contains(key) ? settings[key]["value"] : nullptr; };

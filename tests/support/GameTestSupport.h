@@ -10,15 +10,15 @@
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -90,23 +90,23 @@ protected:
         dir = pattern;
         ASSERT_TRUE(director()->createView({.title = "game tests", .width = 720, .height = 1280, .headless = true}));
         director()->reset();
-        director()->setWinSizeForTesting({kWidth, kHeight});
-        director()->setContentScaleFactor(1280 / kWidth);
+        director()->setWindowSizeForTests({kWidth, kHeight});
+        director()->setContentScale(1280 / kWidth);
 
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setWritablePath(dir);
+        engine::Files* files = engine::Files::instance();
+        files->setWritableDir(dir);
         const std::string assets = QV_ASSET_DIR;
         for (const std::string& sub : {std::string(), std::string("/images"), std::string("/sounds"),
                                        std::string("/fonts"), std::string("/particles")})
-            files->addSearchPath(assets + sub);
-        engine::UserDefault::getInstance()->setFilePath(dir + "/settings.json");
+            files->addSearchDir(assets + sub);
+        engine::SettingsStore::instance()->useFile(dir + "/settings.json");
         engine::Device::setLanguageOverride("en");
 
         auto recording = std::make_unique<RecordingHost>();
         host = recording.get();
         NativeController::setHost(std::move(recording));
 
-        engine::AudioEngine::getInstance()->resetCalls();
+        engine::AudioPlayer::instance()->resetCalls();
         UtilitiesFunc::setRandomSeed(20261223);
         UtilitiesFunc::setNowOverride(kNow);
         engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
@@ -122,13 +122,13 @@ protected:
         UtilitiesFunc::setClockOverride(nullptr);
         UtilitiesFunc::useSystemRandom();
         engine::Device::setLanguageOverride("");
-        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::TextureCache::instance()->clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
-    static engine::EventDispatcher* events() { return director()->getEventDispatcher(); }
+    static engine::Director* director() { return engine::Director::instance(); }
+    static engine::EventDispatcher* events() { return director()->events(); }
 
     static void step(int frames = 1)
     {
@@ -140,20 +140,20 @@ protected:
     // Runs `scene` as the first scene and steps until its entering has finished.
     static void runScene(engine::Ptr<engine::Scene> scene)
     {
-        director()->runWithScene(std::move(scene));
+        director()->runFirstScene(std::move(scene));
         step();
     }
     // Steps until no transition runs (at most `maxSeconds`).
     static void finishTransition(float maxSeconds = 2)
     {
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && director()->isInTransition(); ++i)
+        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && director()->inTransition(); ++i)
             step();
         step();
     }
 
     // Touches, at a point in scene units (one unit is one window pixel, y up).
-    static void press(engine::Vec2 at) { events()->dispatchTouchBegan(at); }
-    static void release(engine::Vec2 at) { events()->dispatchTouchEnded(at); }
+    static void press(engine::Vec2 at) { events()->sendTouchBegan(at); }
+    static void release(engine::Vec2 at) { events()->sendTouchEnded(at); }
     static void tap(engine::Vec2 at)
     {
         press(at);
@@ -161,16 +161,16 @@ protected:
     }
     static void backKey()
     {
-        events()->dispatchKeyPressed(engine::KeyCode::Escape);
-        events()->dispatchKeyReleased(engine::KeyCode::Escape);
+        events()->sendKeyPressed(engine::Key::Escape);
+        events()->sendKeyReleased(engine::Key::Escape);
     }
 
     // The first child of the running scene, as the class the test expects (null if it is not).
     template <class T> static T* runningLayer()
     {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene || scene->getChildren().empty()) return nullptr;
-        return dynamic_cast<T*>(scene->getChildren().front().get());
+        engine::Scene* scene = director()->runningScene();
+        if (!scene || scene->children().empty()) return nullptr;
+        return dynamic_cast<T*>(scene->children().front().get());
     }
 
     bool logged(const std::string& text) const
@@ -186,7 +186,7 @@ protected:
     // Effects played so far with this file name (the audio engine counts them).
     static int effectsPlayed(const std::string& file)
     {
-        const auto& effects = engine::AudioEngine::getInstance()->calls().effects;
+        const auto& effects = engine::AudioPlayer::instance()->calls().effects;
         const auto it = effects.find(file);
         return it == effects.end() ? 0 : it->second;
     }

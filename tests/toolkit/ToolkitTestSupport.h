@@ -4,7 +4,7 @@
 
 #include "engine/Device.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
@@ -49,29 +49,29 @@ protected:
     {
         ASSERT_TRUE(director()->createView({.title = "toolkit tests", .width = 720, .height = 1280, .headless = true}));
         director()->reset();
-        director()->setWinSizeForTesting({720, 1280});
-        director()->setContentScaleFactor(1);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
+        director()->setWindowSizeForTests({720, 1280});
+        director()->setContentScale(1);
+        engine::Files* files = engine::Files::instance();
         const std::string assets = QV_ASSET_DIR;
         for (const std::string& dir : {assets, assets + "/images", assets + "/fonts", assets + "/particles"})
-            files->addSearchPath(dir);
-        files->addSearchPath(scratchDir());
+            files->addSearchDir(dir);
+        files->addSearchDir(scratchDir());
         engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
         scene = engine::Scene::create();
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
     }
 
     void TearDown() override
     {
         scene = nullptr;
         director()->reset();
-        director()->setContentScaleFactor(1);
+        director()->setContentScale(1);
         engine::setLogSink(nullptr);
         engine::Device::setLanguageOverride("");
-        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::TextureCache::instance()->clear();
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    static engine::Director* director() { return engine::Director::instance(); }
     static void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)

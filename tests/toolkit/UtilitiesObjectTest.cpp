@@ -34,8 +34,8 @@ void expectPoint(Vec2 actual, Vec2 expected, float tolerance = kTol)
 // The union of two rectangles.
 Rect unite(const Rect& a, const Rect& b)
 {
-    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
-    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    const float x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    const float x1 = std::max(a.maxX(), b.maxX()), y1 = std::max(a.maxY(), b.maxY());
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -43,13 +43,13 @@ Rect unite(const Rect& a, const Rect& b)
 // they drew.
 Rect childrenExtent(const Node& node, Rect extent)
 {
-    for (const Ptr<Node>& child : node.getChildren()) {
+    for (const Ptr<Node>& child : node.children()) {
         Rect r;
         if (auto* drawing = dynamic_cast<DrawNode*>(child.get())) {
-            if (!drawing->getDrawnBounds(r)) continue;
-            r.origin += drawing->getPosition();
+            if (!drawing->drawnBounds(r)) continue;
+            r.origin += drawing->position();
         } else {
-            r = child->getBoundingBox();
+            r = child->bounds();
             if (r.size.width <= 0 || r.size.height <= 0) continue;
         }
         extent = unite(extent, r);
@@ -78,27 +78,27 @@ class StretchedPicture : public ToolkitTest, public ::testing::WithParamInterfac
 TEST_P(StretchedPicture, IsDrawnAtTheWantedSizeAndReportsIt)
 {
     const StretchCase& c = GetParam();
-    director()->setContentScaleFactor(c.contentScale);
+    director()->setContentScale(c.contentScale);
     const std::string file = writePicture(std::string(c.name) + ".png", c.pictureW, c.pictureH);
 
     Ptr<Sprite> sprite = UtilitiesObject::createResizeSprite(file, c.w, c.h, 30, 40);
-    ASSERT_NE(sprite->getTexture(), nullptr);
-    EXPECT_NEAR(sprite->getScaleX(), c.scaleX, kTol);
-    EXPECT_NEAR(sprite->getScaleY(), c.scaleY, kTol);
-    expectSize(sprite->getContentSize(), Size(c.w, c.h));
+    ASSERT_NE(sprite->texture(), nullptr);
+    EXPECT_NEAR(sprite->scaleX(), c.scaleX, kTol);
+    EXPECT_NEAR(sprite->scaleY(), c.scaleY, kTol);
+    expectSize(sprite->size(), Size(c.w, c.h));
     // What reaches the screen is the wanted size, whatever the picture's own size.
     expectSize(
-        Size(sprite->getDrawnSize().width * sprite->getScaleX(), sprite->getDrawnSize().height * sprite->getScaleY()),
+        Size(sprite->drawnSize().width * sprite->scaleX(), sprite->drawnSize().height * sprite->scaleY()),
         Size(c.w, c.h));
-    expectPoint(sprite->getPosition(), Vec2(30, 40));
+    expectPoint(sprite->position(), Vec2(30, 40));
 
     // Rescaling an existing sprite of the picture does the same.
     Ptr<Sprite> plain = Sprite::create(file);
     ASSERT_TRUE(plain);
     UtilitiesObject::resizeSprite(plain, c.w, c.h);
-    EXPECT_NEAR(plain->getScaleX(), c.scaleX, kTol);
-    EXPECT_NEAR(plain->getScaleY(), c.scaleY, kTol);
-    expectSize(plain->getContentSize(), Size(c.w, c.h));
+    EXPECT_NEAR(plain->scaleX(), c.scaleX, kTol);
+    EXPECT_NEAR(plain->scaleY(), c.scaleY, kTol);
+    expectSize(plain->size(), Size(c.w, c.h));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, StretchedPicture,
@@ -128,11 +128,11 @@ TEST_P(CoverBackground, CoversTheWholeAreaCentred)
     const std::string file = writePicture(std::string(c.name) + ".png", c.pictureW, c.pictureH);
 
     Ptr<Sprite> background = UtilitiesObject::getBackgroundSprite(file, c.w, c.h);
-    EXPECT_NEAR(background->getScaleX(), c.scale, kTol);
-    EXPECT_NEAR(background->getScaleY(), c.scale, kTol);
-    expectPoint(background->getPosition(), Vec2(c.w / 2, c.h / 2));
-    EXPECT_GE(background->getDrawnSize().width * c.scale, c.w - kTol);
-    EXPECT_GE(background->getDrawnSize().height * c.scale, c.h - kTol);
+    EXPECT_NEAR(background->scaleX(), c.scale, kTol);
+    EXPECT_NEAR(background->scaleY(), c.scale, kTol);
+    expectPoint(background->position(), Vec2(c.w / 2, c.h / 2));
+    EXPECT_GE(background->drawnSize().width * c.scale, c.w - kTol);
+    EXPECT_GE(background->drawnSize().height * c.scale, c.h - kTol);
     EXPECT_TRUE(logMentions(c.logged));
 }
 
@@ -150,22 +150,22 @@ TEST_F(ToolkitTest, MissingPicturesLogAndGiveEmptyNodesOfTheWantedSize)
 
     Ptr<Sprite> stretched = UtilitiesObject::createResizeSprite(missing, 100, 50, 7, 8);
     ASSERT_TRUE(stretched);
-    EXPECT_EQ(stretched->getTexture(), nullptr);
-    expectSize(stretched->getContentSize(), Size(100, 50));
-    expectPoint(stretched->getPosition(), Vec2(7, 8));
+    EXPECT_EQ(stretched->texture(), nullptr);
+    expectSize(stretched->size(), Size(100, 50));
+    expectPoint(stretched->position(), Vec2(7, 8));
     EXPECT_TRUE(logMentions(missing));
 
     Ptr<Sprite> background = UtilitiesObject::getBackgroundSprite(missing, 720, 1280);
     ASSERT_TRUE(background);
-    expectPoint(background->getPosition(), Vec2(360, 640));
+    expectPoint(background->position(), Vec2(360, 640));
 
-    Ptr<Sprite> hero = UtilitiesObject::createCharacterSprite(missing, 80, 80, 100, 100, PhysicsMaterial{});
+    Ptr<Sprite> hero = UtilitiesObject::createCharacterSprite(missing, 80, 80, 100, 100, Material{});
     ASSERT_TRUE(hero);
-    EXPECT_NE(hero->getPhysicsBody(), nullptr);
+    EXPECT_NE(hero->body(), nullptr);
 
-    Ptr<MenuItemSprite> item = UtilitiesObject::createMenuItemSprite(missing, 120, 60, nullptr);
+    Ptr<PictureItem> item = UtilitiesObject::createMenuItemSprite(missing, 120, 60, nullptr);
     ASSERT_TRUE(item);
-    expectSize(item->getContentSize(), Size(120, 60));
+    expectSize(item->size(), Size(120, 60));
 
     // A scene made of them runs and draws.
     scene->addChild(stretched);
@@ -173,54 +173,51 @@ TEST_F(ToolkitTest, MissingPicturesLogAndGiveEmptyNodesOfTheWantedSize)
     scene->addChild(hero);
     scene->addChild(Menu::create({item}));
     step(3);
-    director()->drawScene();
+    director()->drawFrame();
 }
 
 // --- rectangles and backgrounds ------------------------------------------------------------------
 
 TEST_F(ToolkitTest, SolidRectangleAndFlatBackgroundsHaveTheirColourAndSize)
 {
-    const Color3B red = UtilitiesColor::rainbowRed();
+    const Rgb red = UtilitiesColor::rainbowRed();
     Ptr<Sprite> rect = UtilitiesObject::createResizeSprite(red, 120, 30);
-    EXPECT_EQ(rect->getTexture(), nullptr);
-    EXPECT_EQ(rect->getColor(), red);
-    EXPECT_EQ(rect->getTextureRect(), Rect(0, 0, 120, 30));
-    expectSize(rect->getContentSize(), Size(120, 30));
+    EXPECT_EQ(rect->texture(), nullptr);
+    EXPECT_EQ(rect->color(), red);
+    EXPECT_EQ(rect->pictureRect(), Rect(0, 0, 120, 30));
+    expectSize(rect->size(), Size(120, 30));
 
     Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(red, 720, 40, 360, 20, false);
-    EXPECT_EQ(ground->getPhysicsBody(), nullptr);
-    expectPoint(ground->getPosition(), Vec2(360, 20));
-    EXPECT_EQ(ground->getColor(), red);
+    EXPECT_EQ(ground->body(), nullptr);
+    expectPoint(ground->position(), Vec2(360, 20));
+    EXPECT_EQ(ground->color(), red);
 
     Ptr<GradientLayer> screen = UtilitiesObject::getBackgroundSprite(720, 1280);
-    EXPECT_EQ(screen->getStartColor(), (Color3B{243, 248, 250}));
-    EXPECT_EQ(screen->getEndColor(), (Color3B{236, 240, 241}));
-    EXPECT_EQ(screen->getStartOpacity(), 255);
-    expectSize(screen->getContentSize(), Size(720, 1280));
-    expectPoint(screen->getBoundingBox().origin, Vec2(0, 0));
+    EXPECT_EQ(screen->startColor(), (Rgba{243, 248, 250, 255}));
+    EXPECT_EQ(screen->endColor(), (Rgba{236, 240, 241, 255}));
+    expectSize(screen->size(), Size(720, 1280));
+    expectPoint(screen->bounds().origin, Vec2(0, 0));
 
-    const Color4B flat(10, 20, 30, 200);
+    const Rgba flat(10, 20, 30, 200);
     Ptr<GradientLayer> fill = UtilitiesObject::getBackgroundSprite(flat, 300, 400);
-    EXPECT_EQ(fill->getStartColor(), (Color3B{10, 20, 30}));
-    EXPECT_EQ(fill->getEndColor(), (Color3B{10, 20, 30}));
-    EXPECT_EQ(fill->getStartOpacity(), 200);
-    EXPECT_EQ(fill->getEndOpacity(), 200);
-    expectSize(fill->getContentSize(), Size(300, 400));
-    expectPoint(fill->getBoundingBox().origin, Vec2(0, 0));
+    EXPECT_EQ(fill->startColor(), (Rgba{10, 20, 30, 200}));
+    EXPECT_EQ(fill->endColor(), (Rgba{10, 20, 30, 200}));
+    expectSize(fill->size(), Size(300, 400));
+    expectPoint(fill->bounds().origin, Vec2(0, 0));
 }
 
 TEST_F(ToolkitTest, ScreenBackgroundRunsFromTheFirstTintAtTheTopToTheSecondAtTheBottom)
 {
     scene->addChild(UtilitiesObject::getBackgroundSprite(720, 1280));
-    director()->drawScene();
+    director()->drawFrame();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(director()->readPixels(rgba, w, h));
+    ASSERT_TRUE(director()->readFrame(rgba, w, h));
     auto pixelAtRow = [&](int rowFromTop) {
         const size_t i = (static_cast<size_t>(rowFromTop) * w + w / 2) * 4;
-        return Color3B{rgba[i], rgba[i + 1], rgba[i + 2]};
+        return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
     };
-    const Color3B top = pixelAtRow(0), bottom = pixelAtRow(h - 1);
+    const Rgb top = pixelAtRow(0), bottom = pixelAtRow(h - 1);
     EXPECT_NEAR(top.r, 243, 2);
     EXPECT_NEAR(top.b, 250, 2);
     EXPECT_NEAR(bottom.r, 236, 2);
@@ -243,24 +240,24 @@ class RoundedRectangle : public ToolkitTest, public ::testing::WithParamInterfac
 TEST_P(RoundedRectangle, InnerNodeIsCentredOnTheWholeShape)
 {
     const RoundCase& c = GetParam();
-    const Color3B color = UtilitiesColor::rainbowBlue();
+    const Rgb color = UtilitiesColor::rainbowBlue();
     Ptr<Sprite> card = UtilitiesObject::createRoundSprite(color, c.w, c.h, c.r);
 
     const float iw = c.w - 2 * c.r, ih = c.h - 2 * c.r;
-    expectSize(card->getContentSize(), Size(iw, ih));
-    EXPECT_EQ(card->getColor(), color);
-    ASSERT_EQ(card->getChildren().size(), 8u); // four bars, four corner discs
+    expectSize(card->size(), Size(iw, ih));
+    EXPECT_EQ(card->color(), color);
+    ASSERT_EQ(card->children().size(), 8u); // four bars, four corner discs
 
     // In the card's own space the pieces reach r beyond each side.
     const Rect extent = childrenExtent(*card, Rect(0, 0, iw, ih));
-    EXPECT_NEAR(extent.getMinX(), -c.r, 0.01f);
-    EXPECT_NEAR(extent.getMinY(), -c.r, 0.01f);
+    EXPECT_NEAR(extent.minX(), -c.r, 0.01f);
+    EXPECT_NEAR(extent.minY(), -c.r, 0.01f);
     expectSize(extent.size, Size(c.w, c.h), 0.01f);
-    expectPoint(Vec2(extent.getMidX(), extent.getMidY()), Vec2(iw / 2, ih / 2), 0.01f);
+    expectPoint(Vec2(extent.midX(), extent.midY()), Vec2(iw / 2, ih / 2), 0.01f);
 
-    for (const Ptr<Node>& child : card->getChildren()) {
+    for (const Ptr<Node>& child : card->children()) {
         if (auto* bar = dynamic_cast<Sprite*>(child.get())) {
-            EXPECT_EQ(bar->getColor(), color);
+            EXPECT_EQ(bar->color(), color);
         }
     }
 }
@@ -271,14 +268,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RoundedRectangle,
 
 TEST_F(ToolkitTest, RoundedRectangleIsDrawnWithRoundCorners)
 {
-    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)), -1);
-    Ptr<Sprite> card = UtilitiesObject::createRoundSprite(Color3B{255, 255, 255}, 300, 100, 20);
+    scene->addChild(ColorLayer::create(Rgba(0, 0, 0, 255)), -1);
+    Ptr<Sprite> card = UtilitiesObject::createRoundSprite(Rgb{255, 255, 255}, 300, 100, 20);
     card->setPosition(360, 640); // the shape spans (210, 590) to (510, 690)
     scene->addChild(card);
-    director()->drawScene();
+    director()->drawFrame();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(director()->readPixels(rgba, w, h));
+    ASSERT_TRUE(director()->readFrame(rgba, w, h));
     auto red = [&](int x, int y) { return rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4]; };
 
     EXPECT_GT(red(360, 640), 200); // centre
@@ -336,25 +333,25 @@ TEST(RoundedMask, OutlineHasFourCornersOfNSamplesAndCloses)
 TEST_F(ToolkitTest, RoundedMaskClipsToTheRectangleFromTheOrigin)
 {
     Ptr<ClippingNode> mask = UtilitiesObject::createRoundedRectMaskNode(Size(200, 100), 20, 1, 10);
-    auto* stencil = dynamic_cast<DrawNode*>(mask->getStencil());
+    auto* stencil = dynamic_cast<DrawNode*>(mask->stencil());
     ASSERT_NE(stencil, nullptr);
     Rect drawn;
-    ASSERT_TRUE(stencil->getDrawnBounds(drawn));
+    ASSERT_TRUE(stencil->drawnBounds(drawn));
     expectPoint(drawn.origin, Vec2(0, 0), 0.01f);
     expectSize(drawn.size, Size(200, 100), 0.01f);
     EXPECT_FALSE(mask->isInverted());
-    EXPECT_FLOAT_EQ(mask->getAlphaThreshold(), 1);
+    EXPECT_FLOAT_EQ(mask->alphaThreshold(), 1);
 
     const std::string file = writePicture("masked.png", 160, 90);
     Ptr<Sprite> picture = Sprite::create(file);
     ASSERT_TRUE(picture);
     Ptr<ClippingNode> wrapped = UtilitiesObject::spriteToRoundedRectMaskNode(picture, Size(1, 1), 12);
-    expectPoint(wrapped->getPosition(), Vec2(0, 0));
-    ASSERT_EQ(wrapped->getChildren().size(), 1u);
-    EXPECT_EQ(wrapped->getChildren()[0].get(), picture.get());
-    auto* wrappedStencil = dynamic_cast<DrawNode*>(wrapped->getStencil());
+    expectPoint(wrapped->position(), Vec2(0, 0));
+    ASSERT_EQ(wrapped->children().size(), 1u);
+    EXPECT_EQ(wrapped->children()[0].get(), picture.get());
+    auto* wrappedStencil = dynamic_cast<DrawNode*>(wrapped->stencil());
     ASSERT_NE(wrappedStencil, nullptr);
-    ASSERT_TRUE(wrappedStencil->getDrawnBounds(drawn));
+    ASSERT_TRUE(wrappedStencil->drawnBounds(drawn));
     expectSize(drawn.size, Size(160, 90), 0.01f);
 }
 
@@ -379,31 +376,31 @@ TEST(RegularPolygon, AnglesAreWholeDegreesByIntegerDivision)
 TEST_F(ToolkitTest, PolygonIsDrawnIntoTheGivenNodeAndSnapshotted)
 {
     Ptr<DrawNode> drawing = DrawNode::create();
-    Ptr<DrawNode> same = UtilitiesObject::drawPolygonSprite(drawing, 50, 50, 40, Color3B{255, 0, 0}, 4);
+    Ptr<DrawNode> same = UtilitiesObject::drawPolygonSprite(drawing, 50, 50, 40, Rgb{255, 0, 0}, 4);
     EXPECT_EQ(same.get(), drawing.get());
     Rect drawn;
-    ASSERT_TRUE(drawing->getDrawnBounds(drawn));
+    ASSERT_TRUE(drawing->drawnBounds(drawn));
     expectPoint(drawn.origin, Vec2(10, 10), 0.01f);
     expectSize(drawn.size, Size(80, 80), 0.01f);
 
     Ptr<Sprite> shot = UtilitiesObject::nodeToSprite(drawing, 100.9f, 100.2f, 300, 400);
-    ASSERT_NE(shot->getTexture(), nullptr);
-    EXPECT_EQ(shot->getTexture()->getPixelsWide(), 100); // sizes are truncated to whole pixels
-    EXPECT_EQ(shot->getTexture()->getPixelsHigh(), 100);
-    expectPoint(shot->getPosition(), Vec2(300, 400));
-    EXPECT_TRUE(shot->isCascadeOpacityEnabled());
+    ASSERT_NE(shot->texture(), nullptr);
+    EXPECT_EQ(shot->texture()->pixelWidth(), 100); // sizes are truncated to whole pixels
+    EXPECT_EQ(shot->texture()->pixelHeight(), 100);
+    expectPoint(shot->position(), Vec2(300, 400));
+    EXPECT_TRUE(shot->opacityCascades());
     EXPECT_TRUE(logMentions("width = "));
 
     // The snapshot holds the polygon: red in the middle, clear in the corner.
     Ptr<RenderTexture> check = RenderTexture::create(100, 100);
     ASSERT_TRUE(check);
     shot->setPosition(50, 50);
-    check->begin();
+    check->beginDrawing();
     check->render(*shot);
-    check->end();
-    Ptr<Image> image = check->newImage();
+    check->endDrawing();
+    Ptr<Image> image = check->readImage();
     ASSERT_TRUE(image);
-    auto pixel = [&](int x, int yUp) { return image->getData() + (99 - yUp) * image->getPitch() + x * 4; };
+    auto pixel = [&](int x, int yUp) { return image->pixels() + (99 - yUp) * image->pitch() + x * 4; };
     EXPECT_GT(pixel(50, 50)[0], 200);
     EXPECT_LT(pixel(50, 50)[1], 50);
     EXPECT_LT(pixel(2, 2)[3], 50);
@@ -425,39 +422,39 @@ class TwoStateItem : public ToolkitTest, public ::testing::WithParamInterface<It
 TEST_P(TwoStateItem, PressedImageIsTheSameAtHalfOpacityAndTheCallbackGetsTheItem)
 {
     const std::string file = writePicture("button.png", 200, 200);
-    Ref* received = nullptr;
-    auto callback = [&](Ref* sender) { received = sender; };
-    Ptr<MenuItemSprite> item = GetParam().picture
+    RefCounted* received = nullptr;
+    auto callback = [&](RefCounted* sender) { received = sender; };
+    Ptr<PictureItem> item = GetParam().picture
                                    ? UtilitiesObject::createMenuItemSprite(file, 120, 60, callback)
-                                   : UtilitiesObject::createMenuItemSprite(Color3B{1, 2, 3}, 120, 60, callback);
+                                   : UtilitiesObject::createMenuItemSprite(Rgb{1, 2, 3}, 120, 60, callback);
 
-    auto* normal = dynamic_cast<Sprite*>(item->getNormalImage());
-    auto* pressed = dynamic_cast<Sprite*>(item->getSelectedImage());
+    auto* normal = dynamic_cast<Sprite*>(item->normalImage());
+    auto* pressed = dynamic_cast<Sprite*>(item->pressedImage());
     ASSERT_NE(normal, nullptr);
     ASSERT_NE(pressed, nullptr);
-    EXPECT_EQ(normal->getOpacity(), 255);
-    EXPECT_EQ(pressed->getOpacity(), 128);
-    EXPECT_EQ(normal->getTexture(), pressed->getTexture());
-    EXPECT_EQ(normal->getColor(), pressed->getColor());
-    EXPECT_EQ(normal->getScaleX(), pressed->getScaleX());
-    EXPECT_EQ(normal->getScaleY(), pressed->getScaleY());
+    EXPECT_EQ(normal->opacity(), 255);
+    EXPECT_EQ(pressed->opacity(), 128);
+    EXPECT_EQ(normal->texture(), pressed->texture());
+    EXPECT_EQ(normal->color(), pressed->color());
+    EXPECT_EQ(normal->scaleX(), pressed->scaleX());
+    EXPECT_EQ(normal->scaleY(), pressed->scaleY());
     if (GetParam().picture) {
-        EXPECT_NE(normal->getTexture(), nullptr);
+        EXPECT_NE(normal->texture(), nullptr);
     } else {
-        EXPECT_EQ(normal->getColor(), (Color3B{1, 2, 3}));
+        EXPECT_EQ(normal->color(), (Rgb{1, 2, 3}));
     }
 
     // The whole button is tappable and the pictures fill it.
-    expectSize(item->getContentSize(), Size(120, 60));
-    expectPoint(normal->getPosition(), Vec2(60, 30));
+    expectSize(item->size(), Size(120, 60));
+    expectPoint(normal->position(), Vec2(60, 30));
     Ptr<Menu> menu = Menu::create({item});
     menu->setPosition(360, 640);
     scene->addChild(menu);
-    EXPECT_TRUE(item->containsWorldPoint(Vec2(360 - 58, 640 - 28)));
-    EXPECT_TRUE(item->containsWorldPoint(Vec2(360 + 58, 640 + 28)));
-    EXPECT_FALSE(item->containsWorldPoint(Vec2(360 + 62, 640)));
+    EXPECT_TRUE(item->contains(Vec2(360 - 58, 640 - 28)));
+    EXPECT_TRUE(item->contains(Vec2(360 + 58, 640 + 28)));
+    EXPECT_FALSE(item->contains(Vec2(360 + 62, 640)));
 
-    item->activate();
+    item->trigger();
     EXPECT_EQ(received, item.get());
 }
 
@@ -469,54 +466,54 @@ INSTANTIATE_TEST_SUITE_P(Buttons, TwoStateItem, ::testing::Values(ItemCase{"pict
 TEST_F(ToolkitTest, HeroBodyIsARoundDynamicBodyAndGroundsAreStaticBoxes)
 {
     const std::string file = writePicture("hero.png", 200, 200);
-    const PhysicsMaterial bouncy{0.5f, 0.1f, 0.9f};
+    const Material bouncy{0.5f, 0.1f, 0.9f};
     Ptr<Sprite> hero = UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400, bouncy);
-    PhysicsBody* body = hero->getPhysicsBody();
+    Body* body = hero->body();
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->isDynamic());
-    EXPECT_TRUE(body->isRotationEnabled());
-    EXPECT_FLOAT_EQ(body->getMass(), 1);
-    EXPECT_EQ(body->getContactTestBitmask(), 1u);
-    EXPECT_EQ(body->getCategoryBitmask(), kAllBitmask);
-    EXPECT_EQ(body->getCollisionBitmask(), kAllBitmask);
-    EXPECT_FLOAT_EQ(body->getMaterial().density, 0.5f);
-    EXPECT_FLOAT_EQ(body->getMaterial().restitution, 0.1f);
-    EXPECT_FLOAT_EQ(body->getMaterial().friction, 0.9f);
-    expectSize(hero->getContentSize(), Size(100, 100));
+    EXPECT_TRUE(body->canRotate());
+    EXPECT_FLOAT_EQ(body->mass(), 1);
+    EXPECT_EQ(body->contactTestMask(), 1u);
+    EXPECT_EQ(body->categoryMask(), kAllBits);
+    EXPECT_EQ(body->collisionMask(), kAllBits);
+    EXPECT_FLOAT_EQ(body->material().density, 0.5f);
+    EXPECT_FLOAT_EQ(body->material().restitution, 0.1f);
+    EXPECT_FLOAT_EQ(body->material().friction, 0.9f);
+    expectSize(hero->size(), Size(100, 100));
 
     Ptr<Sprite> plainHero = UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400);
-    EXPECT_EQ(plainHero->getPhysicsBody(), nullptr);
+    EXPECT_EQ(plainHero->body(), nullptr);
 
-    Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(Color3B{0, 0, 0}, 720, 40, 360, 100, true);
-    PhysicsBody* groundBody = ground->getPhysicsBody();
+    Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(Rgb{0, 0, 0}, 720, 40, 360, 100, true);
+    Body* groundBody = ground->body();
     ASSERT_NE(groundBody, nullptr);
     EXPECT_FALSE(groundBody->isDynamic());
-    EXPECT_FLOAT_EQ(groundBody->getMass(), 1);
-    EXPECT_EQ(groundBody->getContactTestBitmask(), 1u);
-    EXPECT_FLOAT_EQ(groundBody->getMaterial().density, 0.1f);
-    EXPECT_FLOAT_EQ(groundBody->getMaterial().restitution, 0.5f);
-    EXPECT_FLOAT_EQ(groundBody->getMaterial().friction, 0.5f);
+    EXPECT_FLOAT_EQ(groundBody->mass(), 1);
+    EXPECT_EQ(groundBody->contactTestMask(), 1u);
+    EXPECT_FLOAT_EQ(groundBody->material().density, 0.1f);
+    EXPECT_FLOAT_EQ(groundBody->material().restitution, 0.5f);
+    EXPECT_FLOAT_EQ(groundBody->material().friction, 0.5f);
 }
 
 TEST_F(ToolkitTest, HeroFallsOntoAGroundAndRestsOnItsRadius)
 {
     director()->reset();
-    Ptr<Scene> world = Scene::createWithPhysics();
-    world->getPhysicsWorld()->setGravity(Vec2(0, -980));
-    director()->runWithScene(world);
+    Ptr<Scene> world = Scene::createWithWorld();
+    world->world()->setGravity(Vec2(0, -980));
+    director()->runFirstScene(world);
 
     const std::string file = writePicture("falling_hero.png", 200, 200);
     // A picture twice the wanted size: the body is sized in scene units, radius 50.
     Ptr<Sprite> hero =
-        UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400, PhysicsMaterial{0.1f, 0.0f, 0.5f});
-    Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(Color3B{0, 0, 0}, 720, 40, 360, 100, true);
+        UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400, Material{0.1f, 0.0f, 0.5f});
+    Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(Rgb{0, 0, 0}, 720, 40, 360, 100, true);
     world->addChild(ground);
     world->addChild(hero);
 
     stepSeconds(3);
-    EXPECT_NEAR(hero->getPositionY(), 120 + 50, 2); // ground top + radius
-    EXPECT_NEAR(hero->getPositionX(), 360, 2);
-    expectPoint(ground->getPosition(), Vec2(360, 100)); // gravity does not move the ground
+    EXPECT_NEAR(hero->y(), 120 + 50, 2); // ground top + radius
+    EXPECT_NEAR(hero->x(), 360, 2);
+    expectPoint(ground->position(), Vec2(360, 100)); // gravity does not move the ground
 }
 
 // --- removal -------------------------------------------------------------------------------------
@@ -526,16 +523,16 @@ TEST_F(ToolkitTest, RemoveSelfTakesTheNodeOutAndStopsItsActions)
     Ptr<Node> node = Node::create();
     scene->addChild(node);
     int ticks = 0;
-    node->runAction(
-        RepeatForever::create(Sequence::create(DelayTime::create(kStep), CallFunc::create([&ticks] { ++ticks; }))));
+    node->run(
+        Forever::create(Sequence::create(Delay::create(kStep), Call::create([&ticks] { ++ticks; }))));
     step(3);
     const int before = ticks;
     EXPECT_GT(before, 0);
 
     UtilitiesObject::removeSelf(node);
     step(1);
-    EXPECT_EQ(node->getParent(), nullptr);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(node->parent(), nullptr);
+    EXPECT_EQ(node->actionCount(), 0);
     const int atRemoval = ticks;
     step(10);
     EXPECT_EQ(ticks, atRemoval);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kTol = 1e-3f;
 
-void expectColor(Color4F actual, Color4F expected)
+void expectColor(RgbaF actual, RgbaF expected)
 {
     EXPECT_NEAR(actual.r, expected.r, kTol);
     EXPECT_NEAR(actual.g, expected.g, kTol);
@@ -48,7 +48,7 @@ class DesignUnits : public ToolkitTest, public ::testing::WithParamInterface<Uni
 
 TEST_P(DesignUnits, ScaleWithTheWindowWidth)
 {
-    director()->setWinSizeForTesting({GetParam().windowWidth, 1920});
+    director()->setWindowSizeForTests({GetParam().windowWidth, 1920});
     EXPECT_FLOAT_EQ(GetParam().measure(), GetParam().expected);
 }
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NodeRect, IsTheContentBoxAroundTheCentre)
 {
     Ptr<Node> node = Node::create();
-    node->setContentSize(Size(100, 40));
+    node->setSize(Size(100, 40));
     node->setPosition(300, 200);
     EXPECT_EQ(UtilitiesView::getRect(node), Rect(250, 180, 100, 40));
 }
@@ -93,8 +93,8 @@ TEST_P(FontsByLanguage, TextFontFollowsTheLanguageAndNumbersDoNot)
     EXPECT_EQ(UtilitiesView::getNumberFont(), "fonts/ArialRoundedBold.ttf");
     EXPECT_EQ(UtilitiesView::getSystemFont(), "Arial");
     // The names are found among the game's files.
-    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(UtilitiesView::getCustomFont()));
-    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(UtilitiesView::getNumberFont()));
+    EXPECT_TRUE(Files::instance()->exists(UtilitiesView::getCustomFont()));
+    EXPECT_TRUE(Files::instance()->exists(UtilitiesView::getNumberFont()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FontsByLanguage,
@@ -115,22 +115,22 @@ class Animations : public ToolkitTest {
 protected:
     Ptr<Label> addLabel()
     {
-        Ptr<Label> label = Label::createWithTTF("128", UtilitiesView::getNumberFont(), 40);
+        Ptr<Label> label = Label::create("128", UtilitiesView::getNumberFont(), 40);
         scene->addChild(label);
         return label;
     }
     Ptr<Sprite> addSprite()
     {
         Ptr<Sprite> sprite = Sprite::create();
-        sprite->setTextureRect(Rect(0, 0, 50, 50));
+        sprite->setPictureRect(Rect(0, 0, 50, 50));
         scene->addChild(sprite);
         return sprite;
     }
     static void expectState(const Node& node, float scale, int opacity, float tolerance = kTol)
     {
-        EXPECT_NEAR(node.getScaleX(), scale, tolerance);
-        EXPECT_NEAR(node.getScaleY(), scale, tolerance);
-        EXPECT_NEAR(node.getOpacity(), opacity, 1);
+        EXPECT_NEAR(node.scaleX(), scale, tolerance);
+        EXPECT_NEAR(node.scaleY(), scale, tolerance);
+        EXPECT_NEAR(node.opacity(), opacity, 1);
     }
 };
 
@@ -138,7 +138,7 @@ TEST_F(Animations, PopupRestartsAVisibleNodeFromTransparentAndSettlesAtFullSize)
 {
     Ptr<Label> label = addLabel();
     label->setScale(3);
-    ASSERT_EQ(label->getOpacity(), 255);
+    ASSERT_EQ(label->opacity(), 255);
 
     UtilitiesView::popupOnAnime(label);
     expectState(*label, 1, 0);
@@ -147,7 +147,7 @@ TEST_F(Animations, PopupRestartsAVisibleNodeFromTransparentAndSettlesAtFullSize)
     expectState(*label, 1.2f - 0.2f / 30, 255, 0.005f);
     step(15);
     expectState(*label, 1, 255);
-    EXPECT_EQ(label->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(label->actionCount(), 0);
 }
 
 TEST_F(Animations, PopupToAScaleLeavesTheOpacityAloneAtFirst)
@@ -158,21 +158,21 @@ TEST_F(Animations, PopupToAScaleLeavesTheOpacityAloneAtFirst)
     UtilitiesView::popupOnAnime(sprite, 1.618f);
     expectState(*sprite, 1, 100);
     step(7);
-    EXPECT_GT(sprite->getScaleX(), 1.5f);
+    EXPECT_GT(sprite->scaleX(), 1.5f);
     step(16);
     expectState(*sprite, 1, 255);
 
     Ptr<Sprite> other = addSprite();
     other->setOpacity(60);
     UtilitiesView::popupOnNoAlphaAnime(other);
-    EXPECT_EQ(other->getOpacity(), 60);
+    EXPECT_EQ(other->opacity(), 60);
     step(23);
     expectState(*other, 1, 255);
 
     Ptr<Sprite> twoScales = addSprite();
     UtilitiesView::popupOnAnime(twoScales.get(), 1.5f, 0.8f);
     step(7);
-    EXPECT_GT(twoScales->getScaleX(), 1.4f);
+    EXPECT_GT(twoScales->scaleX(), 1.4f);
     step(16);
     expectState(*twoScales, 0.8f, 255);
 }
@@ -180,15 +180,15 @@ TEST_F(Animations, PopupToAScaleLeavesTheOpacityAloneAtFirst)
 TEST_F(Animations, PopupOfAMenuFadesItsItemsIn)
 {
     Ptr<Sprite> picture = Sprite::create();
-    picture->setTextureRect(Rect(0, 0, 80, 40));
-    Ptr<MenuItemSprite> item = MenuItemSprite::create(picture, nullptr, nullptr);
+    picture->setPictureRect(Rect(0, 0, 80, 40));
+    Ptr<PictureItem> item = PictureItem::create(picture, nullptr, nullptr);
     Ptr<Menu> menu = Menu::create({item});
     scene->addChild(menu);
 
     UtilitiesView::popupOnAnime(menu);
-    EXPECT_EQ(picture->getDisplayedOpacity(), 0);
+    EXPECT_EQ(picture->drawnOpacity(), 0);
     step(23);
-    EXPECT_EQ(picture->getDisplayedOpacity(), 255);
+    EXPECT_EQ(picture->drawnOpacity(), 255);
     expectState(*menu, 1, 255);
 }
 
@@ -196,23 +196,23 @@ TEST_F(Animations, PopupAndAwayStopsWhatRanShowsTheNodeThenHidesIt)
 {
     Ptr<Sprite> button = addSprite();
     button->setVisible(false);
-    button->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    button->run(Forever::create(Rotate::by(1, 90)));
 
     UtilitiesView::popupOn2OffAnime(button);
-    EXPECT_EQ(button->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(button->actionCount(), 1);
     expectState(*button, 1, 0);
     step();
     EXPECT_TRUE(button->isVisible());
     step(22); // 0.375 s: popped in
     expectState(*button, 1, 255);
     step(127); // 2.5 s: dimmed a little, about to leave
-    EXPECT_NEAR(button->getOpacity(), 240, 1);
+    EXPECT_NEAR(button->opacity(), 240, 1);
     EXPECT_TRUE(button->isVisible());
     step(30);
-    EXPECT_EQ(button->getOpacity(), 0);
+    EXPECT_EQ(button->opacity(), 0);
     EXPECT_FALSE(button->isVisible());
-    EXPECT_FLOAT_EQ(button->getRotation(), 0); // the turn was stopped before it began
-    EXPECT_EQ(button->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(button->rotation(), 0); // the turn was stopped before it began
+    EXPECT_EQ(button->actionCount(), 0);
 }
 
 TEST_F(Animations, FadeOutShrinksToTransparentAndLeavesTheNodeInPlace)
@@ -226,8 +226,8 @@ TEST_F(Animations, FadeOutShrinksToTransparentAndLeavesTheNodeInPlace)
     step(15);
     expectState(*label, 0.5f, 0);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->getParent(), scene.get());
-    EXPECT_EQ(label->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(label->parent(), scene.get());
+    EXPECT_EQ(label->actionCount(), 0);
 }
 
 TEST_F(Animations, FadeInGrowsFromTheGivenScaleToFullSize)
@@ -260,17 +260,17 @@ TEST_F(Animations, IdleMotionsRepeatInTheirRhythm)
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         stepSeconds(1);
-        EXPECT_NEAR(std::fmod(star->getRotation(), 360.0f), 180, 0.1f);
-        EXPECT_NEAR(hero->getPositionX(), 100, kTol);
-        EXPECT_NEAR(hero->getPositionY(), 200 + 36, 0.1f); // the top of a fitSize1280(64) hop
-        EXPECT_NEAR(shadow->getScaleX(), 0.85f, kTol);
+        EXPECT_NEAR(std::fmod(star->rotation(), 360.0f), 180, 0.1f);
+        EXPECT_NEAR(hero->x(), 100, kTol);
+        EXPECT_NEAR(hero->y(), 200 + 36, 0.1f); // the top of a fitSize1280(64) hop
+        EXPECT_NEAR(shadow->scaleX(), 0.85f, kTol);
         stepSeconds(1);
-        EXPECT_NEAR(std::fmod(star->getRotation(), 360.0f), 0, 0.1f);
-        EXPECT_NEAR(hero->getPositionY(), 200, 0.1f);
-        EXPECT_NEAR(shadow->getScaleX(), 1, kTol);
+        EXPECT_NEAR(std::fmod(star->rotation(), 360.0f), 0, 0.1f);
+        EXPECT_NEAR(hero->y(), 200, 0.1f);
+        EXPECT_NEAR(shadow->scaleX(), 1, kTol);
     }
-    EXPECT_EQ(star->getNumberOfRunningActions(), 1);
-    EXPECT_EQ(hero->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(star->actionCount(), 1);
+    EXPECT_EQ(hero->actionCount(), 1);
 }
 
 TEST_F(Animations, UpDownSwingsAroundThePositionAtTheCall)
@@ -281,14 +281,14 @@ TEST_F(Animations, UpDownSwingsAroundThePositionAtTheCall)
     float highest = 500, lowest = 500;
     for (int frame = 0; frame < 120; ++frame) {
         step();
-        highest = std::max(highest, label->getPositionY());
-        lowest = std::min(lowest, label->getPositionY());
+        highest = std::max(highest, label->y());
+        lowest = std::min(lowest, label->y());
     }
     // One pass is 1 s: up to y + 20 by 0.618 s, down to y - 20 by 1 s.
     EXPECT_NEAR(highest, 520, 0.5f);
     EXPECT_NEAR(lowest, 480, 0.01f);
-    EXPECT_NEAR(label->getPositionY(), 480, 0.01f);
-    EXPECT_NEAR(label->getPositionX(), 50, kTol);
+    EXPECT_NEAR(label->y(), 480, 0.01f);
+    EXPECT_NEAR(label->x(), 50, kTol);
 }
 
 TEST_F(Animations, BlinkAndMoveFadeRunOnce)
@@ -302,19 +302,19 @@ TEST_F(Animations, BlinkAndMoveFadeRunOnce)
     }
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(sprite->isVisible());
-    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(sprite->actionCount(), 0);
 
     Ptr<Sprite> moving = addSprite();
     moving->setVisible(false);
     moving->setPosition(0, 0);
-    moving->runAction(UtilitiesView::setMoveFadeAnime(0.5f, 100, 200, 300));
+    moving->run(UtilitiesView::setMoveFadeAnime(0.5f, 100, 200, 300));
     EXPECT_FALSE(moving->isVisible()); // nothing runs until the action does
     step();
     EXPECT_TRUE(moving->isVisible());
     stepSeconds(0.5f);
-    EXPECT_NEAR(moving->getPositionX(), 200, 0.01f);
-    EXPECT_NEAR(moving->getPositionY(), 300, 0.01f);
-    EXPECT_EQ(moving->getOpacity(), 100);
+    EXPECT_NEAR(moving->x(), 200, 0.01f);
+    EXPECT_NEAR(moving->y(), 300, 0.01f);
+    EXPECT_EQ(moving->opacity(), 100);
 }
 
 // --- particle effects ----------------------------------------------------------------------------
@@ -331,25 +331,25 @@ struct EffectCase {
     int total;
     float duration;
     Vec2 positionVar; // (-1, -1): the file's
-    Color4F startColor, startColorVar, endColor, endColorVar;
+    RgbaF startColor, startColorVar, endColor, endColorVar;
 };
 void PrintTo(const EffectCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-constexpr Color4F kGold{0.988f, 0.784f, 0.361f, 1};
-constexpr Color4F kGoldOut{0.988f, 0.784f, 0.361f, 0};
-constexpr Color4F kZero{0, 0, 0, 0};
+constexpr RgbaF kGold{0.988f, 0.784f, 0.361f, 1};
+constexpr RgbaF kGoldOut{0.988f, 0.784f, 0.361f, 0};
+constexpr RgbaF kZero{0, 0, 0, 0};
 constexpr Vec2 kFromFile{-1, -1};
 
 const EffectCase kEffects[] = {
     {"coin", UtilitiesView::particleGetCoin, PARTICLE_GET_COIN, 36, 9, -1, 0, 288, 72, 0.382f, 0, -1, -1, kFromFile,
      kGold, kZero, kGoldOut, kZero},
     {"hero_over", UtilitiesView::particleHeroOver, PARTICLE_HERO_OVER, 72, 18, 9, 9, 720, 144, 0.25f, 0.125f, 25,
-     0.382f, Vec2(9, 9), Color4F(1, 1, 1, 0.75f), Color4F(1, 1, 1, 0), Color4F(1, 1, 1, 0.25f), Color4F(1, 1, 1, 0)},
+     0.382f, Vec2(9, 9), RgbaF(1, 1, 1, 0.75f), RgbaF(1, 1, 1, 0), RgbaF(1, 1, 1, 0.25f), RgbaF(1, 1, 1, 0)},
     {"best_fire", UtilitiesView::particleBestFire, PARTICLE_BEST_FIRE, 36, 9, 18, 4.5f, 288, 144, 1, 0.25f, 512, 0.1f,
-     Vec2(9, 9), Color4F(1, 1, 1, 1), Color4F(1, 1, 1, 0), Color4F(1, 1, 1, 0.5f), Color4F(1, 1, 1, 0.5f)},
+     Vec2(9, 9), RgbaF(1, 1, 1, 1), RgbaF(1, 1, 1, 0), RgbaF(1, 1, 1, 0.5f), RgbaF(1, 1, 1, 0.5f)},
     {"playall_star", UtilitiesView::particlPlayAllStar, PARTICLE_PLAYALL_STAR, 45, 11.25f, -1, 0, 360, 90, -1, -1, -1,
      -1, kFromFile, kGold, kZero, kGoldOut, kZero},
 };
@@ -361,12 +361,12 @@ TEST_P(ParticleEffect, TakesItsSettingsOverTheFileAndRemovesItselfWhenDone)
     const EffectCase& c = GetParam();
     Ptr<ParticleSystem> fromFile = ParticleSystem::create(c.file);
     ASSERT_TRUE(fromFile);
-    const ParticleConfig& file = fromFile->getConfig();
+    const ParticleConfig& file = fromFile->config();
 
     ParticleSystem::setRandomSeed(7);
     Ptr<ParticleSystem> effect = c.make(Vec2(120, 340));
     ASSERT_TRUE(effect);
-    const ParticleConfig& got = effect->getConfig();
+    const ParticleConfig& got = effect->config();
     EXPECT_NEAR(got.startSize, c.startSize, kTol);
     EXPECT_NEAR(got.startSizeVariance, c.startSizeVar, kTol);
     EXPECT_NEAR(got.endSize, c.endSize, kTol);
@@ -375,7 +375,7 @@ TEST_P(ParticleEffect, TakesItsSettingsOverTheFileAndRemovesItselfWhenDone)
     EXPECT_NEAR(got.speedVariance, c.speedVar, kTol);
     EXPECT_NEAR(got.life, c.life < 0 ? file.life : c.life, kTol);
     EXPECT_NEAR(got.lifeVariance, c.lifeVar < 0 ? file.lifeVariance : c.lifeVar, kTol);
-    EXPECT_EQ(got.totalParticles, c.total < 0 ? file.totalParticles : c.total);
+    EXPECT_EQ(got.maxParticles, c.total < 0 ? file.maxParticles : c.total);
     EXPECT_NEAR(got.duration, c.duration < 0 ? file.duration : c.duration, kTol);
     const Vec2 positionVar = c.positionVar == kFromFile ? file.positionVariance : c.positionVar;
     EXPECT_NEAR(got.positionVariance.x, positionVar.x, kTol);
@@ -388,15 +388,15 @@ TEST_P(ParticleEffect, TakesItsSettingsOverTheFileAndRemovesItselfWhenDone)
     EXPECT_EQ(got.texture, file.texture);
     EXPECT_NEAR(got.angleVariance, file.angleVariance, kTol);
     EXPECT_EQ(got.gravity, file.gravity);
-    EXPECT_NE(effect->getTexture(), nullptr);
+    EXPECT_NE(effect->texture(), nullptr);
 
-    EXPECT_EQ(effect->getPosition(), Vec2(120, 340));
-    EXPECT_TRUE(effect->isAutoRemoveOnFinish());
+    EXPECT_EQ(effect->position(), Vec2(120, 340));
+    EXPECT_TRUE(effect->removesWhenDone());
     scene->addChild(effect);
     step(3);
-    EXPECT_GT(effect->getParticleCount(), 0);
+    EXPECT_GT(effect->liveCount(), 0);
     stepSeconds(got.duration + got.life + got.lifeVariance + 0.1f);
-    EXPECT_EQ(effect->getParent(), nullptr);
+    EXPECT_EQ(effect->parent(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, ParticleEffect, ::testing::ValuesIn(kEffects),
@@ -404,17 +404,17 @@ INSTANTIATE_TEST_SUITE_P(Effects, ParticleEffect, ::testing::ValuesIn(kEffects),
 
 TEST_F(ToolkitTest, MissingParticleFileLogsAndGivesAnEffectThatLeavesAtOnce)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string> saved = files->getSearchPaths();
-    files->setSearchPaths({toolkittest::scratchDir()});
+    Files* files = Files::instance();
+    const std::vector<std::string> saved = files->searchDirs();
+    files->setSearchDirs({toolkittest::scratchDir()});
 
     Ptr<ParticleSystem> effect = UtilitiesView::particleBestFire(Vec2(10, 10));
-    files->setSearchPaths(saved);
+    files->setSearchDirs(saved);
 
     ASSERT_TRUE(effect);
     EXPECT_TRUE(logMentions(PARTICLE_BEST_FIRE));
     scene->addChild(effect);
     step(2);
-    EXPECT_EQ(effect->getEmittedCount(), 0);
-    EXPECT_EQ(effect->getParent(), nullptr);
+    EXPECT_EQ(effect->emittedCount(), 0);
+    EXPECT_EQ(effect->parent(), nullptr);
 }

@@ -2,12 +2,12 @@
 // button phases and swallowing, scroll view dragging, bounce, taps that reach buttons inside,
 // clipping of drawing and of touches, and the slider's value and events.
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
+#include "engine/Files.h"
 #include "engine/Menu.h"
 #include "engine/TextureCache.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Slider.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace engine;
-using namespace engine::ui;
+using namespace engine;
 
 namespace {
 
@@ -32,18 +32,18 @@ protected:
     void SetUp() override
     {
         director()->reset();
-        FileUtils::getInstance()->setSearchPaths({std::string(QV_ASSET_DIR) + "/images"});
+        Files::instance()->setSearchDirs({std::string(QV_ASSET_DIR) + "/images"});
         scene = Scene::create();
-        director()->runWithScene(scene);
+        director()->runFirstScene(scene);
     }
     void TearDown() override
     {
         scene = nullptr;
         director()->reset();
-        TextureCache::getInstance()->removeAllTextures();
+        TextureCache::instance()->clear();
     }
-    static Director* director() { return Director::getInstance(); }
-    static EventDispatcher* touches() { return director()->getEventDispatcher(); }
+    static Director* director() { return Director::instance(); }
+    static EventDispatcher* touches() { return director()->events(); }
     static void frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -52,31 +52,31 @@ protected:
     // A touch along a path of points: down at the first, a move to each later one, up at the last.
     static void drag(const std::vector<Vec2>& path)
     {
-        touches()->dispatchTouchBegan(path.front());
+        touches()->sendTouchBegan(path.front());
         for (size_t i = 1; i < path.size(); ++i)
-            touches()->dispatchTouchMoved(path[i]);
-        touches()->dispatchTouchEnded(path.back());
+            touches()->sendTouchMoved(path[i]);
+        touches()->sendTouchEnded(path.back());
     }
-    static std::string name(TouchEventType t)
+    static std::string name(TouchPhase t)
     {
         switch (t) {
-        case TouchEventType::Began:
+        case TouchPhase::Began:
             return "began";
-        case TouchEventType::Moved:
+        case TouchPhase::Moved:
             return "moved";
-        case TouchEventType::Ended:
+        case TouchPhase::Ended:
             return "ended";
-        case TouchEventType::Cancelled:
+        case TouchPhase::Cancelled:
             return "cancelled";
         }
         return "?";
     }
     // A button whose phases are written into `events`.
-    static Ptr<Button> recordingButton(std::vector<std::string>& events, Ref** sender = nullptr)
+    static Ptr<Button> recordingButton(std::vector<std::string>& events, RefCounted** sender = nullptr)
     {
         Ptr<Button> button = Button::create("game_button_home.png", "game_button_play.png", "game_button_rank.png");
         EXPECT_TRUE(button);
-        button->addTouchEventListener([&events, sender](Ref* s, TouchEventType t) {
+        button->setTouchCallback([&events, sender](RefCounted* s, TouchPhase t) {
             events.push_back(name(t));
             if (sender) *sender = s;
         });
@@ -107,7 +107,7 @@ TEST_F(WidgetsTest, ButtonReportsThePhasesOfTouchesItClaims)
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         std::vector<std::string> events;
-        Ref* sender = nullptr;
+        RefCounted* sender = nullptr;
         Ptr<Button> button = recordingButton(events, &sender);
         button->setPosition(c);
         button->setEnabled(tc.enabled);
@@ -117,7 +117,7 @@ TEST_F(WidgetsTest, ButtonReportsThePhasesOfTouchesItClaims)
         if (!events.empty()) {
             EXPECT_EQ(sender, button.get());
         }
-        button->removeFromParent();
+        button->detach();
     }
 }
 
@@ -130,25 +130,25 @@ TEST_F(WidgetsTest, ButtonShowsItsPressedAndDisabledPicturesAndSwallowsItsTouche
     int heardBelow = 0;
     Ptr<Node> below = Node::create();
     scene->addChild(below, 0);
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&heardBelow](Touch*, Event*) {
+    auto listener = TouchListener::create();
+    listener->onBegan = [&heardBelow](Touch*, Event*) {
         ++heardBelow;
         return true;
     };
-    touches()->addEventListenerWithSceneGraphPriority(listener, below);
+    touches()->addListener(listener, below);
 
-    Sprite* normal = button->getShownSprite();
+    Sprite* normal = button->shownSprite();
     ASSERT_TRUE(normal);
-    EXPECT_EQ(button->getContentSize(), normal->getDrawnSize()) << "the hit box is the normal picture";
-    touches()->dispatchTouchBegan({360, 640});
-    EXPECT_NE(button->getShownSprite(), normal) << "pressed picture while held";
-    touches()->dispatchTouchMoved({360, 1100});
-    EXPECT_EQ(button->getShownSprite(), normal) << "finger off the button: normal again";
-    touches()->dispatchTouchEnded({360, 1100});
+    EXPECT_EQ(button->size(), normal->drawnSize()) << "the hit box is the normal picture";
+    touches()->sendTouchBegan({360, 640});
+    EXPECT_NE(button->shownSprite(), normal) << "pressed picture while held";
+    touches()->sendTouchMoved({360, 1100});
+    EXPECT_EQ(button->shownSprite(), normal) << "finger off the button: normal again";
+    touches()->sendTouchEnded({360, 1100});
     EXPECT_EQ(heardBelow, 0) << "claimed touches do not reach what lies below";
 
     button->setEnabled(false);
-    Sprite* disabled = button->getShownSprite();
+    Sprite* disabled = button->shownSprite();
     EXPECT_NE(disabled, normal);
     drag({{360, 640}});
     EXPECT_EQ(heardBelow, 1) << "a disabled button leaves the touch to others";
@@ -162,7 +162,7 @@ protected:
         WidgetsTest::SetUp();
         view = ScrollView::create();
         view->setViewSize({720, 400});
-        view->setInnerContainerSize({720, 1200});
+        view->setInnerSize({720, 1200});
         view->setPosition(0, 200);
         scene->addChild(view, 10);
     }
@@ -174,9 +174,9 @@ protected:
 
 TEST_F(ScrollViewTest, OpensAtTheTopAndDragsWithinItsEndsWhenBounceIsOff)
 {
-    view->setBounceEnabled(false);
-    EXPECT_EQ(view->getScrolledDistance(), 0) << "opens scrolled to the top";
-    EXPECT_EQ(view->getInnerContainer()->getPositionY(), 400 - 1200);
+    view->setBounce(false);
+    EXPECT_EQ(view->scrolledDistance(), 0) << "opens scrolled to the top";
+    EXPECT_EQ(view->inner()->y(), 400 - 1200);
 
     struct Step {
         float fingerTravel; // upwards: shows content further down
@@ -186,22 +186,22 @@ TEST_F(ScrollViewTest, OpensAtTheTopAndDragsWithinItsEndsWhenBounceIsOff)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.fingerTravel);
         drag({at(360, 200), at(360, 200 + s.fingerTravel / 2), at(360, 200 + s.fingerTravel)});
-        EXPECT_FLOAT_EQ(view->getScrolledDistance(), s.scrolledAfter);
+        EXPECT_FLOAT_EQ(view->scrolledDistance(), s.scrolledAfter);
         frames(60);
-        EXPECT_FLOAT_EQ(view->getScrolledDistance(), s.scrolledAfter) << "and stays there";
+        EXPECT_FLOAT_EQ(view->scrolledDistance(), s.scrolledAfter) << "and stays there";
     }
 }
 
 TEST_F(ScrollViewTest, WithBounceItCanBePulledPastAnEndAndSpringsBack)
 {
-    view->setBounceEnabled(true);
-    touches()->dispatchTouchBegan(at(360, 300));
-    touches()->dispatchTouchMoved(at(360, 100)); // pulls the top of the content down
-    EXPECT_LT(view->getScrolledDistance(), 0);
-    EXPECT_GT(view->getScrolledDistance(), -200) << "past the end the content lags behind the finger";
-    touches()->dispatchTouchEnded(at(360, 100));
+    view->setBounce(true);
+    touches()->sendTouchBegan(at(360, 300));
+    touches()->sendTouchMoved(at(360, 100)); // pulls the top of the content down
+    EXPECT_LT(view->scrolledDistance(), 0);
+    EXPECT_GT(view->scrolledDistance(), -200) << "past the end the content lags behind the finger";
+    touches()->sendTouchEnded(at(360, 100));
     frames(60);
-    EXPECT_FLOAT_EQ(view->getScrolledDistance(), 0);
+    EXPECT_FLOAT_EQ(view->scrolledDistance(), 0);
 }
 
 TEST_F(ScrollViewTest, TapsReachButtonsInsideAndDragsTakeTheTouchFromThem)
@@ -211,7 +211,7 @@ TEST_F(ScrollViewTest, TapsReachButtonsInsideAndDragsTakeTheTouchFromThem)
     // Near the top of the container, so shown at the top of the view: view y 300.
     button->setPosition(360, 1200 - 100);
     view->addChild(button);
-    ASSERT_EQ(button->getParent(), view->getInnerContainer());
+    ASSERT_EQ(button->parent(), view->inner());
     const Vec2 onButton = at(360, 300);
 
     struct Case {
@@ -228,10 +228,10 @@ TEST_F(ScrollViewTest, TapsReachButtonsInsideAndDragsTakeTheTouchFromThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        view->jumpToTop();
+        view->scrollToTop();
         drag(c.travel == 0 ? std::vector<Vec2>{onButton} : std::vector<Vec2>{onButton, onButton + Vec2(0, c.travel)});
         EXPECT_EQ(events, c.expected);
-        EXPECT_FLOAT_EQ(view->getScrolledDistance(), c.scrolled);
+        EXPECT_FLOAT_EQ(view->scrolledDistance(), c.scrolled);
     }
 }
 
@@ -242,18 +242,18 @@ TEST_F(ScrollViewTest, ContentOutsideTheViewIsClippedAndTakesNoTouches)
     Ptr<Button> button = recordingButton(events);
     button->setPosition(360, 100);
     view->addChild(button);
-    const Vec2 where = view->getInnerContainer()->convertToWorldSpace(button->getPosition());
+    const Vec2 where = view->inner()->toWorld(button->position());
     ASSERT_LT(where.y, 200) << "below the view";
     drag({where});
     EXPECT_TRUE(events.empty());
 
     // Drawing: a red container shows only inside the view.
-    Ptr<LayerColor> red = LayerColor::create(Color4B(255, 0, 0, 255), 720, 1200);
+    Ptr<ColorLayer> red = ColorLayer::create(Rgba(255, 0, 0, 255), 720, 1200);
     view->addChild(red, -1);
-    director()->drawScene();
+    director()->drawFrame();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(director()->readPixels(rgba, w, h));
+    ASSERT_TRUE(director()->readFrame(rgba, w, h));
     auto redAt = [&](int x, int yUp) {
         const size_t i = (static_cast<size_t>(h - 1 - yUp) * w + x) * 4;
         return rgba[i] > 200 && rgba[i + 1] < 50;
@@ -271,24 +271,24 @@ TEST_F(ScrollViewTest, MenuItemsInsideAreTappedOnlyWhereTheViewShowsThem)
     Ptr<Menu> menu = Menu::create();
     menu->setPosition(0, 0);
     for (const int tag : {0, 1}) {
-        Ptr<MenuItem> item = MenuItem::create([&activated, tag](Ref*) { activated.push_back(tag); });
-        item->setAnchorPoint({0.5f, 0.5f});
-        item->setContentSize({128, 128});
+        Ptr<MenuItem> item = MenuItem::create([&activated, tag](RefCounted*) { activated.push_back(tag); });
+        item->setAnchor({0.5f, 0.5f});
+        item->setSize({128, 128});
         item->setPosition(360, tag == 0 ? 1100 : 100);
         menu->addChild(item, 0, tag);
     }
     view->addChild(menu);
-    const Node* container = view->getInnerContainer();
-    const Vec2 shown = container->convertToWorldSpace({360, 1100});
-    const Vec2 hidden = container->convertToWorldSpace({360, 100});
+    const Node* container = view->inner();
+    const Vec2 shown = container->toWorld({360, 1100});
+    const Vec2 hidden = container->toWorld({360, 100});
     drag({shown});
     drag({hidden});
     EXPECT_EQ(activated, std::vector<int>{0});
 
-    // A drag that starts on an item scrolls and does not activate it.
+    // A drag that starts on an item scrolls and does not trigger it.
     drag({shown, shown + Vec2(0, 40)});
     EXPECT_EQ(activated, std::vector<int>{0});
-    EXPECT_FLOAT_EQ(view->getScrolledDistance(), 40);
+    EXPECT_FLOAT_EQ(view->scrolledDistance(), 40);
 }
 
 class SliderTest : public WidgetsTest {
@@ -302,14 +302,14 @@ protected:
         slider->setRange(0, 287);
         slider->setPosition(360, 640);
         scene->addChild(slider);
-        slider->addEventListener([this](Ref* sender, SliderEventType type) {
+        slider->setChangeCallback([this](RefCounted* sender, SliderEvent type) {
             EXPECT_EQ(sender, slider.get());
-            if (type == SliderEventType::ValueChanged)
-                values.push_back(slider->getValue());
+            if (type == SliderEvent::ValueChanged)
+                values.push_back(slider->value());
             else
                 ++touchEnds;
         });
-        width = slider->getContentSize().width;
+        width = slider->size().width;
         left = 360 - width / 2;
     }
     // The scene point at a fraction of the track.
@@ -329,8 +329,8 @@ TEST_F(SliderTest, TouchesSetTheNearestStepAndReportChangesAndTheEnd)
     const std::vector<int> expected{144, 0, 287, 258};
     EXPECT_EQ(values, expected);
     EXPECT_EQ(touchEnds, 1);
-    EXPECT_EQ(slider->getValue(), 258);
-    EXPECT_FLOAT_EQ(slider->getThumbPosition().x, width * 258 / 287);
+    EXPECT_EQ(slider->value(), 258);
+    EXPECT_FLOAT_EQ(slider->thumbPosition().x, width * 258 / 287);
 }
 
 TEST_F(SliderTest, SetValueClampsAndTellsNobody)
@@ -340,7 +340,7 @@ TEST_F(SliderTest, SetValueClampsAndTellsNobody)
     };
     for (const Case c : {Case{258, 258}, Case{-5, 0}, Case{999, 287}}) {
         slider->setValue(c.set);
-        EXPECT_EQ(slider->getValue(), c.expected);
+        EXPECT_EQ(slider->value(), c.expected);
     }
     EXPECT_TRUE(values.empty());
     EXPECT_EQ(touchEnds, 0);
@@ -351,7 +351,7 @@ TEST_F(SliderTest, DisabledSliderIgnoresTouches)
     slider->setValue(10);
     slider->setEnabled(false);
     drag({along(0.5f), along(0.7f)});
-    EXPECT_EQ(slider->getValue(), 10);
+    EXPECT_EQ(slider->value(), 10);
     EXPECT_TRUE(values.empty());
     EXPECT_EQ(touchEnds, 0);
 }

@@ -14,7 +14,7 @@ namespace {
 
 void onMainThread(std::function<void()> work)
 {
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(work));
+    engine::Director::instance()->scheduler()->runOnMainThread(std::move(work));
 }
 
 } // namespace

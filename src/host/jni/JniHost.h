@@ -16,7 +16,7 @@
 
 class JniHost : public Host {
 public:
-    // `hostClass` in JNI form ("com/zemplar/quorvale/AppActivity").
+    // `hostClass` in JNI form ("com/zemplar/quorvale/HostActivity").
     explicit JniHost(std::string hostClass);
 
     // Called once from JNI_OnLoad: keeps the VM, and the class loader of `hostClass` when the

@@ -9,9 +9,9 @@ public class HostTestSupport {
     // Calls the three native callbacks from a Java thread of its own, as the host may.
     public static void callBackFromWorker(String version) throws InterruptedException {
         Thread worker = new Thread(() -> {
-            AppActivity.setAppVersionName(version);
-            AppActivity.closeVideoShowCoin();
-            AppActivity.setLoadInterstial(true);
+            HostActivity.setAppVersionName(version);
+            HostActivity.closeVideoShowCoin();
+            HostActivity.setLoadInterstial(true);
         });
         worker.start();
         worker.join();

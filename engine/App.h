@@ -1,0 +1,49 @@
+// The application: the game derives from it, the desktop entry point runs it.
+//
+// run() owns the desktop frame loop: it turns SDL's mouse into the single touch, Escape and
+// Backspace into key events, and minimising or losing focus into background and foreground.
+// Each frame advances game time by exactly one frame interval, so a slow frame slows the
+// game down rather than making it skip.
+#pragma once
+
+#include "engine/Events.h"
+
+#include <SDL.h>
+
+#include <functional>
+
+namespace engine {
+
+class App {
+public:
+    App();
+    virtual ~App();
+    static App* instance();
+
+    // The app has finished launching; false ends it.
+    virtual bool onLaunched() = 0;
+    // The app went to the background, or came back from it.
+    virtual void onBackground() = 0;
+    virtual void onForeground() = 0;
+
+    // The desktop loop: runs until the window closes or Director::requestEnd() is asked for.
+    // `beforeFrame`, when set, is called at the start of every frame (the driver's script);
+    // returning false ends the loop.
+    int run(std::function<bool()> beforeFrame = nullptr);
+
+    // Hands one SDL event to the game (also used by the driver when it feeds input).
+    void handleEvent(const SDL_Event& event);
+    bool isInBackground() const { return mInBackground; }
+
+private:
+    void enterBackground();
+    void enterForeground();
+
+    bool mInBackground = false;
+    bool mQuit = false;
+};
+
+// Maps an SDL key to the engine's keys (Escape and the Android back key are Escape-like).
+Key keyFromSdl(SDL_Keycode key);
+
+} // namespace engine

@@ -1,0 +1,38 @@
+// The simple audio player: one looping background track and one-shot effects.
+// With no sound device it falls back to SDL's dummy driver: every call works and plays silently.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class AudioPlayer {
+public:
+    static AudioPlayer* instance();
+
+    void playMusic(const std::string& file, bool loop = true);
+    void stopMusic(bool releaseData = false);
+    bool isMusicPlaying();
+    // Plays an effect; pitch 1 is normal speed, pan -1 (left) to 1 (right), gain 0 to 1.
+    // Returns an id for the playing effect, or -1.
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+    void loadEffect(const std::string& file);
+
+    // Counts of calls, so tests can check that a screen made none or some.
+    struct Calls {
+        int playMusic = 0;
+        int stopMusic = 0;
+        int playEffect = 0;
+        std::string lastEffect;
+        std::string lastMusic;
+        // Effects played, by file name.
+        std::map<std::string, int> effects;
+    };
+    const Calls& calls() const;
+    void resetCalls();
+    // Closes the audio device.
+    void close();
+};
+
+} // namespace engine

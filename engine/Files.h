@@ -1,0 +1,34 @@
+// Finding and reading files: asset search paths (appendable at run time), full-path lookup, the
+// writable directory, reading a whole file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Files {
+public:
+    static Files* instance();
+
+    void setSearchDirs(const std::vector<std::string>& paths);
+    void addSearchDir(const std::string& path, bool front = false);
+    const std::vector<std::string>& searchDirs() const;
+
+    // The first existing file named `filename` under the search paths (an absolute name is checked
+    // as it is); "" when there is none.
+    std::string resolve(const std::string& filename) const;
+    bool exists(const std::string& filename) const;
+
+    // Where the game may write (settings, database, screenshots); always ends with '/'.
+    // Created on first use.
+    std::string writableDir() const;
+    void setWritableDir(const std::string& dir);
+
+    // The whole file (through the search paths); "" and a log line when it cannot be read.
+    std::string readText(const std::string& filename) const;
+    bool readBytes(const std::string& filename, std::vector<unsigned char>& out) const;
+    bool writeText(const std::string& data, const std::string& fullPath) const;
+};
+
+} // namespace engine

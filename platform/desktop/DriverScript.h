@@ -1,0 +1,56 @@
+// A script of timed input for driving the game without a person: taps, presses, holds and
+// releases at points, the back key, waits, screenshots, log checkpoints and exit. It runs at
+// fixed 1/60 s steps, so the same script and seed give the same frames.
+//
+// One command per line; '#' starts a comment. Points are in design units of a 1280-wide screen
+// (y up, like the game's own layout), or in window pixels with a "px" suffix ("360px 640px").
+//   tap X Y            press and release at once (the release comes one frame later)
+//   press X Y | move X Y | release X Y
+//   hold X Y SECONDS   press, wait, release
+//   back               the back key (pressed and released)
+//   wait SECONDS | wait Nf
+//   screenshot FILE    draws the frame and saves it as a PNG
+//   log TEXT           writes "checkpoint: TEXT" to the log
+//   exit
+#pragma once
+
+#include "engine/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct ScriptCommand {
+    enum class Kind { Press, Move, Release, Back, Wait, Screenshot, Log, Exit };
+    Kind kind = Kind::Wait;
+    engine::Vec2 point;          // in window pixels, y up, once resolved
+    bool pixels = false; // the point was given in pixels
+    int frames = 0;      // for Wait
+    std::string text;    // file name or log text
+    int line = 0;
+};
+
+// Parses a script; `error` names the first bad line ("" when all is well).
+std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::string& error);
+
+class DriverScript {
+public:
+    explicit DriverScript(std::vector<ScriptCommand> commands) : mCommands(std::move(commands)) {}
+    // Runs the commands due at this frame (a wait holds the script for its frames).
+    // Returns false once the script has ended (after exit, or after its last command).
+    bool runFrame();
+    bool isFinished() const { return mNext >= mCommands.size() && mWaitFrames == 0; }
+    int screenshotsTaken() const { return mScreenshots; }
+    // Design units → window pixels for a window `winWidth` pixels wide.
+    static engine::Vec2 designToPixels(engine::Vec2 design, float winWidth) { return design * (winWidth / 1280.0f); }
+
+private:
+    std::vector<ScriptCommand> mCommands;
+    size_t mNext = 0;
+    int mWaitFrames = 0;
+    bool mExit = false;
+    int mScreenshots = 0;
+};
+
+} // namespace desktop

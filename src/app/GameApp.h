@@ -1,0 +1,34 @@
+// The application object: fixes the drawing surface, the frame rate and the design scale, and
+// opens the first screen. It holds no game state; the engine calls it as the app starts, goes to
+// the background and comes back.
+#pragma once
+
+#include "app/Constants.h"
+
+#include "engine/App.h"
+#include "engine/Director.h"
+
+#include <functional>
+
+class GameApp : public engine::App {
+public:
+    // The frame interval, 1/60 s as the engine has always been given it.
+    static constexpr float kFrameInterval = 0.016666668f;
+
+    using SceneFactory = std::function<engine::Ptr<engine::Scene>()>;
+
+    // `view` is used only when the director has no view yet when launching finishes (on the
+    // device, and in the desktop driver, the view exists before).
+    explicit GameApp(engine::ViewConfig view = {});
+
+    // The scene that launching opens instead of the main menu (tests); an empty factory restores
+    // the main menu.
+    static void setFirstSceneFactory(SceneFactory factory);
+
+    bool onLaunched() override;
+    void onBackground() override;
+    void onForeground() override;
+
+private:
+    engine::ViewConfig mView;
+};

@@ -1,0 +1,214 @@
+#include "PlatformTestSupport.h"
+
+#include "engine/AudioPlayer.h"
+#include "engine/Files.h"
+
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+using engine::AudioPlayer;
+using engine::Files;
+using platform_test::LogCapture;
+using platform_test::ScratchDir;
+using platform_test::writeFile;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kRampStep = 4;
+
+void putLE(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// A 16-bit stereo WAV whose left channel rises by kRampStep each frame and whose right channel
+// falls, so that a resampled copy can be checked sample by sample.
+std::string rampWav(int frames)
+{
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        putLE(data, static_cast<uint16_t>(static_cast<int16_t>(i * kRampStep)), 2);
+        putLE(data, static_cast<uint16_t>(static_cast<int16_t>(-i * kRampStep)), 2);
+    }
+    std::string wav = "RIFF";
+    putLE(wav, static_cast<uint32_t>(36 + data.size()), 4);
+    wav += "WAVEfmt ";
+    putLE(wav, 16, 4);
+    putLE(wav, 1, 2); // PCM
+    putLE(wav, 2, 2); // stereo
+    putLE(wav, kRate, 4);
+    putLE(wav, kRate * 4, 4);
+    putLE(wav, 4, 2);
+    putLE(wav, 16, 2);
+    wav += "data";
+    putLE(wav, static_cast<uint32_t>(data.size()), 4);
+    return wav + data;
+}
+
+int16_t sampleAt(const Mix_Chunk* chunk, size_t frame, int channel)
+{
+    int16_t s = 0;
+    std::memcpy(&s, chunk->abuf + (frame * 2 + static_cast<size_t>(channel)) * sizeof(int16_t), sizeof s);
+    return s;
+}
+
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        mSavedPaths = Files::instance()->searchDirs();
+        writeFile(mDir / "ramp.wav", rampWav(kFrames));
+        writeFile(mDir / "music.wav", rampWav(kRate));
+        writeFile(mDir / "broken.wav", "RIFF not really a wave file");
+        Files::instance()->addSearchDir(mDir.path());
+        audio()->resetCalls();
+    }
+    void TearDown() override
+    {
+        audio()->close();
+        audio()->resetCalls();
+        Files::instance()->setSearchDirs(mSavedPaths);
+    }
+    static AudioPlayer* audio() { return AudioPlayer::instance(); }
+
+    static constexpr int kFrames = 4000;
+    ScratchDir mDir;
+    std::vector<std::string> mSavedPaths;
+};
+
+TEST_F(Audio, MusicLoopsStopsAndPlaysAgain)
+{
+    audio()->playMusic("music.wav");
+    EXPECT_TRUE(audio()->isMusicPlaying());
+    audio()->stopMusic(false);
+    EXPECT_FALSE(audio()->isMusicPlaying());
+    audio()->playMusic("music.wav");
+    EXPECT_TRUE(audio()->isMusicPlaying());
+    audio()->stopMusic(true);
+    EXPECT_FALSE(audio()->isMusicPlaying());
+
+    EXPECT_EQ(audio()->calls().playMusic, 2);
+    EXPECT_EQ(audio()->calls().stopMusic, 2);
+    EXPECT_EQ(audio()->calls().lastMusic, "music.wav");
+
+    audio()->close();
+    audio()->playMusic("music.wav");
+    EXPECT_TRUE(audio()->isMusicPlaying()) << "audio opens again after end()";
+}
+
+TEST_F(Audio, EffectsPlayAtTheirPitchPanAndGain)
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    audio()->loadEffect("ramp.wav");
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    ASSERT_EQ(frequency, kRate);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    ASSERT_EQ(channels, 2);
+
+    const int plain = audio()->playEffect("ramp.wav");
+    ASSERT_GE(plain, 0);
+    const Mix_Chunk* original = Mix_GetChunk(plain);
+    ASSERT_EQ(original->alen, static_cast<Uint32>(kFrames * 4));
+
+    struct Case {
+        float pitch;
+        float pan;
+        float gain;
+        size_t frames; // length of what plays
+        int volume;    // channel volume, 0-128
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 1.0f, kFrames, 128},      {2.0f, -1.0f, 0.5f, 2000, 64},      {0.5f, 1.0f, 0.25f, 7999, 32},
+        {1.5f, 0.3f, 0.0f, 2667, 0},           {1.004f, 0.0f, 1.0f, kFrames, 128}, // rounds to normal pitch
+        {10.0f, 0.0f, 2.0f, kFrames / 4, 128},                                     // clamped to 4x and full gain
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        const int id = audio()->playEffect("ramp.wav", false, c.pitch, c.pan, c.gain);
+        ASSERT_GE(id, 0);
+        const Mix_Chunk* played = Mix_GetChunk(id);
+        EXPECT_EQ(played->alen, c.frames * 4);
+        EXPECT_EQ(Mix_Volume(id, -1), c.volume);
+        if (c.frames == static_cast<size_t>(kFrames)) {
+            EXPECT_EQ(played, original) << "normal pitch plays the cached chunk";
+        }
+
+        // The ramp stays a ramp: frame i of the copy is frame i * pitch of the original.
+        const double pitch = std::clamp(c.pitch, 0.25f, 4.0f);
+        for (size_t i = 0; i < c.frames; i += 97) {
+            const long expected = std::lround(static_cast<double>(i) * std::round(pitch * 100) / 100 * kRampStep);
+            ASSERT_EQ(sampleAt(played, i, 0), expected) << "frame " << i;
+            ASSERT_EQ(sampleAt(played, i, 1), -expected) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(Mix_GetChunk(audio()->playEffect("ramp.wav", false, 2.0f)),
+              Mix_GetChunk(audio()->playEffect("ramp.wav", false, 2.0f)))
+        << "one resampled copy per pitch";
+    EXPECT_EQ(audio()->calls().playEffect, 9);
+    EXPECT_EQ(audio()->calls().lastEffect, "ramp.wav");
+}
+
+TEST_F(Audio, ManyEffectsAtOnceEachGetAChannel)
+{
+    std::set<int> ids;
+    for (int i = 0; i < 20; ++i)
+        ids.insert(audio()->playEffect("ramp.wav", true));
+    EXPECT_EQ(ids.size(), 20u);
+    EXPECT_GE(*ids.begin(), 0);
+}
+
+TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
+{
+    LogCapture log;
+    struct Case {
+        const char* file;
+    };
+    for (const Case& c : {Case{"no-such-effect.wav"}, Case{"broken.wav"}}) {
+        EXPECT_EQ(audio()->playEffect(c.file), -1) << c.file;
+        EXPECT_TRUE(log.anyLineContains(c.file)) << c.file;
+    }
+    audio()->loadEffect("no-such-preload.wav");
+    EXPECT_TRUE(log.anyLineContains("no-such-preload.wav"));
+
+    for (const char* file : {"no-such-music.ogg", "broken.wav"}) {
+        audio()->playMusic(file);
+        EXPECT_FALSE(audio()->isMusicPlaying()) << file;
+    }
+    EXPECT_TRUE(log.anyLineContains("no-such-music.ogg"));
+    audio()->stopMusic(true);
+
+    EXPECT_EQ(audio()->calls().playEffect, 2);
+    EXPECT_EQ(audio()->calls().playMusic, 2);
+    EXPECT_EQ(audio()->calls().stopMusic, 1);
+    EXPECT_EQ(audio()->calls().lastEffect, "broken.wav");
+    EXPECT_EQ(audio()->calls().lastMusic, "broken.wav");
+}
+
+TEST_F(Audio, FallsBackToASilentDriverWhenTheDeviceFails)
+{
+    // A fresh process, so the audio device has not been opened yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            LogCapture log;
+            audio()->playMusic("music.wav");
+            const int id = audio()->playEffect("ramp.wav");
+            const bool ok = audio()->isMusicPlaying() && id >= 0 && log.anyLineContains("dummy");
+            audio()->close();
+            std::filesystem::remove_all(mDir.path()); // _exit skips the destructor
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "PlatformTestSupport.h"
+
+#include "engine/Files.h"
+
+#include <unistd.h>
+
+using engine::Files;
+using platform_test::LogCapture;
+using platform_test::readFile;
+using platform_test::ScopedEnv;
+using platform_test::ScratchDir;
+using platform_test::writeFile;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mSavedPaths = files()->searchDirs();
+        std::filesystem::create_directories(mDir / "first");
+        std::filesystem::create_directories(mDir / "second/sub");
+        writeFile(mDir / "first/both.txt", "from first");
+        writeFile(mDir / "second/both.txt", "from second");
+        writeFile(mDir / "second/only-second.txt", "only");
+        writeFile(mDir / "second/sub/nested.txt", "nested");
+    }
+    void TearDown() override { files()->setSearchDirs(mSavedPaths); }
+    static Files* files() { return Files::instance(); }
+
+    ScratchDir mDir;
+    std::vector<std::string> mSavedPaths;
+};
+
+TEST_F(FilesTest, SearchPathsAreNormalisedOrderedAndUnique)
+{
+    files()->setSearchDirs({mDir / "first", mDir / "second/", mDir / "first/"});
+    files()->addSearchDir(mDir / "second");
+    files()->addSearchDir(mDir / "front", true);
+    const std::vector<std::string> expected = {mDir / "front/", mDir / "first/", mDir / "second/"};
+    EXPECT_EQ(files()->searchDirs(), expected);
+}
+
+TEST_F(FilesTest, FullPathFollowsTheSearchOrder)
+{
+    files()->setSearchDirs({mDir / "first", mDir / "second"});
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"both.txt", mDir / "first/both.txt"},
+        {"only-second.txt", mDir / "second/only-second.txt"},
+        {"sub/nested.txt", mDir / "second/sub/nested.txt"},
+        {"nested.txt", ""},
+        {"missing.txt", ""},
+        {"sub", ""}, // a directory is not a file
+        {"", ""},
+        {mDir / "second/both.txt", mDir / "second/both.txt"}, // absolute: as it is
+        {mDir / "elsewhere/both.txt", ""},                    // absolute: not looked up by base name
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(files()->resolve(c.name), c.expected) << c.name;
+        EXPECT_EQ(files()->exists(c.name), !c.expected.empty()) << c.name;
+    }
+
+    std::filesystem::create_directories(mDir / "third");
+    writeFile(mDir / "third/both.txt", "from third");
+    files()->addSearchDir(mDir / "third", true);
+    EXPECT_EQ(files()->resolve("both.txt"), mDir / "third/both.txt") << "a path added in front wins";
+    files()->addSearchDir(mDir / "second", true);
+    EXPECT_EQ(files()->resolve("both.txt"), mDir / "third/both.txt")
+        << "adding a known path again does nothing";
+}
+
+TEST_F(FilesTest, RelativeNameFallsBackToTheWorkingDirectory)
+{
+    files()->setSearchDirs({mDir / "first"});
+    const std::string saved = std::filesystem::current_path();
+    std::filesystem::current_path(mDir / "second");
+    const std::string found = files()->resolve("only-second.txt");
+    const std::string preferred = files()->resolve("both.txt");
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(found, "only-second.txt");
+    EXPECT_EQ(preferred, mDir / "first/both.txt") << "search paths come before the working directory";
+}
+
+TEST_F(FilesTest, ReadsWholeFilesThroughSearchPathsAndLogsMisses)
+{
+    const std::string binary("a\0b\xff\n", 5);
+    writeFile(mDir / "second/blob.bin", binary);
+    files()->setSearchDirs({mDir / "first", mDir / "second"});
+
+    EXPECT_EQ(files()->readText("both.txt"), "from first");
+    EXPECT_EQ(files()->readText("blob.bin"), binary);
+    std::vector<unsigned char> data;
+    ASSERT_TRUE(files()->readBytes("blob.bin", data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), binary);
+
+    LogCapture log;
+    EXPECT_EQ(files()->readText("no-such-file.txt"), "");
+    EXPECT_FALSE(files()->readBytes("no-such-data.bin", data));
+    EXPECT_TRUE(data.empty());
+    EXPECT_TRUE(log.anyLineContains("no-such-file.txt"));
+    EXPECT_TRUE(log.anyLineContains("no-such-data.bin"));
+}
+
+TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNoTemporary)
+{
+    const std::string target = mDir / "out.txt";
+    ASSERT_TRUE(files()->writeText("old content that is longer", target));
+    ASSERT_TRUE(files()->writeText("new", target));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+
+    LogCapture log;
+    const std::string unreachable = mDir / "no-dir/out.txt";
+    EXPECT_FALSE(files()->writeText("x", unreachable));
+    EXPECT_TRUE(log.anyLineContains(unreachable));
+}
+
+TEST_F(FilesTest, WritablePathIsCreatedAndEndsWithASlash)
+{
+    files()->setWritableDir(mDir / "data/deeper");
+    const std::string path = files()->writableDir();
+    files()->setWritableDir("");
+    EXPECT_EQ(path, mDir / "data/deeper/");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(FilesTest, DefaultWritablePathFollowsTheUsersDataDirectory)
+{
+    struct Case {
+        const char* xdg;
+        std::string home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", mDir / "home", mDir / "home/.local/share/quorvale/"},
+        {"relative/data", mDir / "home", mDir / "home/.local/share/quorvale/"}, // XDG wants absolute paths
+        {nullptr, mDir / "home", mDir / "home/.local/share/quorvale/"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home.c_str());
+        files()->setWritableDir("");
+        EXPECT_EQ(files()->writableDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    {
+        const std::string xdgDir = mDir / "xdg";
+        ScopedEnv xdg("XDG_DATA_HOME", xdgDir.c_str());
+        files()->setWritableDir("");
+        EXPECT_EQ(files()->writableDir(), mDir / "xdg/quorvale/");
+        EXPECT_TRUE(std::filesystem::is_directory(mDir / "xdg/quorvale"));
+    }
+    files()->setWritableDir("");
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "PlatformTestSupport.h"
+
+#include "engine/Files.h"
+#include "engine/SettingsStore.h"
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using engine::SettingsStore;
+using platform_test::LogCapture;
+using platform_test::readFile;
+using platform_test::ScratchDir;
+using platform_test::writeFile;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFile = mDir / "settings.json";
+        store()->useFile(mFile);
+    }
+    // Reads the file again into a store that starts from nothing, as the next start of the game does.
+    void reload() { store()->useFile(mFile); }
+    static SettingsStore* store() { return SettingsStore::instance(); }
+
+    ScratchDir mDir;
+    std::string mFile;
+};
+
+uint32_t bitsOf(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
+uint64_t bitsOf(double d)
+{
+    return std::bit_cast<uint64_t>(d);
+}
+
+TEST_F(SettingsStoreTest, AbsentKeysReadAsZeroValues)
+{
+    EXPECT_FALSE(store()->getBool("absent"));
+    EXPECT_EQ(store()->getInt("absent"), 0);
+    EXPECT_EQ(store()->getFloat("absent"), 0.0f);
+    EXPECT_EQ(store()->getDouble("absent"), 0.0);
+    EXPECT_EQ(store()->getString("absent"), "");
+}
+
+TEST_F(SettingsStoreTest, EachTypeSurvivesAFreshLoad)
+{
+    store()->setBool("sound", true);
+    store()->setBool("music", false);
+    store()->setInt("best", 2147483647);
+    store()->setInt("lowest", INT_MIN);
+    store()->setFloat("volume", 0.1f);
+    store()->setDouble("ratio", 0.1);
+    store()->setString("name", "Quorvale \"é\" \n 日本");
+    store()->setString("empty", "");
+    store()->setInt("best", 41); // overwrite keeps the last value
+
+    reload();
+    EXPECT_TRUE(store()->getBool("sound"));
+    EXPECT_FALSE(store()->getBool("music"));
+    EXPECT_EQ(store()->getInt("best"), 41);
+    EXPECT_EQ(store()->getInt("lowest"), INT_MIN);
+    EXPECT_EQ(bitsOf(store()->getFloat("volume")), bitsOf(0.1f));
+    EXPECT_EQ(bitsOf(store()->getDouble("ratio")), bitsOf(0.1));
+    EXPECT_EQ(store()->getString("name"), "Quorvale \"é\" \n 日本");
+    EXPECT_EQ(store()->getString("empty"), "");
+    EXPECT_FALSE(std::filesystem::exists(mFile + ".tmp"));
+}
+
+TEST_F(SettingsStoreTest, FloatsNearTwoToTheThirtyHoldMultiplesOf128)
+{
+    // Between 2^30 and 2^31 a float holds only multiples of 128; halfway cases round to an even multiple.
+    struct Case {
+        float added;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1700000000},   {1.0f, 1700000000},   {63.0f, 1700000000},    {64.0f, 1700000000},
+        {65.0f, 1700000128},  {128.0f, 1700000128}, {192.0f, 1700000256},   {200.0f, 1700000256},
+        {-64.0f, 1700000000}, {-65.0f, 1699999872}, {12345.0f, 1700012288}, {0.5f, 1700000000},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float written = 1700000000.0f + cases[i].added;
+        ASSERT_EQ(static_cast<int64_t>(written), cases[i].expected) << "case " << i;
+        store()->setFloat(("score" + std::to_string(i)).c_str(), written);
+    }
+    reload();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float read = store()->getFloat(("score" + std::to_string(i)).c_str());
+        EXPECT_EQ(bitsOf(read), bitsOf(1700000000.0f + cases[i].added)) << "case " << i;
+        EXPECT_EQ(static_cast<int64_t>(read), cases[i].expected) << "case " << i;
+        EXPECT_EQ(static_cast<int64_t>(read) % 128, 0) << "case " << i;
+    }
+}
+
+TEST_F(SettingsStoreTest, UnusualFloatingValuesRoundTripBitExactly)
+{
+    const float floats[] = {-0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            16777217.0f,
+                            3.14159274f};
+    const double doubles[] = {-0.0,
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              1.0 / 3.0,
+                              9007199254740993.0};
+    for (size_t i = 0; i < std::size(floats); ++i)
+        store()->setFloat(("f" + std::to_string(i)).c_str(), floats[i]);
+    for (size_t i = 0; i < std::size(doubles); ++i)
+        store()->setDouble(("d" + std::to_string(i)).c_str(), doubles[i]);
+    reload();
+    for (size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(bitsOf(store()->getFloat(("f" + std::to_string(i)).c_str())), bitsOf(floats[i])) << i;
+    for (size_t i = 0; i < std::size(doubles); ++i)
+        EXPECT_EQ(bitsOf(store()->getDouble(("d" + std::to_string(i)).c_str())), bitsOf(doubles[i])) << i;
+}
+
+TEST_F(SettingsStoreTest, ReadingAsAnotherTypeConvertsOrReadsAbsent)
+{
+    store()->setInt("int", 5);
+    store()->setInt("zero", 0);
+    store()->setBool("bool", true);
+    store()->setFloat("float", 2.75f);
+    store()->setDouble("huge", 1e300);
+    store()->setDouble("nan", std::numeric_limits<double>::quiet_NaN());
+    store()->setString("word", "abc");
+    store()->setString("number", "12");
+    store()->setString("true", "true");
+
+    struct Case {
+        const char* key;
+        bool asBool;
+        int asInt;
+        double asDouble;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"int", true, 5, 5.0, ""},        {"zero", false, 0, 0.0, ""},        {"bool", true, 1, 1.0, ""},
+        {"float", true, 2, 2.75, ""},     {"huge", true, INT_MAX, 1e300, ""}, {"word", false, 0, 0.0, "abc"},
+        {"number", true, 12, 12.0, "12"}, {"true", true, 0, 0.0, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store()->getBool(c.key), c.asBool);
+        EXPECT_EQ(store()->getInt(c.key), c.asInt);
+        EXPECT_EQ(store()->getDouble(c.key), c.asDouble);
+        EXPECT_EQ(store()->getString(c.key), c.asString);
+    }
+    EXPECT_EQ(store()->getFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store()->getInt("nan"), 0);
+    EXPECT_FLOAT_EQ(store()->getFloat("int"), 5.0f);
+}
+
+TEST_F(SettingsStoreTest, AWriteSurvivesSigkillRightAfterTheCall)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store()->setInt("best", 1234);
+        store()->setFloat("time", 1700000128.0f);
+        raise(SIGKILL);
+        _exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    reload();
+    EXPECT_EQ(store()->getInt("best"), 1234);
+    EXPECT_EQ(store()->getFloat("time"), 1700000128.0f);
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    const std::string cases[] = {
+        "{\"best\": {\"type\": \"int\", \"value\": 7}",            // cut short
+        "[1, 2, 3]",                                               // not an object
+        "{\"best\": {\"type\": \"int\", \"value\": \"seven\"}}",   // value of the wrong kind
+        "{\"best\": {\"type\": \"int\", \"value\": 99999999999}}", // beyond an int
+        "{\"best\": {\"type\": \"colour\", \"value\": 1}}",        // unknown type
+        "{\"best\": 7}",                                           // no type
+        "",                                                        // empty
+        std::string("\x00\xff\xfe garbage", 11),                   // binary
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content);
+        std::filesystem::remove(mFile + ".corrupt");
+        writeFile(mFile, content);
+        LogCapture log;
+        reload();
+
+        EXPECT_EQ(store()->getInt("best"), 0);
+        EXPECT_TRUE(log.anyLineContains(mFile)) << "the log names the file";
+        ASSERT_TRUE(std::filesystem::exists(mFile + ".corrupt"));
+        EXPECT_EQ(readFile(mFile + ".corrupt"), content);
+
+        store()->setInt("best", 3);
+        reload();
+        EXPECT_EQ(store()->getInt("best"), 3);
+    }
+}
+
+TEST_F(SettingsStoreTest, ASecondCorruptFileDoesNotReplaceTheFirst)
+{
+    writeFile(mFile, "first broken");
+    reload();
+    writeFile(mFile, "second broken");
+    reload();
+    EXPECT_EQ(readFile(mFile + ".corrupt"), "first broken");
+    EXPECT_EQ(readFile(mFile + ".corrupt.1"), "second broken");
+}
+
+TEST_F(SettingsStoreTest, ConcurrentWritersToDifferentKeysLoseNothing)
+{
+    constexpr int kWritesPerThread = 60;
+    const auto writer = [](const std::string& prefix) {
+        for (int i = 0; i < kWritesPerThread; ++i)
+            SettingsStore::instance()->setInt((prefix + std::to_string(i)).c_str(), i + 1);
+    };
+    std::thread a(writer, "a");
+    std::thread b(writer, "b");
+    a.join();
+    b.join();
+
+    reload();
+    for (int i = 0; i < kWritesPerThread; ++i) {
+        EXPECT_EQ(store()->getInt(("a" + std::to_string(i)).c_str()), i + 1);
+        EXPECT_EQ(store()->getInt(("b" + std::to_string(i)).c_str()), i + 1);
+    }
+}
+
+TEST(SettingsStoreFile, DefaultsToTheWritableDirectoryAndLoadsOnFirstUse)
+{
+    // Runs in a fresh process, so nothing has pointed the store anywhere yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchDir dir;
+    writeFile(dir / "settings.json", "{\"best\": {\"type\": \"int\", \"value\": 77}}");
+    EXPECT_EXIT(
+        {
+            engine::Files::instance()->setWritableDir(dir.path());
+            SettingsStore* store = SettingsStore::instance();
+            const bool loaded = store->getInt("best") == 77;
+            const bool named = store->filePath() == dir / "settings.json";
+            std::filesystem::remove_all(dir.path()); // _exit skips the destructor
+            _exit(loaded && named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
