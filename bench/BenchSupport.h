@@ -23,8 +23,7 @@ inline void waitForFrame()
 {
     uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(engine::Director::instance()->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32,
-                         &pixel, 4);
+    SDL_RenderReadPixels(engine::Director::instance()->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     benchmark::DoNotOptimize(pixel);
 }
 

@@ -51,9 +51,8 @@ Action* ActionRunner::actionTagged(int tag, const Node* target) const
 
 int ActionRunner::countFor(const Node* target) const
 {
-    return static_cast<int>(std::count_if(mEntries.begin(), mEntries.end(), [target](const Entry& e) {
-        return e.target.get() == target && !e.removed;
-    }));
+    return static_cast<int>(std::count_if(mEntries.begin(), mEntries.end(),
+                                          [target](const Entry& e) { return e.target.get() == target && !e.removed; }));
 }
 
 void ActionRunner::update(float dt)

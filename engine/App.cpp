@@ -9,28 +9,44 @@ namespace {
 App* gInstance = nullptr;
 } // namespace
 
-App::App() { gInstance = this; }
+App::App()
+{
+    gInstance = this;
+}
 
 App::~App()
 {
     if (gInstance == this) gInstance = nullptr;
 }
 
-App* App::instance() { return gInstance; }
+App* App::instance()
+{
+    return gInstance;
+}
 
 Key keyFromSdl(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_AC_BACK: return Key::Back;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    default: return Key::Other;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_AC_BACK:
+        return Key::Back;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_RETURN:
+        return Key::Enter;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    default:
+        return Key::Other;
     }
 }
 
@@ -57,7 +73,9 @@ void App::handleEvent(const SDL_Event& event)
     auto toScene = [height](int x, int y) { return Vec2(static_cast<float>(x), height - static_cast<float>(y)); };
 
     switch (event.type) {
-    case SDL_QUIT: mQuit = true; break;
+    case SDL_QUIT:
+        mQuit = true;
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) events->sendTouchBegan(toScene(event.button.x, event.button.y));
         break;
@@ -70,19 +88,31 @@ void App::handleEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
         if (!event.key.repeat) events->sendKeyPressed(keyFromSdl(event.key.keysym.sym));
         break;
-    case SDL_KEYUP: events->sendKeyReleased(keyFromSdl(event.key.keysym.sym)); break;
+    case SDL_KEYUP:
+        events->sendKeyReleased(keyFromSdl(event.key.keysym.sym));
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            enterBackground();
+            break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
-        default: break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            enterForeground();
+            break;
+        default:
+            break;
         }
         break;
-    case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
-    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
-    default: break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
+    default:
+        break;
     }
 }
 
@@ -94,15 +124,16 @@ int App::run(std::function<bool()> beforeFrame)
     while (!mQuit && !director->endRequested()) {
         const Uint64 start = SDL_GetPerformanceCounter();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(event);
+        while (SDL_PollEvent(&event))
+            handleEvent(event);
         if (beforeFrame && !beforeFrame()) break;
         const float interval = director->frameInterval();
         if (director->frameLoopRunning()) {
             director->advance(interval);
             director->drawFrame();
         }
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
     }
     return 0;

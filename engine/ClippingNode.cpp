@@ -108,7 +108,7 @@ bool ClippingNode::stencilAsClipRect(const Transform& transform, Rect& out) cons
 }
 
 void ClippingNode::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-                         Rgb parentColor)
+                                    Rgb parentColor)
 {
     if (!isVisible()) return;
     if (!mStencil || !mStencil->isVisible()) {
@@ -137,8 +137,8 @@ void ClippingNode::drawWithChildren(Renderer& renderer, const Transform& parentT
 
 bool ClippingNode::ensureTargets(int width, int height)
 {
-    if (mContent && mContent->sdlTexture() && mContent->pixelWidth() >= width &&
-        mContent->pixelHeight() >= height && mMask && mMask->sdlTexture())
+    if (mContent && mContent->sdlTexture() && mContent->pixelWidth() >= width && mContent->pixelHeight() >= height &&
+        mMask && mMask->sdlTexture())
         return true;
     // Grown in steps so that a moving or growing stencil does not make new textures every frame.
     auto roundUp = [](int v) { return (v + 63) / 64 * 64; };
@@ -147,8 +147,8 @@ bool ClippingNode::ensureTargets(int width, int height)
     return mContent && mMask;
 }
 
-bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransform,
-                               const Transform& transform, uint8_t parentOpacity, Rgb parentColor)
+bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransform, const Transform& transform,
+                               uint8_t parentOpacity, Rgb parentColor)
 {
     // The region of the current target that can show anything.
     Rect region(0, 0, static_cast<float>(renderer.targetWidth()), static_cast<float>(renderer.targetHeight()));

@@ -32,7 +32,7 @@ public:
     float alphaThreshold() const { return mAlphaThreshold; }
 
     void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-               Rgb parentColor) override;
+                          Rgb parentColor) override;
 
     void onEntered() override;
     void onLeaving() override;

@@ -226,8 +226,10 @@ void Director::drawFrame()
     const Transform identity;
     if (inTransition()) {
         // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
-        if (mTransition.outgoing->isVisible()) mTransition.outgoing->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
-        if (mTransition.incoming->isVisible()) mTransition.incoming->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
+        if (mTransition.outgoing->isVisible())
+            mTransition.outgoing->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
+        if (mTransition.incoming->isVisible())
+            mTransition.incoming->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
         if (mTransition.kind == 1) {
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
             const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;

@@ -21,7 +21,7 @@ namespace engine {
 
 struct ViewConfig {
     std::string title = "Quorvale";
-    int width = 720;   // window size in pixels
+    int width = 720; // window size in pixels
     int height = 1280;
     bool headless = false;
     // Headless only: skip the OpenGL renderer and draw in software.

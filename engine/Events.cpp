@@ -42,14 +42,15 @@ void drawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& nex
 {
     const std::vector<Node*> children = node->sortedChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->z() < 0; ++i) drawOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->z() < 0; ++i)
+        drawOrder(children[i], order, next);
     order[node] = next++;
-    for (; i < children.size(); ++i) drawOrder(children[i], order, next);
+    for (; i < children.size(); ++i)
+        drawOrder(children[i], order, next);
 }
 } // namespace
 
-template <class T>
-std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
+template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
 {
     Director* director = Director::instance();
     Scene* scene = director->runningScene();
@@ -70,7 +71,8 @@ std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
     }
     // Top-most node first; listeners of one node in the order they were added.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& r : ranked) out.push_back(std::move(r.second));
+    for (auto& r : ranked)
+        out.push_back(std::move(r.second));
     return out;
 }
 
@@ -133,8 +135,10 @@ void EventDispatcher::finishTouch(bool cancelled)
         if (l->mRemoved) continue;
         Event event;
         if (cancelled) {
-            if (l->onCancelled) l->onCancelled(&mTouch, &event);
-            else if (l->onEnded) l->onEnded(&mTouch, &event);
+            if (l->onCancelled)
+                l->onCancelled(&mTouch, &event);
+            else if (l->onEnded)
+                l->onEnded(&mTouch, &event);
         } else if (l->onEnded) {
             l->onEnded(&mTouch, &event);
         }
@@ -180,8 +184,10 @@ void EventDispatcher::cancelTouchForOthers(Listener* keeper)
         l->mClaimed = false;
         if (l->mRemoved) continue;
         Event event;
-        if (l->onCancelled) l->onCancelled(&mTouch, &event);
-        else if (l->onEnded) l->onEnded(&mTouch, &event);
+        if (l->onCancelled)
+            l->onCancelled(&mTouch, &event);
+        else if (l->onEnded)
+            l->onEnded(&mTouch, &event);
     }
 }
 

@@ -20,7 +20,11 @@ public:
     Vec2 startLocation() const { return mStart; }
     Vec2 delta() const { return mLocation - mPrevious; }
 
-    void setLocation(Vec2 p) { mPrevious = mLocation; mLocation = p; }
+    void setLocation(Vec2 p)
+    {
+        mPrevious = mLocation;
+        mLocation = p;
+    }
     void start(Vec2 p) { mStart = mPrevious = mLocation = p; }
 
 private:
@@ -103,8 +107,7 @@ public:
 
 private:
     // Listeners whose node is in the running scene, the top-most first.
-    template <class T>
-    std::vector<Ptr<T>> listenersOfKind() const;
+    template <class T> std::vector<Ptr<T>> listenersOfKind() const;
     void finishTouch(bool cancelled);
 
     std::vector<Ptr<Listener>> mListeners;

@@ -210,8 +210,7 @@ std::string Files::readText(const std::string& filename) const
 {
     const std::string path = resolve(filename);
     if (path.empty()) {
-        log("Files: file not found: %s (search paths: %s)", filename.c_str(),
-            joinedSearchPaths(searchDirs()).c_str());
+        log("Files: file not found: %s (search paths: %s)", filename.c_str(), joinedSearchPaths(searchDirs()).c_str());
         return {};
     }
     std::string content;
@@ -227,8 +226,7 @@ bool Files::readBytes(const std::string& filename, std::vector<unsigned char>& o
     out.clear();
     const std::string path = resolve(filename);
     if (path.empty()) {
-        log("Files: file not found: %s (search paths: %s)", filename.c_str(),
-            joinedSearchPaths(searchDirs()).c_str());
+        log("Files: file not found: %s (search paths: %s)", filename.c_str(), joinedSearchPaths(searchDirs()).c_str());
         return false;
     }
     std::string content;

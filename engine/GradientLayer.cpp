@@ -40,9 +40,9 @@ void GradientLayer::drawSelf(Renderer& renderer, const Transform& transform, uin
         const float t = span > 0 ? 0.5f + (p - centre).dot(dir) / span : 0.0f;
         auto mix = [t](uint8_t a, uint8_t b) { return a + (b - a) * t; };
         return Rgba(static_cast<uint8_t>(std::lround(mix(mStart.r, mEnd.r) * color.r / 255)),
-                       static_cast<uint8_t>(std::lround(mix(mStart.g, mEnd.g) * color.g / 255)),
-                       static_cast<uint8_t>(std::lround(mix(mStart.b, mEnd.b) * color.b / 255)),
-                       static_cast<uint8_t>(std::lround(mix(mStart.a, mEnd.a) * opacity / 255)));
+                    static_cast<uint8_t>(std::lround(mix(mStart.g, mEnd.g) * color.g / 255)),
+                    static_cast<uint8_t>(std::lround(mix(mStart.b, mEnd.b) * color.b / 255)),
+                    static_cast<uint8_t>(std::lround(mix(mStart.a, mEnd.a) * opacity / 255)));
     };
     const Vec2 p[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
     Vertex v[4];

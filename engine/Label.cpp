@@ -148,8 +148,8 @@ const std::vector<std::string>& Label::fallbackFonts()
     return fallbackFontFiles();
 }
 
-Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions, HAlign hAlign, VAlign vAlign)
+Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                         HAlign hAlign, VAlign vAlign)
 {
     Ptr<Label> label = make<Label>();
     if (!label->initText(text, fontFile, fontSize, dimensions, hAlign, vAlign)) return nullptr;
@@ -157,7 +157,7 @@ Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, f
 }
 
 bool Label::initText(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                        HAlign hAlign, VAlign vAlign)
+                     HAlign hAlign, VAlign vAlign)
 {
     setAnchor({0.5f, 0.5f});
     mText = text;
@@ -320,9 +320,7 @@ void Label::rasterize()
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int y = 0;
     for (const Line& line : mLines) {
-        const int x0 = mHAlign == HAlign::Left     ? 0
-                       : mHAlign == HAlign::Center ? (w - line.width) / 2
-                                                           : w - line.width;
+        const int x0 = mHAlign == HAlign::Left ? 0 : mHAlign == HAlign::Center ? (w - line.width) / 2 : w - line.width;
         for (const Run& run : line.runs) {
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(run.font), run.text.c_str(),
                                                          SDL_Color{255, 255, 255, 255});
@@ -353,12 +351,8 @@ void Label::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opa
     if (!picture) return;
     const Size box = size();
     const float w = mTextSize.width, h = mTextSize.height;
-    const float x0 = mHAlign == HAlign::Left     ? 0
-                     : mHAlign == HAlign::Center ? (box.width - w) / 2
-                                                         : box.width - w;
-    const float y0 = mVAlign == VAlign::Bottom   ? 0
-                     : mVAlign == VAlign::Center ? (box.height - h) / 2
-                                                         : box.height - h;
+    const float x0 = mHAlign == HAlign::Left ? 0 : mHAlign == HAlign::Center ? (box.width - w) / 2 : box.width - w;
+    const float y0 = mVAlign == VAlign::Bottom ? 0 : mVAlign == VAlign::Center ? (box.height - h) / 2 : box.height - h;
     // Whole units keep the glyphs on the pixel grid when the label is not turned or scaled.
     const float left = std::round(x0), bottom = std::round(y0);
     const Vec2 corners[4] = {transform.apply({left, bottom}), transform.apply({left + w, bottom}),

@@ -27,10 +27,10 @@ enum class VAlign { Top, Center, Bottom };
 class Label : public Node {
 public:
     static Ptr<Label> create(const std::string& text, const std::string& fontFile, float fontSize,
-                                    const Size& dimensions = Size(), HAlign hAlign = HAlign::Left,
-                                    VAlign vAlign = VAlign::Top);
+                             const Size& dimensions = Size(), HAlign hAlign = HAlign::Left,
+                             VAlign vAlign = VAlign::Top);
     bool initText(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     HAlign hAlign, VAlign vAlign);
+                  HAlign hAlign, VAlign vAlign);
     ~Label() override;
 
     void setText(const std::string& text);

@@ -19,8 +19,18 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     float length() const { return std::hypot(x, y); }
@@ -53,14 +63,10 @@ struct Rect {
     constexpr float minY() const { return origin.y; }
     constexpr float maxY() const { return origin.y + size.height; }
     constexpr float midY() const { return origin.y + size.height / 2; }
-    constexpr bool contains(Vec2 p) const
-    {
-        return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
-    }
+    constexpr bool contains(Vec2 p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
     constexpr bool intersects(const Rect& r) const
     {
-        return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() ||
-                 r.maxY() < minY());
+        return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
     constexpr bool operator==(const Rect&) const = default;
 };
@@ -110,7 +116,7 @@ struct Transform {
     // The transform that applies `first`, then this.
     constexpr Transform operator*(const Transform& first) const
     {
-        return {a * first.a + c * first.b, b * first.a + d * first.b, a * first.c + c * first.d,
+        return {a * first.a + c * first.b, b * first.a + d * first.b,        a * first.c + c * first.d,
                 b * first.c + d * first.d, a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
     }
     Transform inverse() const
@@ -123,8 +129,8 @@ struct Transform {
     // The axis-aligned bounds of `r` after this transform.
     Rect boundsOf(const Rect& r) const
     {
-        const Vec2 c[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
-                           apply({r.maxX(), r.maxY()}), apply({r.minX(), r.maxY()})};
+        const Vec2 c[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.maxX(), r.maxY()}),
+                           apply({r.minX(), r.maxY()})};
         float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
         for (const Vec2& p : c) {
             minX = p.x < minX ? p.x : minX;
@@ -139,7 +145,13 @@ struct Transform {
 };
 
 inline constexpr float kPi = 3.14159265358979323846f;
-constexpr float degreesToRadians(float d) { return d * kPi / 180.0f; }
-constexpr float radiansToDegrees(float r) { return r * 180.0f / kPi; }
+constexpr float degreesToRadians(float d)
+{
+    return d * kPi / 180.0f;
+}
+constexpr float radiansToDegrees(float r)
+{
+    return r * 180.0f / kPi;
+}
 
 } // namespace engine

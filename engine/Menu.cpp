@@ -134,9 +134,15 @@ void TextItem::showReleased()
 
 // --- Menu ---
 
-Ptr<Menu> Menu::create() { return of({}); }
+Ptr<Menu> Menu::create()
+{
+    return of({});
+}
 
-Ptr<Menu> Menu::create(std::initializer_list<Ptr<MenuItem>> items) { return of(items); }
+Ptr<Menu> Menu::create(std::initializer_list<Ptr<MenuItem>> items)
+{
+    return of(items);
+}
 
 Ptr<Menu> Menu::of(const std::vector<Ptr<MenuItem>>& items)
 {
@@ -225,7 +231,8 @@ void Menu::touchCancelled()
 void Menu::alignItemsVertically(float padding)
 {
     float height = -padding;
-    for (const Ptr<Node>& c : children()) height += c->size().height * c->scaleY() + padding;
+    for (const Ptr<Node>& c : children())
+        height += c->size().height * c->scaleY() + padding;
     float y = height / 2;
     for (const Ptr<Node>& c : children()) {
         const float h = c->size().height * c->scaleY();
@@ -237,7 +244,8 @@ void Menu::alignItemsVertically(float padding)
 void Menu::alignItemsHorizontally(float padding)
 {
     float width = -padding;
-    for (const Ptr<Node>& c : children()) width += c->size().width * c->scaleX() + padding;
+    for (const Ptr<Node>& c : children())
+        width += c->size().width * c->scaleX() + padding;
     float x = -width / 2;
     for (const Ptr<Node>& c : children()) {
         const float w = c->size().width * c->scaleX();

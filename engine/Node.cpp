@@ -22,11 +22,15 @@ Node::~Node()
 {
     Director* director = Director::instance();
     director->events()->removeListenersOf(this);
-    for (const Ptr<Node>& child : mChildren) child->mParent = nullptr;
+    for (const Ptr<Node>& child : mChildren)
+        child->mParent = nullptr;
     if (mPhysicsBody) mPhysicsBody->onDetach();
 }
 
-Ptr<Node> Node::create() { return createWithInit<Node>(); }
+Ptr<Node> Node::create()
+{
+    return createWithInit<Node>();
+}
 
 // --- hierarchy ---
 
@@ -72,7 +76,8 @@ Node* Node::childNamed(const std::string& name) const
 
 void Node::removeChild(Node* child, bool halt)
 {
-    auto it = std::find_if(mChildren.begin(), mChildren.end(), [child](const Ptr<Node>& c) { return c.get() == child; });
+    auto it =
+        std::find_if(mChildren.begin(), mChildren.end(), [child](const Ptr<Node>& c) { return c.get() == child; });
     if (it == mChildren.end()) return;
     Ptr<Node> keep = *it; // the child may be destroyed only after it has left cleanly
     if (keep->mRunning) {
@@ -94,7 +99,8 @@ void Node::removeChildWithTag(int tag, bool halt)
 void Node::removeChildren(bool halt)
 {
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) removeChild(c.get(), halt);
+    for (const Ptr<Node>& c : children)
+        removeChild(c.get(), halt);
 }
 
 void Node::detach(bool halt)
@@ -111,14 +117,17 @@ void Node::setChildZ(Node* child, int localZOrder)
 
 void Node::setZ(int z)
 {
-    if (mParent) mParent->setChildZ(this, z);
-    else mLocalZOrder = z;
+    if (mParent)
+        mParent->setChildZ(this, z);
+    else
+        mLocalZOrder = z;
 }
 
 Scene* Node::scene() const
 {
     const Node* n = this;
-    while (n->mParent) n = n->mParent;
+    while (n->mParent)
+        n = n->mParent;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
@@ -126,7 +135,8 @@ std::vector<Node*> Node::sortedChildren() const
 {
     std::vector<Node*> out;
     out.reserve(mChildren.size());
-    for (const Ptr<Node>& c : mChildren) out.push_back(c.get());
+    for (const Ptr<Node>& c : mChildren)
+        out.push_back(c.get());
     std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
         if (a->mLocalZOrder != b->mLocalZOrder) return a->mLocalZOrder < b->mLocalZOrder;
         return a->mArrival < b->mArrival;
@@ -143,9 +153,15 @@ void Node::setPosition(Vec2 p)
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
 
-void Node::setAnchor(Vec2 anchor) { mAnchor = anchor; }
+void Node::setAnchor(Vec2 anchor)
+{
+    mAnchor = anchor;
+}
 
-void Node::setSize(const Size& size) { mContentSize = size; }
+void Node::setSize(const Size& size)
+{
+    mContentSize = size;
+}
 
 void Node::setRotation(float degrees)
 {
@@ -154,7 +170,10 @@ void Node::setRotation(float degrees)
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
 
-void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float s)
+{
+    setScale(s, s);
+}
 
 void Node::setScale(float sx, float sy)
 {
@@ -164,8 +183,14 @@ void Node::setScale(float sx, float sy)
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
 
-void Node::setScaleX(float sx) { setScale(sx, mScaleY); }
-void Node::setScaleY(float sy) { setScale(mScaleX, sy); }
+void Node::setScaleX(float sx)
+{
+    setScale(sx, mScaleY);
+}
+void Node::setScaleY(float sy)
+{
+    setScale(mScaleX, sy);
+}
 
 Transform Node::toParentTransform() const
 {
@@ -188,15 +213,25 @@ Transform Node::toParentTransform() const
 Transform Node::toWorldTransform() const
 {
     Transform t = toParentTransform();
-    for (const Node* p = mParent; p; p = p->mParent) t = p->toParentTransform() * t;
+    for (const Node* p = mParent; p; p = p->mParent)
+        t = p->toParentTransform() * t;
     return t;
 }
 
-Transform Node::toLocalTransform() const { return toWorldTransform().inverse(); }
+Transform Node::toLocalTransform() const
+{
+    return toWorldTransform().inverse();
+}
 
-Vec2 Node::toWorld(Vec2 nodePoint) const { return toWorldTransform().apply(nodePoint); }
+Vec2 Node::toWorld(Vec2 nodePoint) const
+{
+    return toWorldTransform().apply(nodePoint);
+}
 
-Vec2 Node::toLocal(Vec2 worldPoint) const { return toLocalTransform().apply(worldPoint); }
+Vec2 Node::toLocal(Vec2 worldPoint) const
+{
+    return toLocalTransform().apply(worldPoint);
+}
 
 Rect Node::bounds() const
 {
@@ -208,7 +243,8 @@ Rect Node::bounds() const
 uint8_t Node::drawnOpacity() const
 {
     int opacity = mOpacity;
-    for (const Node* p = mParent; p && p->mCascadeOpacity; p = p->mParent) opacity = opacity * p->mOpacity / 255;
+    for (const Node* p = mParent; p && p->mCascadeOpacity; p = p->mParent)
+        opacity = opacity * p->mOpacity / 255;
     return static_cast<uint8_t>(opacity);
 }
 
@@ -244,7 +280,8 @@ void Node::onShown()
 void Node::onHiding()
 {
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) c->onHiding();
+    for (const Ptr<Node>& c : children)
+        c->onHiding();
 }
 
 void Node::onLeaving()
@@ -261,7 +298,8 @@ void Node::halt()
     stopActions();
     stopTimers();
     std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children) c->halt();
+    for (const Ptr<Node>& c : children)
+        c->halt();
 }
 
 // --- actions ---
@@ -273,9 +311,18 @@ Action* Node::run(Ptr<Action> action)
     return raw;
 }
 
-void Node::stopActions() { Director::instance()->actionRunner()->removeAllFor(this); }
-void Node::cancelAction(Action* action) { Director::instance()->actionRunner()->remove(action); }
-void Node::cancelActionTagged(int tag) { Director::instance()->actionRunner()->removeTagged(tag, this); }
+void Node::stopActions()
+{
+    Director::instance()->actionRunner()->removeAllFor(this);
+}
+void Node::cancelAction(Action* action)
+{
+    Director::instance()->actionRunner()->remove(action);
+}
+void Node::cancelActionTagged(int tag)
+{
+    Director::instance()->actionRunner()->removeTagged(tag, this);
+}
 Action* Node::actionTagged(int tag) const
 {
     return Director::instance()->actionRunner()->actionTagged(tag, this);
@@ -287,11 +334,17 @@ int Node::actionCount() const
 
 // --- timers ---
 
-void Node::startUpdates() { Director::instance()->scheduler()->startUpdates(this); }
-void Node::stopUpdates() { Director::instance()->scheduler()->stopUpdates(this); }
+void Node::startUpdates()
+{
+    Director::instance()->scheduler()->startUpdates(this);
+}
+void Node::stopUpdates()
+{
+    Director::instance()->scheduler()->stopUpdates(this);
+}
 
 void Node::startTimer(std::function<void(float)> callback, float interval, int repeat, float delay,
-                    const std::string& key)
+                      const std::string& key)
 {
     Director::instance()->scheduler()->startTimer(std::move(callback), this, interval, repeat, delay, key);
 }
@@ -306,24 +359,30 @@ void Node::runAfter(std::function<void(float)> callback, float delay, const std:
     startTimer(std::move(callback), 0, 0, delay, key);
 }
 
-void Node::stopTimer(const std::string& key) { Director::instance()->scheduler()->stopTimer(key, this); }
+void Node::stopTimer(const std::string& key)
+{
+    Director::instance()->scheduler()->stopTimer(key, this);
+}
 bool Node::hasTimer(const std::string& key) const
 {
     return Director::instance()->scheduler()->hasTimer(key, this);
 }
-void Node::stopTimers() { Director::instance()->scheduler()->stopAllFor(this); }
+void Node::stopTimers()
+{
+    Director::instance()->scheduler()->stopAllFor(this);
+}
 
 // --- drawing ---
 
 void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-                 Rgb parentColor)
+                            Rgb parentColor)
 {
     if (!mVisible) return;
     const Transform transform = parentTransform * toParentTransform();
     const uint8_t opacity = static_cast<uint8_t>(mOpacity * parentOpacity / 255);
     const Rgb color{static_cast<uint8_t>(mColor.r * parentColor.r / 255),
-                        static_cast<uint8_t>(mColor.g * parentColor.g / 255),
-                        static_cast<uint8_t>(mColor.b * parentColor.b / 255)};
+                    static_cast<uint8_t>(mColor.g * parentColor.g / 255),
+                    static_cast<uint8_t>(mColor.b * parentColor.b / 255)};
     const uint8_t childOpacity = mCascadeOpacity ? opacity : 255;
     const Rgb childColor = mCascadeColor ? color : Rgb::kWhite;
 
@@ -340,7 +399,8 @@ void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform
         for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
             mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
         drawSelf(renderer, transform, opacity, color);
-        for (; i < mChildren.size(); ++i) mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
+        for (; i < mChildren.size(); ++i)
+            mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
         return;
     }
     const std::vector<Node*> children = sortedChildren();
@@ -348,7 +408,8 @@ void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform
     for (; i < children.size() && children[i]->mLocalZOrder < 0; ++i)
         children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
     drawSelf(renderer, transform, opacity, color);
-    for (; i < children.size(); ++i) children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
+    for (; i < children.size(); ++i)
+        children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
 }
 
 // --- physics ---

@@ -126,7 +126,7 @@ public:
     // Calls `callback` every `interval` seconds (0: every frame), `repeat` extra times after the
     // first (-1: forever), the first call after `delay`.
     void startTimer(std::function<void(float)> callback, float interval, int repeat, float delay,
-                  const std::string& key);
+                    const std::string& key);
     void startTimer(std::function<void(float)> callback, float interval, const std::string& key);
     void runAfter(std::function<void(float)> callback, float delay, const std::string& key);
     void stopTimer(const std::string& key);
@@ -136,7 +136,7 @@ public:
     // --- drawing ---
     // Draws this node and its children; `parentTransform` maps the parent's space to the window.
     virtual void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-                       Rgb parentColor);
+                                  Rgb parentColor);
     // Draws the node itself; `transform` maps node space to the window.
     virtual void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) {}
 

@@ -311,8 +311,8 @@ void ParticleSystem::drawSelf(Renderer& renderer, const Transform& transform, ui
         const Vec2 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
                                  p.position - right + up};
         const Rgba tint(static_cast<uint8_t>(p.color.r * color.r), static_cast<uint8_t>(p.color.g * color.g),
-                           static_cast<uint8_t>(p.color.b * color.b),
-                           static_cast<uint8_t>(p.color.a * static_cast<float>(opacity)));
+                        static_cast<uint8_t>(p.color.b * color.b),
+                        static_cast<uint8_t>(p.color.a * static_cast<float>(opacity)));
         for (int k : {0, 1, 2, 0, 2, 3})
             vertices.push_back({transform.apply(corners[k]), tint, uvs[k]});
     }

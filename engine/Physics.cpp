@@ -78,8 +78,7 @@ public:
         const Body* a = bodyOf(fa->GetBody());
         const Body* b = bodyOf(fb->GetBody());
         if (!a || !b) return false;
-        return (a->categoryMask() & b->collisionMask()) != 0 &&
-               (b->categoryMask() & a->collisionMask()) != 0;
+        return (a->categoryMask() & b->collisionMask()) != 0 && (b->categoryMask() & a->collisionMask()) != 0;
     }
 
     void BeginContact(b2Contact* contact) override
@@ -87,8 +86,8 @@ public:
         Body* a = bodyOf(contact->GetFixtureA()->GetBody());
         Body* b = bodyOf(contact->GetFixtureB()->GetBody());
         if (!a || !b) return;
-        const bool tested = (a->categoryMask() & b->contactTestMask()) != 0 ||
-                            (b->categoryMask() & a->contactTestMask()) != 0;
+        const bool tested =
+            (a->categoryMask() & b->contactTestMask()) != 0 || (b->categoryMask() & a->contactTestMask()) != 0;
         if (!tested) return;
         if (!mWorld->dispatchContactBegin(a, b)) {
             mDisabled.insert(contact);
@@ -433,8 +432,7 @@ void Body::finishSweep()
     if (!mB2Body || !mNode) return;
     mB2Body->SetLinearVelocity(b2Vec2(0, 0));
     mB2Body->SetAngularVelocity(0);
-    mB2Body->SetTransform(toB2(parentToScene(mNode).apply(mNode->position())),
-                          -degreesToRadians(sceneRotation(mNode)));
+    mB2Body->SetTransform(toB2(parentToScene(mNode).apply(mNode->position())), -degreesToRadians(sceneRotation(mNode)));
 }
 
 void Body::moveNodeToBody()

@@ -29,17 +29,21 @@ private:
     mutable std::atomic<int> mRefCount{0};
 };
 
-template <class T>
-class Ptr {
+template <class T> class Ptr {
 public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
-    Ptr(T* p) : mPtr(p) { if (mPtr) mPtr->retain(); }
+    Ptr(T* p) : mPtr(p)
+    {
+        if (mPtr) mPtr->retain();
+    }
     Ptr(const Ptr& o) : Ptr(o.mPtr) {}
     Ptr(Ptr&& o) noexcept : mPtr(std::exchange(o.mPtr, nullptr)) {}
-    template <class U>
-    Ptr(const Ptr<U>& o) : Ptr(o.get()) {}
-    ~Ptr() { if (mPtr) mPtr->release(); }
+    template <class U> Ptr(const Ptr<U>& o) : Ptr(o.get()) {}
+    ~Ptr()
+    {
+        if (mPtr) mPtr->release();
+    }
 
     Ptr& operator=(Ptr o) noexcept
     {
@@ -58,15 +62,13 @@ private:
 };
 
 // Allocates a T and hands back the first owning pointer.
-template <class T, class... Args>
-Ptr<T> make(Args&&... args)
+template <class T, class... Args> Ptr<T> make(Args&&... args)
 {
     return Ptr<T>(new T(std::forward<Args>(args)...));
 }
 
 // The shape of every create(): allocate, run init(), and give nothing back when init() fails.
-template <class T, class... Args>
-Ptr<T> createWithInit(Args&&... args)
+template <class T, class... Args> Ptr<T> createWithInit(Args&&... args)
 {
     Ptr<T> p = make<T>();
     if (!p->init(std::forward<Args>(args)...)) return nullptr;

@@ -40,7 +40,7 @@ void RenderTexture::beginDrawing()
     if (mDrawing || !mTexture->sdlTexture()) return;
     mDrawing = true;
     Director::instance()->renderer()->pushTarget(mTexture->sdlTexture(), mTexture->pixelWidth(),
-                                                       mTexture->pixelHeight());
+                                                 mTexture->pixelHeight());
 }
 
 void RenderTexture::beginDrawingCleared(Rgba color)

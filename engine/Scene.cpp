@@ -5,7 +5,10 @@
 
 namespace engine {
 
-Ptr<Scene> Scene::create() { return createWithInit<Scene>(); }
+Ptr<Scene> Scene::create()
+{
+    return createWithInit<Scene>();
+}
 
 Ptr<Scene> Scene::createWithWorld()
 {
@@ -30,7 +33,10 @@ bool Scene::initWithWorld()
 
 Scene::~Scene() = default;
 
-Ptr<Layer> Layer::create() { return createWithInit<Layer>(); }
+Ptr<Layer> Layer::create()
+{
+    return createWithInit<Layer>();
+}
 
 bool Layer::init()
 {

@@ -17,8 +17,8 @@ void Scheduler::stopUpdates(Node* target)
         if (u.target.get() == target) u.removed = true;
 }
 
-void Scheduler::startTimer(std::function<void(float)> callback, Node* target, float interval, int repeat,
-                         float delay, const std::string& key)
+void Scheduler::startTimer(std::function<void(float)> callback, Node* target, float interval, int repeat, float delay,
+                           const std::string& key)
 {
     // Scheduling a key again replaces its timer.
     stopTimer(key, target);
@@ -64,7 +64,8 @@ void Scheduler::runQueued()
         std::lock_guard lock(mQueueMutex);
         now.swap(mQueue);
     }
-    for (auto& fn : now) fn();
+    for (auto& fn : now)
+        fn();
 }
 
 size_t Scheduler::queuedCount() const

@@ -18,7 +18,7 @@ public:
     void startUpdates(Node* target);
     void stopUpdates(Node* target);
     void startTimer(std::function<void(float)> callback, Node* target, float interval, int repeat, float delay,
-                  const std::string& key);
+                    const std::string& key);
     void stopTimer(const std::string& key, Node* target);
     bool hasTimer(const std::string& key, const Node* target) const;
     void stopAllFor(Node* target);

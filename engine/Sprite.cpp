@@ -119,7 +119,7 @@ void Sprite::drawSelf(Renderer& renderer, const Transform& transform, uint8_t op
         if (mTexture->isPremultiplied() && blend == BlendMode::Alpha) {
             blend = BlendMode::Premultiplied;
             tint = Rgba(static_cast<uint8_t>(color.r * opacity / 255), static_cast<uint8_t>(color.g * opacity / 255),
-                           static_cast<uint8_t>(color.b * opacity / 255), opacity);
+                        static_cast<uint8_t>(color.b * opacity / 255), opacity);
         }
     }
     renderer.drawQuad(mTexture.get(), corners, uvs, tint, blend);

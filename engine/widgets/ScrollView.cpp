@@ -80,7 +80,7 @@ void ScrollView::onEntered()
 }
 
 void ScrollView::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-                       Rgb parentColor)
+                                  Rgb parentColor)
 {
     if (!isVisible()) return;
     const Transform t = parentTransform * toParentTransform();

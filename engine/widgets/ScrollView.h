@@ -47,7 +47,7 @@ public:
     void update(float dt) override;
     void onEntered() override;
     void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
-               Rgb parentColor) override;
+                          Rgb parentColor) override;
 
 protected:
     bool touchBegan(Touch* touch) override;

@@ -15,7 +15,7 @@ Ptr<Slider> Slider::create(const std::string& track, const std::string& progress
 }
 
 bool Slider::initFiles(const std::string& track, const std::string& progressBar, const std::string& thumbNormal,
-                           const std::string& thumbPressed, const std::string& thumbDisabled)
+                       const std::string& thumbPressed, const std::string& thumbDisabled)
 {
     setAnchor({0.5f, 0.5f});
     auto picture = [this](const std::string& file, int z) -> Ptr<Sprite> {

@@ -24,7 +24,7 @@ public:
     static Ptr<Slider> create(const std::string& track, const std::string& progressBar, const std::string& thumbNormal,
                               const std::string& thumbPressed = "", const std::string& thumbDisabled = "");
     bool initFiles(const std::string& track, const std::string& progressBar, const std::string& thumbNormal,
-                       const std::string& thumbPressed, const std::string& thumbDisabled);
+                   const std::string& thumbPressed, const std::string& thumbDisabled);
 
     void setRange(int minValue, int maxValue);
     int minValue() const { return mMin; }

@@ -37,8 +37,7 @@ void TouchWidget::onEntered()
     mListener->onMoved = [this](Touch* t, Event*) { touchMoved(t); };
     mListener->onEnded = [this](Touch* t, Event*) { touchEnded(t); };
     mListener->onCancelled = [this](Touch* t, Event*) { touchCancelled(t); };
-    Director::instance()->events()->addListener(mListener,
-                                                                                          touchListenerNode());
+    Director::instance()->events()->addListener(mListener, touchListenerNode());
 }
 
 void TouchWidget::onLeaving()

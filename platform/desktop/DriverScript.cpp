@@ -34,7 +34,10 @@ bool parsePoint(std::istringstream& in, ScriptCommand& cmd)
     return true;
 }
 
-int framesFor(float seconds) { return static_cast<int>(std::lround(seconds * 60.0f)); }
+int framesFor(float seconds)
+{
+    return static_cast<int>(std::lround(seconds * 60.0f));
+}
 
 bool parseWait(const std::string& word, int& frames)
 {
@@ -73,9 +76,12 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
         bool ok = true;
         if (verb == "tap" || verb == "press" || verb == "move" || verb == "release" || verb == "hold") {
             ok = parsePoint(in, cmd);
-            if (verb == "move") cmd.kind = ScriptCommand::Kind::Move;
-            else if (verb == "release") cmd.kind = ScriptCommand::Kind::Release;
-            else cmd.kind = ScriptCommand::Kind::Press;
+            if (verb == "move")
+                cmd.kind = ScriptCommand::Kind::Move;
+            else if (verb == "release")
+                cmd.kind = ScriptCommand::Kind::Release;
+            else
+                cmd.kind = ScriptCommand::Kind::Press;
             if (ok && (verb == "tap" || verb == "hold")) {
                 int frames = 1;
                 if (verb == "hold") {
@@ -93,7 +99,9 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
                     out.push_back(wait);
                     out.push_back(release);
                 }
-                if (!ok) error = "line " + std::to_string(number) + ": " + verb + " needs X Y" + (verb == "hold" ? " SECONDS" : "");
+                if (!ok)
+                    error = "line " + std::to_string(number) + ": " + verb + " needs X Y" +
+                            (verb == "hold" ? " SECONDS" : "");
                 if (!ok) return {};
                 continue;
             }
@@ -137,9 +145,15 @@ bool DriverScript::runFrame()
         const ScriptCommand& cmd = mCommands[mNext++];
         const engine::Vec2 at = cmd.pixels ? cmd.point : designToPixels(cmd.point, winWidth);
         switch (cmd.kind) {
-        case ScriptCommand::Kind::Press: events->sendTouchBegan(at); break;
-        case ScriptCommand::Kind::Move: events->sendTouchMoved(at); break;
-        case ScriptCommand::Kind::Release: events->sendTouchEnded(at); break;
+        case ScriptCommand::Kind::Press:
+            events->sendTouchBegan(at);
+            break;
+        case ScriptCommand::Kind::Move:
+            events->sendTouchMoved(at);
+            break;
+        case ScriptCommand::Kind::Release:
+            events->sendTouchEnded(at);
+            break;
         case ScriptCommand::Kind::Back:
             events->sendKeyPressed(engine::Key::Escape);
             events->sendKeyReleased(engine::Key::Escape);
@@ -159,8 +173,12 @@ bool DriverScript::runFrame()
                 engine::log("screenshot: could not save %s", cmd.text.c_str());
             }
             break;
-        case ScriptCommand::Kind::Log: engine::log("checkpoint: %s", cmd.text.c_str()); break;
-        case ScriptCommand::Kind::Exit: mExit = true; return false;
+        case ScriptCommand::Kind::Log:
+            engine::log("checkpoint: %s", cmd.text.c_str());
+            break;
+        case ScriptCommand::Kind::Exit:
+            mExit = true;
+            return false;
         }
     }
     return false;

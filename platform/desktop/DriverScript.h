@@ -24,7 +24,7 @@ namespace desktop {
 struct ScriptCommand {
     enum class Kind { Press, Move, Release, Back, Wait, Screenshot, Log, Exit };
     Kind kind = Kind::Wait;
-    engine::Vec2 point;          // in window pixels, y up, once resolved
+    engine::Vec2 point;  // in window pixels, y up, once resolved
     bool pixels = false; // the point was given in pixels
     int frames = 0;      // for Wait
     std::string text;    // file name or log text

@@ -9,9 +9,9 @@
 #include "engine/AudioPlayer.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
-#include "platform/desktop/DriverScript.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "platform/desktop/DriverScript.h"
 
 #include <SDL.h>
 
@@ -64,10 +64,14 @@ std::optional<Options> parseOptions(int argc, char** argv)
             return std::string(argv[++i]);
         };
         std::optional<std::string> v;
-        if (arg == "--headless") o.headless = true;
-        else if (arg == "--software") o.software = true;
-        else if (arg == "--quiet") o.quiet = true;
-        else if (arg == "--help" || arg == "-h") return std::nullopt;
+        if (arg == "--headless")
+            o.headless = true;
+        else if (arg == "--software")
+            o.software = true;
+        else if (arg == "--quiet")
+            o.quiet = true;
+        else if (arg == "--help" || arg == "-h")
+            return std::nullopt;
         else if (!(v = value())) {
             std::fprintf(stderr, "quorvale: %s needs a value\n", arg.c_str());
             return std::nullopt;
@@ -76,12 +80,18 @@ std::optional<Options> parseOptions(int argc, char** argv)
                 std::fprintf(stderr, "quorvale: --window wants WxH, got %s\n", v->c_str());
                 return std::nullopt;
             }
-        } else if (arg == "--data-dir") o.dataDir = *v;
-        else if (arg == "--assets") o.assets = *v;
-        else if (arg == "--seed") o.seed = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
-        else if (arg == "--lang") o.lang = *v;
-        else if (arg == "--script") o.script = *v;
-        else if (arg == "--seconds") o.seconds = std::strtof(v->c_str(), nullptr);
+        } else if (arg == "--data-dir")
+            o.dataDir = *v;
+        else if (arg == "--assets")
+            o.assets = *v;
+        else if (arg == "--seed")
+            o.seed = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
+        else if (arg == "--lang")
+            o.lang = *v;
+        else if (arg == "--script")
+            o.script = *v;
+        else if (arg == "--seconds")
+            o.seconds = std::strtof(v->c_str(), nullptr);
         else {
             std::fprintf(stderr, "quorvale: unknown option %s\n", arg.c_str());
             return std::nullopt;
@@ -93,7 +103,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
 void addAssetPaths(const std::string& root)
 {
     engine::Files* files = engine::Files::instance();
-    for (const char* sub : {"", "images", "sounds", "fonts", "particles"}) files->addSearchDir(root + "/" + sub);
+    for (const char* sub : {"", "images", "sounds", "fonts", "particles"})
+        files->addSearchDir(root + "/" + sub);
 }
 
 } // namespace
@@ -120,7 +131,8 @@ int main(int argc, char** argv)
         const std::string text = engine::Files::instance()->readText(opt.script);
         auto commands = desktop::parseDriverScript(text, error);
         if (text.empty() || !error.empty()) {
-            std::fprintf(stderr, "quorvale: script %s: %s\n", opt.script.c_str(), error.empty() ? "empty or unreadable" : error.c_str());
+            std::fprintf(stderr, "quorvale: script %s: %s\n", opt.script.c_str(),
+                         error.empty() ? "empty or unreadable" : error.c_str());
             return 2;
         }
         script.emplace(std::move(commands));
@@ -148,13 +160,16 @@ int main(int argc, char** argv)
         if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
         if (script) {
-            while (!director->endRequested() && script->runFrame()) director->advance(step);
+            while (!director->endRequested() && script->runFrame())
+                director->advance(step);
         } else {
             const int frames = static_cast<int>(opt.seconds * 60);
-            for (int i = 0; i < frames && !director->endRequested(); ++i) director->advance(step);
+            for (int i = 0; i < frames && !director->endRequested(); ++i)
+                director->advance(step);
             const std::string shot = engine::Files::instance()->writableDir() + "headless.png";
             if (director->saveFramePng(shot))
-                std::fprintf(stderr, "quorvale: ran %.1f s headless; the last frame is in %s\n", opt.seconds, shot.c_str());
+                std::fprintf(stderr, "quorvale: ran %.1f s headless; the last frame is in %s\n", opt.seconds,
+                             shot.c_str());
         }
     }
 

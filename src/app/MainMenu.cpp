@@ -17,9 +17,9 @@
 
 #include <algorithm>
 
+using engine::Ptr;
 using engine::Rgb;
 using engine::Rgba;
-using engine::Ptr;
 using engine::Size;
 using engine::Vec2;
 
@@ -103,17 +103,15 @@ Ptr<engine::ColorLayer> transparentBacking(float w, float h)
 // A card's title and the panels' captions: white text centred in a box.
 Ptr<engine::Label> centredLabel(const std::string& text, float fontSize, Size box)
 {
-    Ptr<engine::Label> label =
-        engine::Label::create(text, UtilitiesView::getCustomFont(), fontSize, box,
-                                     engine::HAlign::Center, engine::VAlign::Center);
+    Ptr<engine::Label> label = engine::Label::create(text, UtilitiesView::getCustomFont(), fontSize, box,
+                                                     engine::HAlign::Center, engine::VAlign::Center);
     label->setColor(Rgb::kWhite);
     return label;
 }
 
 Ptr<engine::TimedAction> pulse()
 {
-    return engine::Sequence::create(engine::Fade::to(kPulseSeconds, 255),
-                                    engine::Fade::to(kPulseSeconds, kPulseLow));
+    return engine::Sequence::create(engine::Fade::to(kPulseSeconds, 255), engine::Fade::to(kPulseSeconds, kPulseLow));
 }
 
 } // namespace
@@ -154,7 +152,8 @@ bool MainMenu::init()
     for (int k = 0; k < kGameCount; ++k)
         *gameCards[k] = addCard(games[k], mCardSize, Vec2(cardX + (k - 2) * mCardPitch, mCardRowY));
     const CardLook playAll = {kGamePlayAll, UtilitiesColor::rainbowPink(), "menu_hero_pink.png",
-                              UtilitiesColor::groundPurple(), [this](engine::RefCounted* s) { menuPlayAllCallback(s); }};
+                              UtilitiesColor::groundPurple(),
+                              [this](engine::RefCounted* s) { menuPlayAllCallback(s); }};
     mMenuPlayAll = addCard(playAll, mPlayAllWidth, Vec2(cardX, mPlayAllY));
     mPlayAllHero->setOpacity(0);
 
@@ -217,8 +216,7 @@ engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 ce
     card->setVisible(false);
     const Vec2 middle(width / 2, height / 2);
 
-    Ptr<engine::PictureItem> button =
-        UtilitiesObject::createMenuItemSprite(look.color, width, height, look.callback);
+    Ptr<engine::PictureItem> button = UtilitiesObject::createMenuItemSprite(look.color, width, height, look.callback);
     button->setPosition(middle);
     Ptr<engine::Menu> menu = engine::Menu::create({button});
     menu->setPosition(0, 0);
@@ -292,8 +290,9 @@ void MainMenu::addOptionsRow()
         const float x =
             mVisibleOrigin.x + mVisibleSize.width - (kOptionCount - 0.5f - j) * mOptionSize - (kOptionCount - j) * gap;
         const Vec2 at = Vec2(x, mOptionButtonY) - rowCorner;
-        Ptr<engine::PictureItem> button = UtilitiesObject::createMenuItemSprite(
-            UtilitiesColor::gamesBase(), mOptionSize, mOptionSize, [this](engine::RefCounted* s) { menuOptionCallback(s); });
+        Ptr<engine::PictureItem> button =
+            UtilitiesObject::createMenuItemSprite(UtilitiesColor::gamesBase(), mOptionSize, mOptionSize,
+                                                  [this](engine::RefCounted* s) { menuOptionCallback(s); });
         button->setTag(j);
         button->setPosition(at);
         menu->addChild(button, kZOptionButton);
@@ -394,9 +393,8 @@ void MainMenu::showMenuAnime(engine::ColorLayer* card, int index, Vec2 offset)
     card->setVisible(true);
     card->setOpacity(0);
     card->setPosition(home + offset);
-    card->run(engine::Sequence::create(
-        engine::Delay::create(index * kEntranceStagger),
-        engine::Ease::out(engine::Move::to(kEntranceSeconds, home), kEntranceEaseRate)));
+    card->run(engine::Sequence::create(engine::Delay::create(index * kEntranceStagger),
+                                       engine::Ease::out(engine::Move::to(kEntranceSeconds, home), kEntranceEaseRate)));
 }
 
 void MainMenu::showLogoAnime()
@@ -414,8 +412,7 @@ void MainMenu::showStartTextAnime()
     if (mPlayAllCount < kHintPlayAllRuns) {
         mStartHint->run(engine::Sequence::create(
             engine::Repeat::create(pulse(), kHintPulses),
-            engine::Ease::in(engine::Fade::to(kPulseSeconds, 0), kHintFadeEaseRate),
-            engine::Hide::create()));
+            engine::Ease::in(engine::Fade::to(kPulseSeconds, 0), kHintFadeEaseRate), engine::Hide::create()));
     }
     mPlayAllHero->run(engine::Forever::create(pulse()));
 }

@@ -207,15 +207,14 @@ void GameStickBridge::touchEnded(engine::Touch*)
     engine::Sprite* stick = currentStick();
     if (!stick) return;
     stick->run(engine::Sequence::create(engine::Rotate::to(mFallTime, kStickDownAngle),
-                                              engine::Call::create([this] { doneStickRotate(); })));
+                                        engine::Call::create([this] { doneStickRotate(); })));
 }
 
 void GameStickBridge::update(float dt)
 {
     if (mGameStatus == kStateGrowing) {
         setStickLength(mStickLength + mGrowSpeed * dt);
-    } else if (mGameStatus == kStateLost && mMoveResult == kMoveFalls && mHero &&
-               mHero->y() < mHeroHeight / 2) {
+    } else if (mGameStatus == kStateLost && mMoveResult == kMoveFalls && mHero && mHero->y() < mHeroHeight / 2) {
         doneHeroOver();
     }
 }
@@ -268,8 +267,8 @@ void GameStickBridge::moveHeroAnime(float distance)
         engine::log("round(%d) = %f", r, angle);
         const engine::Vec2 to(start.x + half * static_cast<float>(r + 1), start.y);
         mHero->run(engine::Sequence::create(engine::Delay::create(mRollStepTime * static_cast<float>(r)),
-                                                  engine::Together::create(TurnClockwiseTo::create(mRollStepTime, angle),
-                                                                        engine::Move::to(mRollStepTime, to))));
+                                            engine::Together::create(TurnClockwiseTo::create(mRollStepTime, angle),
+                                                                     engine::Move::to(mRollStepTime, to))));
     }
     const float rest = distance - half * static_cast<float>(n);
     const float restTime = mRollStepTime * 2 * rest / mHeroCircumference;
@@ -277,7 +276,7 @@ void GameStickBridge::moveHeroAnime(float distance)
     mHero->run(engine::Sequence::create(
         engine::Delay::create(mRollStepTime * static_cast<float>(n)),
         engine::Together::create(TurnClockwiseTo::create(restTime, restAngle),
-                              engine::Move::to(restTime, engine::Vec2(start.x + distance, start.y))),
+                                 engine::Move::to(restTime, engine::Vec2(start.x + distance, start.y))),
         engine::Call::create([this] { doneHeroMove(); })));
 }
 
@@ -286,8 +285,7 @@ void GameStickBridge::trapHeroJump(float reach)
     // The moment the hero's centre passes the stick's tip.
     const float half = mHeroCircumference / 2;
     const float delay = mRollStepTime * (mStickWidth + reach + mHeroWidth / 2) / half;
-    run(engine::Sequence::create(engine::Delay::create(delay),
-                                       engine::Call::create([this] { trapHeroJumpAnime(); })));
+    run(engine::Sequence::create(engine::Delay::create(delay), engine::Call::create([this] { trapHeroJumpAnime(); })));
 }
 
 void GameStickBridge::trapHeroJumpAnime()
@@ -304,15 +302,15 @@ void GameStickBridge::doneHeroMove()
         // A gap barely wider than the hero can still catch it on the way down; the run then
         // ends as a wedged one would instead of waiting for a fall that never comes.
         run(engine::Sequence::create(engine::Delay::create(kWedgedEndBeats * kStruggleBeat),
-                                           engine::Call::create([this] { doneHeroOver(); })));
+                                     engine::Call::create([this] { doneHeroOver(); })));
         break;
     case kMoveWedged: {
         loseRun();
         for (int k = 0; k < kStruggleCount; ++k)
             run(engine::Sequence::create(engine::Delay::create(static_cast<float>(k + 1) * kStruggleBeat),
-                                               engine::Call::create([this] { trapHeroOverAnime(); })));
+                                         engine::Call::create([this] { trapHeroOverAnime(); })));
         run(engine::Sequence::create(engine::Delay::create(kWedgedEndBeats * kStruggleBeat),
-                                           engine::Call::create([this] { doneHeroOver(); })));
+                                     engine::Call::create([this] { doneHeroOver(); })));
         break;
     }
     default:
@@ -356,7 +354,7 @@ void GameStickBridge::setNextGroundAnime()
     if (mHero->body()) mHero->body()->setDynamic(false);
     const engine::Vec2 heroTo(reached->size().width - mHeroWidth / 2 - mStickWidth, mHero->y());
     mHero->run(engine::Sequence::create(engine::Move::to(kShortAnimeTime, heroTo),
-                                              engine::Call::create([this] { readyHeroJumpAnime(); })));
+                                        engine::Call::create([this] { readyHeroJumpAnime(); })));
 }
 
 void GameStickBridge::readyHeroJumpAnime()
@@ -367,7 +365,7 @@ void GameStickBridge::readyHeroJumpAnime()
         body->applyImpulse({0, mHeroHeight * kHopFactor});
     }
     mHero->run(engine::Sequence::create(engine::Rotate::to(kShortAnimeTime, 0),
-                                              engine::Call::create([this] { doneHeroJump(); })));
+                                        engine::Call::create([this] { doneHeroJump(); })));
     showScore();
 }
 

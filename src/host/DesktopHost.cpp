@@ -319,8 +319,7 @@ bool DesktopHost::isBannerShown() const
 
 bool DesktopHost::isFullScreenAdShown() const
 {
-    return mFullScreen && mFullScreen->parent() &&
-           engine::Director::instance()->overlay() == mOverlay.get();
+    return mFullScreen && mFullScreen->parent() && engine::Director::instance()->overlay() == mOverlay.get();
 }
 
 void DesktopHost::showAdmobBanner()

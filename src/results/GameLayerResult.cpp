@@ -165,9 +165,9 @@ std::string bestText(int best)
 Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
                                    engine::HAlign align, engine::Rgb color)
 {
-    Ptr<engine::Label> label = engine::Label::create(text, UtilitiesView::getNumberFont(), fit(fontSize),
-                                                            engine::Size(fit(boxWidth), fit(boxHeight)), align,
-                                                            engine::VAlign::Center);
+    Ptr<engine::Label> label =
+        engine::Label::create(text, UtilitiesView::getNumberFont(), fit(fontSize),
+                              engine::Size(fit(boxWidth), fit(boxHeight)), align, engine::VAlign::Center);
     label->setTextColor(engine::Rgba(color));
     return label;
 }
@@ -505,8 +505,8 @@ void GameLayerResult::showView(engine::Node* node, int opacity, float duration, 
     node->run(engine::Sequence::create(
         engine::Delay::create(delay),
         engine::Ease::out(engine::Together::create(engine::Fade::to(duration, static_cast<uint8_t>(opacity)),
-                                                      engine::Move::to(duration, home)),
-                                kSlideEaseRate)));
+                                                   engine::Move::to(duration, home)),
+                          kSlideEaseRate)));
 }
 
 void GameLayerResult::setResultStatusDone()
@@ -602,8 +602,7 @@ void GameLayerResult::hideTutorialView()
     // The pulse would keep scaling the hand while it leaves.
     mTutorialHand->stopActions();
     mTutorialHand->run(engine::Sequence::create(
-        engine::Ease::in(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate),
-        engine::Hide::create()));
+        engine::Ease::in(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate), engine::Hide::create()));
 }
 
 // --- the new-best fireworks ------------------------------------------------------------------------

@@ -101,8 +101,8 @@ namespace {
 Rgb drawRainbowAvoiding(std::initializer_list<Rgb> avoided)
 {
     const std::array<Rgb, 5> gameColours = {UtilitiesColor::rainbowRed(), UtilitiesColor::rainbowYellow(),
-                                                UtilitiesColor::rainbowGreen(), UtilitiesColor::rainbowBlue(),
-                                                UtilitiesColor::rainbowPurple()};
+                                            UtilitiesColor::rainbowGreen(), UtilitiesColor::rainbowBlue(),
+                                            UtilitiesColor::rainbowPurple()};
     std::vector<Rgb> candidates;
     for (const Rgb& colour : gameColours) {
         bool avoid = false;

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
+using engine::Ptr;
 using engine::Rgb;
 using engine::Rgba;
 using engine::RgbaF;
-using engine::Ptr;
 using engine::Size;
 using engine::Sprite;
 using engine::Vec2;
@@ -156,7 +156,7 @@ namespace {
 // A stretched picture's bounding box is its content size times its scale, not its drawn size,
 // so the item's box is set to the wanted size and the images are centred in it.
 Ptr<engine::PictureItem> makeTwoStateItem(Ptr<Sprite> normal, Ptr<Sprite> pressed, float w, float h,
-                                             engine::MenuItem::Callback callback)
+                                          engine::MenuItem::Callback callback)
 {
     pressed->setOpacity(kPressedOpacity);
     Ptr<engine::PictureItem> item = engine::PictureItem::create(normal, pressed, std::move(callback));
@@ -169,13 +169,13 @@ Ptr<engine::PictureItem> makeTwoStateItem(Ptr<Sprite> normal, Ptr<Sprite> presse
 } // namespace
 
 Ptr<engine::PictureItem> UtilitiesObject::createMenuItemSprite(const std::string& file, float w, float h,
-                                                                  engine::MenuItem::Callback callback)
+                                                               engine::MenuItem::Callback callback)
 {
     return makeTwoStateItem(createResizeSprite(file, w, h), createResizeSprite(file, w, h), w, h, std::move(callback));
 }
 
 Ptr<engine::PictureItem> UtilitiesObject::createMenuItemSprite(Rgb color, float w, float h,
-                                                                  engine::MenuItem::Callback callback)
+                                                               engine::MenuItem::Callback callback)
 {
     return makeTwoStateItem(createResizeSprite(color, w, h), createResizeSprite(color, w, h), w, h,
                             std::move(callback));

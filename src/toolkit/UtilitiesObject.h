@@ -56,10 +56,10 @@ public:
     // An item showing the picture stretched to w x h; pressed, the same picture at opacity 128.
     // The callback receives the item.
     static engine::Ptr<engine::PictureItem> createMenuItemSprite(const std::string& file, float w, float h,
-                                                                    engine::MenuItem::Callback callback);
+                                                                 engine::MenuItem::Callback callback);
     // The same with solid rectangles of `color`.
     static engine::Ptr<engine::PictureItem> createMenuItemSprite(engine::Rgb color, float w, float h,
-                                                                    engine::MenuItem::Callback callback);
+                                                                 engine::MenuItem::Callback callback);
 
     // --- rounded shapes ------------------------------------------------------------------------
     // A rounded rectangle of overall size w x h and corner radius r. The node returned is the

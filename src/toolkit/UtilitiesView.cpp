@@ -42,7 +42,7 @@ Ptr<engine::TimedAction> scaleWithFade(float seconds, float scale, uint8_t opaci
 void runPopup(engine::Node* node, float first, float second)
 {
     node->run(engine::Sequence::create(scaleWithFade(kPopupGrowSeconds, first, kOpaque),
-                                             scaleWithFade(kPopupSettleSeconds, second, kOpaque)));
+                                       scaleWithFade(kPopupSettleSeconds, second, kOpaque)));
 }
 
 } // namespace
@@ -132,10 +132,10 @@ void UtilitiesView::popupOn2OffAnime(engine::Node* node)
     node->stopActions();
     node->setScale(1);
     node->setOpacity(0);
-    node->run(engine::Sequence::create(
-        engine::Show::create(), scaleWithFade(kPopupGrowSeconds, kPopupScale, kOpaque),
-        scaleWithFade(kPopupSettleSeconds, 1, kOpaque), engine::Fade::to(kPopupStaySeconds, kPopupStayOpacity),
-        engine::Fade::to(kPopupLeaveSeconds, 0), engine::Hide::create()));
+    node->run(engine::Sequence::create(engine::Show::create(), scaleWithFade(kPopupGrowSeconds, kPopupScale, kOpaque),
+                                       scaleWithFade(kPopupSettleSeconds, 1, kOpaque),
+                                       engine::Fade::to(kPopupStaySeconds, kPopupStayOpacity),
+                                       engine::Fade::to(kPopupLeaveSeconds, 0), engine::Hide::create()));
 }
 
 // --- fade family ---------------------------------------------------------------------------------
@@ -163,22 +163,21 @@ void UtilitiesView::starRote(engine::Node* node)
 
 void UtilitiesView::characterJump(engine::Menu* menu)
 {
-    menu->run(engine::Forever::create(
-        engine::Jump::to(kJumpSeconds, menu->position(), fitSize1280(kJumpHeight), 1)));
+    menu->run(engine::Forever::create(engine::Jump::to(kJumpSeconds, menu->position(), fitSize1280(kJumpHeight), 1)));
 }
 
 void UtilitiesView::shadowJump(engine::Node* node)
 {
-    node->run(engine::Forever::create(engine::Sequence::create(
-        engine::Scale::to(kShadowHalfSeconds, kShadowScale), engine::Scale::to(kShadowHalfSeconds, 1))));
+    node->run(engine::Forever::create(engine::Sequence::create(engine::Scale::to(kShadowHalfSeconds, kShadowScale),
+                                                               engine::Scale::to(kShadowHalfSeconds, 1))));
 }
 
 void UtilitiesView::upDownAnime(engine::Node* node, float distance)
 {
     const Vec2 p = node->position();
-    node->run(engine::Forever::create(
-        engine::Sequence::create(engine::Move::to(kUpSeconds, Vec2(p.x, p.y + distance)),
-                                 engine::Move::to(kDownSeconds, Vec2(p.x, p.y - distance)))));
+    node->run(
+        engine::Forever::create(engine::Sequence::create(engine::Move::to(kUpSeconds, Vec2(p.x, p.y + distance)),
+                                                         engine::Move::to(kDownSeconds, Vec2(p.x, p.y - distance)))));
 }
 
 void UtilitiesView::blinkAnime(engine::Node* node, float seconds, int times)
@@ -188,9 +187,8 @@ void UtilitiesView::blinkAnime(engine::Node* node, float seconds, int times)
 
 Ptr<engine::Together> UtilitiesView::setMoveFadeAnime(float seconds, float opacity, float x, float y)
 {
-    return engine::Together::create(
-        engine::Show::create(), engine::Move::to(seconds, Vec2(x, y)),
-        engine::Fade::to(seconds, static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f))));
+    return engine::Together::create(engine::Show::create(), engine::Move::to(seconds, Vec2(x, y)),
+                                    engine::Fade::to(seconds, static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f))));
 }
 
 // --- particle effects ----------------------------------------------------------------------------

@@ -109,8 +109,7 @@ const std::vector<EndCase>& endCases()
          [](const Node& n) {
              EXPECT_EQ(n.position(), (Vec2{360.5f, 12.25f}));
          }},
-        {"RotateBy", [] { return Rotate::by(1, 450); },
-         [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 450); }},
+        {"RotateBy", [] { return Rotate::by(1, 450); }, [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 450); }},
         {"RotateTo", [] { return Rotate::to(1, 270); }, [](const Node& n) { EXPECT_EQ(n.rotation(), 270); }},
         {"ScaleToUniform", [] { return Scale::to(1, 1.618f); },
          [](const Node& n) {
@@ -297,8 +296,7 @@ TEST_F(Actions, NestedSequencesRepeatsAndInstantsRunInOrderOnce)
     auto mark = [&](char c) { return Call::create([&log, c] { log += c; }); };
     node->setPosition(0, 0);
     node->run(Sequence::create(
-        Sequence::create(mark('a'), Hide::create(), Move::by(0.5f, {10, 0}), mark('b')),
-        Repeat::create(mark('r'), 3),
+        Sequence::create(mark('a'), Hide::create(), Move::by(0.5f, {10, 0}), mark('b')), Repeat::create(mark('r'), 3),
         Sequence::create(Sequence::create(Delay::create(0.25f), mark('c')), Show::create(), Move::to(0, {5, 5})),
         Repeat::create(Sequence::create(Delay::create(0.125f), mark('d')), 2)));
     step();
@@ -333,8 +331,8 @@ TEST_F(Actions, RepeatCountsItsPasses)
         int calls = 0;
         auto count = Call::create([&] { ++calls; });
         Ptr<TimedAction> pass = c.passLength > 0
-                                       ? Ptr<TimedAction>(Sequence::create(Delay::create(c.passLength), count))
-                                       : Ptr<TimedAction>(count);
+                                    ? Ptr<TimedAction>(Sequence::create(Delay::create(c.passLength), count))
+                                    : Ptr<TimedAction>(count);
         node->run(Repeat::create(pass, c.times));
         const int frames = static_cast<int>(c.passLength * 60 * c.times + 0.5f);
         if (frames > 1) {
@@ -355,8 +353,8 @@ TEST_F(Actions, RepeatForeverKeepsItsRhythmUntilStopped)
     // gives 90 passes in 10 s (rounding every pass up to 7 frames would give 85).
     int calls = 0;
     node->setOpacity(64);
-    node->run(Forever::create(
-        Sequence::create(Fade::to(0.06f, 255), Fade::to(0.05f, 64), Call::create([&] { ++calls; }))));
+    node->run(
+        Forever::create(Sequence::create(Fade::to(0.06f, 255), Fade::to(0.05f, 64), Call::create([&] { ++calls; }))));
     step(600);
     EXPECT_EQ(calls, 90);
     EXPECT_TRUE(running());
@@ -371,8 +369,7 @@ TEST_F(Actions, SpawnFinishesShortActionsEarlyAndRunsInstantsOnce)
 {
     int calls = 0;
     node->setPosition(0, 0);
-    node->run(
-        Together::create(Move::by(1, {60, 0}), Fade::to(0.5f, 0), Call::create([&] { ++calls; })));
+    node->run(Together::create(Move::by(1, {60, 0}), Fade::to(0.5f, 0), Call::create([&] { ++calls; })));
     step();
     EXPECT_EQ(calls, 1);
     step(29);
@@ -474,7 +471,7 @@ TEST_F(Actions, RemoveSelfCleansUpTheNodeAndLetsItGo)
     raw->startTimer([&](float) { ++timerCalls; }, 0, "tick");
     raw->run(Forever::create(Rotate::by(1, 90)));
     raw->run(Sequence::create(Delay::create(0.5f), Remove::create(),
-                                    Call::create([] { ADD_FAILURE() << "ran after its target was cleaned up"; })));
+                              Call::create([] { ADD_FAILURE() << "ran after its target was cleaned up"; })));
     step(29);
     EXPECT_EQ(scene->children().size(), 2u);
     step();
@@ -490,10 +487,9 @@ TEST_F(Actions, ACallbackThatStopsEveryActionOfItsTargetEndsThemAll)
     int after = 0;
     node->setPosition(0, 0);
     node->run(Move::by(1, {100, 0}));
-    node->run(
-        Together::create(Rotate::by(1, 90), Sequence::create(Delay::create(0.25f),
-                                                                Call::create([this] { node->stopActions(); }),
-                                                                Call::create([&] { ++after; }))));
+    node->run(Together::create(Rotate::by(1, 90),
+                               Sequence::create(Delay::create(0.25f), Call::create([this] { node->stopActions(); }),
+                                                Call::create([&] { ++after; }))));
     step(15);
     EXPECT_FALSE(running());
     const Vec2 stoppedAt = node->position();
@@ -508,18 +504,14 @@ TEST_F(Actions, ACallbackMayRemoveItsTargetFromInsideAnyComposite)
 {
     using Wrap = std::function<Ptr<Action>(Ptr<TimedAction>)>;
     const std::vector<std::pair<const char*, Wrap>> wrappers = {
-        {"sequence",
-         [](Ptr<TimedAction> a) { return Sequence::create(Delay::create(0.1f), a, Hide::create()); }},
+        {"sequence", [](Ptr<TimedAction> a) { return Sequence::create(Delay::create(0.1f), a, Hide::create()); }},
         {"together",
          [](Ptr<TimedAction> a) {
              return Together::create(Move::by(1, {1, 1}), a);
          }},
-        {"repeat",
-         [](Ptr<TimedAction> a) { return Repeat::create(Sequence::create(Delay::create(0.1f), a), 5); }},
-        {"forever",
-         [](Ptr<TimedAction> a) { return Forever::create(Sequence::create(Delay::create(0.1f), a)); }},
-        {"eased",
-         [](Ptr<TimedAction> a) { return Ease::out(Sequence::create(Delay::create(0.1f), a), 2); }},
+        {"repeat", [](Ptr<TimedAction> a) { return Repeat::create(Sequence::create(Delay::create(0.1f), a), 5); }},
+        {"forever", [](Ptr<TimedAction> a) { return Forever::create(Sequence::create(Delay::create(0.1f), a)); }},
+        {"eased", [](Ptr<TimedAction> a) { return Ease::out(Sequence::create(Delay::create(0.1f), a), 2); }},
     };
     for (const auto& [name, wrap] : wrappers) {
         SCOPED_TRACE(name);

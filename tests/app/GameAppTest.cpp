@@ -60,8 +60,7 @@ TEST_F(AppDelegateTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
     for (const bool failing : {false, true}) {
         director()->reset();
         director()->destroyView();
-        GameApp::setFirstSceneFactory(failing
-                                              ? GameApp::SceneFactory([] { return engine::Ptr<engine::Scene>(); })
+        GameApp::setFirstSceneFactory(failing ? GameApp::SceneFactory([] { return engine::Ptr<engine::Scene>(); })
                                               : GameApp::SceneFactory());
         engine::ViewConfig view;
         view.headless = true;

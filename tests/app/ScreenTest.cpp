@@ -85,9 +85,8 @@ TEST_F(ScreenTest, TheBackKeyActsOnReleaseOfEscapeBackOrBackspaceOnly)
         engine::Key key;
         bool acts;
     };
-    const Case cases[] = {{engine::Key::Escape, true},    {engine::Key::Back, true},
-                          {engine::Key::Backspace, true}, {engine::Key::Enter, false},
-                          {engine::Key::Space, false},    {engine::Key::Left, false},
+    const Case cases[] = {{engine::Key::Escape, true}, {engine::Key::Back, true},   {engine::Key::Backspace, true},
+                          {engine::Key::Enter, false}, {engine::Key::Space, false}, {engine::Key::Left, false},
                           {engine::Key::Other, false}};
     engine::Ptr<engine::Scene> scene = SampleScreen::createScene();
     director()->runFirstScene(scene);

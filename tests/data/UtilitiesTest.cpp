@@ -34,8 +34,8 @@ struct RainbowCase {
 TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
 {
     const Rgb red = UtilitiesColor::rainbowRed(), yellow = UtilitiesColor::rainbowYellow(),
-                  green = UtilitiesColor::rainbowGreen(), blue = UtilitiesColor::rainbowBlue(),
-                  purple = UtilitiesColor::rainbowPurple(), pink = UtilitiesColor::rainbowPink();
+              green = UtilitiesColor::rainbowGreen(), blue = UtilitiesColor::rainbowBlue(),
+              purple = UtilitiesColor::rainbowPurple(), pink = UtilitiesColor::rainbowPink();
     const RainbowCase cases[] = {
         {"no avoid", {}, {red, yellow, green, blue, purple}},
         {"avoid red", {red}, {yellow, green, blue, purple}},

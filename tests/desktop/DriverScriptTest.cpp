@@ -21,7 +21,8 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
     ASSERT_EQ(error, "");
     using K = ScriptCommand::Kind;
     std::vector<K> kinds;
-    for (const auto& c : cmds) kinds.push_back(c.kind);
+    for (const auto& c : cmds)
+        kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Press, K::Wait, K::Release, K::Press, K::Wait, K::Release, K::Wait, K::Wait,
                                      K::Back, K::Screenshot, K::Log, K::Exit}));
     EXPECT_EQ(cmds[4].frames, 30);
@@ -50,7 +51,8 @@ TEST_F(EngineTest, ScriptHoldsATouchForItsTimeInDesignUnits)
 
     std::string error;
     DriverScript script(parseDriverScript("wait 2f\nhold 640 1280 0.5\n", error));
-    while (script.runFrame()) step();
+    while (script.runFrame())
+        step();
     ASSERT_EQ(touches.size(), 2u);
     // 1280 design units across a 720-pixel window: the point lands at half the width.
     EXPECT_EQ(touches[0].second, Vec2(360, 720));

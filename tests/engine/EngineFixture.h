@@ -24,7 +24,8 @@ protected:
     static engine::Director* director() { return engine::Director::instance(); }
     static void step(int frames = 1)
     {
-        for (int i = 0; i < frames; ++i) director()->advance(kStep);
+        for (int i = 0; i < frames; ++i)
+            director()->advance(kStep);
     }
     static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
 

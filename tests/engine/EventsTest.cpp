@@ -6,8 +6,7 @@ using namespace engine;
 
 namespace {
 
-Ptr<TouchListener> recorder(std::vector<std::string>& log, const std::string& name, bool claim,
-                                         bool swallow)
+Ptr<TouchListener> recorder(std::vector<std::string>& log, const std::string& name, bool claim, bool swallow)
 {
     auto l = TouchListener::create();
     l->setSwallowing(swallow);
@@ -41,8 +40,8 @@ TEST_F(EngineTest, TouchesGoTopMostFirstAndASwallowedTouchReachesNoOneBelow)
     events->addListener(recorder(log, "swallower", true, true), top);
     events->sendTouchBegan({1, 1});
     events->sendTouchEnded({1, 1});
-    EXPECT_EQ(log, (std::vector<std::string>{"above began", "top began", "swallower began", "above ended",
-                                             "top ended", "swallower ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"above began", "top began", "swallower began", "above ended", "top ended",
+                                             "swallower ended"}));
 }
 
 TEST_F(EngineTest, OnlyClaimingListenersHearTheEnd)

@@ -60,7 +60,8 @@ TEST_F(EngineTest, EveryFrameTimerIsPassedTheFrameTime)
     n->startTimer([&](float dt) { passed.push_back(dt); }, 0, "tick");
     step(3);
     ASSERT_EQ(passed.size(), 3u);
-    for (float dt : passed) EXPECT_NEAR(dt, kStep, 1e-6);
+    for (float dt : passed)
+        EXPECT_NEAR(dt, kStep, 1e-6);
 }
 
 TEST_F(EngineTest, TimerMayUnscheduleItselfAndScheduleAnother)
@@ -95,7 +96,8 @@ TEST_F(EngineTest, FunctionsPostedFromOtherThreadsRunOnTheMainThreadNextFrame)
                 });
         });
     }
-    for (std::thread& w : workers) w.join();
+    for (std::thread& w : workers)
+        w.join();
     EXPECT_EQ(ran, 0);
     step();
     EXPECT_EQ(ran, 400);

@@ -69,8 +69,7 @@ TEST_F(FilesTest, FullPathFollowsTheSearchOrder)
     files()->addSearchDir(mDir / "third", true);
     EXPECT_EQ(files()->resolve("both.txt"), mDir / "third/both.txt") << "a path added in front wins";
     files()->addSearchDir(mDir / "second", true);
-    EXPECT_EQ(files()->resolve("both.txt"), mDir / "third/both.txt")
-        << "adding a known path again does nothing";
+    EXPECT_EQ(files()->resolve("both.txt"), mDir / "third/both.txt") << "adding a known path again does nothing";
 }
 
 TEST_F(FilesTest, RelativeNameFallsBackToTheWorkingDirectory)

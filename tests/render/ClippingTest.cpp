@@ -62,8 +62,7 @@ TEST_F(ClippingTest, RectangularStencilBecomesAClipRectangle)
 
 TEST_F(ClippingTest, ShapedStencilsMaskTheirChildren)
 {
-    ASSERT_TRUE(Director::instance()->renderer()->supportsMasking())
-        << Director::instance()->rendererName();
+    ASSERT_TRUE(Director::instance()->renderer()->supportsMasking()) << Director::instance()->rendererName();
     struct Case {
         bool inverted;
         Pixel centre, corner, outside;

@@ -326,8 +326,7 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
     for (engine::Sprite* icon : {overlay->homeIcon(), overlay->shareIcon(), overlay->retryIcon(), overlay->rankIcon()})
         EXPECT_EQ(icon->opacity(), 255);
     EXPECT_EQ(overlay->bestLabel()->opacity(), 255);
-    EXPECT_EQ(overlay->veil()->children().front()->drawnOpacity(),
-              overlay->veil()->children().front()->opacity())
+    EXPECT_EQ(overlay->veil()->children().front()->drawnOpacity(), overlay->veil()->children().front()->opacity())
         << "the veil's opacity does not reach its children";
 
     // The lower row spans the width exactly, on top of the banner.

@@ -17,8 +17,8 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/TextureCache.h"
 #include "engine/SettingsStore.h"
+#include "engine/TextureCache.h"
 
 #include <gtest/gtest.h>
 

@@ -87,9 +87,8 @@ TEST_P(StretchedPicture, IsDrawnAtTheWantedSizeAndReportsIt)
     EXPECT_NEAR(sprite->scaleY(), c.scaleY, kTol);
     expectSize(sprite->size(), Size(c.w, c.h));
     // What reaches the screen is the wanted size, whatever the picture's own size.
-    expectSize(
-        Size(sprite->drawnSize().width * sprite->scaleX(), sprite->drawnSize().height * sprite->scaleY()),
-        Size(c.w, c.h));
+    expectSize(Size(sprite->drawnSize().width * sprite->scaleX(), sprite->drawnSize().height * sprite->scaleY()),
+               Size(c.w, c.h));
     expectPoint(sprite->position(), Vec2(30, 40));
 
     // Rescaling an existing sprite of the picture does the same.
@@ -424,9 +423,8 @@ TEST_P(TwoStateItem, PressedImageIsTheSameAtHalfOpacityAndTheCallbackGetsTheItem
     const std::string file = writePicture("button.png", 200, 200);
     RefCounted* received = nullptr;
     auto callback = [&](RefCounted* sender) { received = sender; };
-    Ptr<PictureItem> item = GetParam().picture
-                                   ? UtilitiesObject::createMenuItemSprite(file, 120, 60, callback)
-                                   : UtilitiesObject::createMenuItemSprite(Rgb{1, 2, 3}, 120, 60, callback);
+    Ptr<PictureItem> item = GetParam().picture ? UtilitiesObject::createMenuItemSprite(file, 120, 60, callback)
+                                               : UtilitiesObject::createMenuItemSprite(Rgb{1, 2, 3}, 120, 60, callback);
 
     auto* normal = dynamic_cast<Sprite*>(item->normalImage());
     auto* pressed = dynamic_cast<Sprite*>(item->pressedImage());
@@ -504,8 +502,7 @@ TEST_F(ToolkitTest, HeroFallsOntoAGroundAndRestsOnItsRadius)
 
     const std::string file = writePicture("falling_hero.png", 200, 200);
     // A picture twice the wanted size: the body is sized in scene units, radius 50.
-    Ptr<Sprite> hero =
-        UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400, Material{0.1f, 0.0f, 0.5f});
+    Ptr<Sprite> hero = UtilitiesObject::createCharacterSprite(file, 100, 100, 360, 400, Material{0.1f, 0.0f, 0.5f});
     Ptr<Sprite> ground = UtilitiesObject::createColorRectSprite(Rgb{0, 0, 0}, 720, 40, 360, 100, true);
     world->addChild(ground);
     world->addChild(hero);
@@ -523,8 +520,7 @@ TEST_F(ToolkitTest, RemoveSelfTakesTheNodeOutAndStopsItsActions)
     Ptr<Node> node = Node::create();
     scene->addChild(node);
     int ticks = 0;
-    node->run(
-        Forever::create(Sequence::create(Delay::create(kStep), Call::create([&ticks] { ++ticks; }))));
+    node->run(Forever::create(Sequence::create(Delay::create(kStep), Call::create([&ticks] { ++ticks; }))));
     step(3);
     const int before = ticks;
     EXPECT_GT(before, 0);
