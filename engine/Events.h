@@ -42,6 +42,12 @@ private:
 
 enum class Key { Unknown, Escape, Backspace, Back, Enter, Space, Left, Right, Up, Down, Other };
 
+// The phone's back key arrives as Escape (or Back); Backspace acts the same on desktop.
+constexpr bool isBackKey(Key key)
+{
+    return key == Key::Escape || key == Key::Back || key == Key::Backspace;
+}
+
 class Listener : public RefCounted {
 public:
     void setEnabled(bool on) { mEnabled = on; }

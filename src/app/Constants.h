@@ -18,6 +18,9 @@ inline constexpr int kGameCount = 5;
 // from it to the window's width.
 inline constexpr float kDesignWidth = 1280;
 
+// The design's own pi, which its angles and circumferences are computed with.
+inline constexpr double kDesignPi = 3.1415926;
+
 // Leaderboard identifiers, passed as they stand to the host.
 inline constexpr const char* LEADERBOARD_STICKBRIDGE = "quorvale_leaderboard_stickbridge";
 inline constexpr const char* LEADERBOARD_COLORWHEEL = "quorvale_leaderboard_colorwheel";
@@ -25,25 +28,6 @@ inline constexpr const char* LEADERBOARD_MOVEFLOOR = "quorvale_leaderboard_movef
 inline constexpr const char* LEADERBOARD_PINGPONG = "quorvale_leaderboard_pingpong";
 inline constexpr const char* LEADERBOARD_JUMPWALL = "quorvale_leaderboard_jumpwall";
 inline constexpr const char* LEADERBOARD_PLAYALL = "quorvale_leaderboard_playall";
-
-// The leaderboard of a game id; any id outside 1..5 is the Play-All board.
-constexpr const char* leaderboardForGame(GameId id)
-{
-    switch (id) {
-    case kGameStickBridge:
-        return LEADERBOARD_STICKBRIDGE;
-    case kGameColorWheel:
-        return LEADERBOARD_COLORWHEEL;
-    case kGameMoveFloor:
-        return LEADERBOARD_MOVEFLOOR;
-    case kGamePingPong:
-        return LEADERBOARD_PINGPONG;
-    case kGameJumpWall:
-        return LEADERBOARD_JUMPWALL;
-    default:
-        return LEADERBOARD_PLAYALL;
-    }
-}
 
 // Music and sound effects.
 inline constexpr const char* SOUND_BGM_MISSION = "mission.mp3";

@@ -1,6 +1,6 @@
 #include "app/GameApp.h"
 
-#include "app/MainMenu.h"
+#include "app/Navigation.h"
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -37,10 +37,10 @@ bool GameApp::onLaunched()
     director->setContentScale(kDesignWidth / director->windowSize().width);
 
     const SceneFactory& factory = firstSceneFactory();
-    engine::Ptr<engine::Scene> first = factory ? factory() : MainMenu::createScene();
+    engine::Ptr<engine::Scene> first = factory ? factory() : makeMainMenuScene();
     if (!first) {
         engine::log("GameApp: the first scene could not be made; opening the main menu");
-        first = MainMenu::createScene();
+        first = makeMainMenuScene();
     }
     director->runFirstScene(first);
     return true;

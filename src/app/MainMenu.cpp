@@ -1,8 +1,9 @@
 #include "app/MainMenu.h"
 
+#include "app/Games.h"
 #include "app/LocalizedString.h"
+#include "app/Navigation.h"
 #include "app/SaveData.h"
-#include "games/GameScenes.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesColor.h"
@@ -135,24 +136,18 @@ bool MainMenu::init()
     addGreyPanels();
 
     const float cardX = mVisibleOrigin.x + mVisibleSize.width / 2;
-    const CardLook games[] = {
-        {kGameStickBridge, UtilitiesColor::rainbowRed(), "menu_hero_red.png", UtilitiesColor::groundRed(),
-         [this](engine::RefCounted* s) { menuStickBridgeCallback(s); }},
-        {kGameColorWheel, UtilitiesColor::rainbowYellow(), "menu_hero_orange.png", UtilitiesColor::groundYellow(),
-         [this](engine::RefCounted* s) { menuColorWheelCallback(s); }},
-        {kGameMoveFloor, UtilitiesColor::rainbowGreen(), "menu_hero_green.png", UtilitiesColor::groundGreen(),
-         [this](engine::RefCounted* s) { menuMoveFloorCallback(s); }},
-        {kGamePingPong, UtilitiesColor::rainbowBlue(), "menu_hero_blue.png", UtilitiesColor::groundBlue(),
-         [this](engine::RefCounted* s) { menuPingPongCallback(s); }},
-        {kGameJumpWall, UtilitiesColor::rainbowPurple(), "menu_hero_purple.png", UtilitiesColor::groundPurple(),
-         [this](engine::RefCounted* s) { menuJumpWallCallback(s); }},
-    };
+    const MenuItemCallbackFn callbacks[kGameCount] = {
+        &MainMenu::menuStickBridgeCallback, &MainMenu::menuColorWheelCallback, &MainMenu::menuMoveFloorCallback,
+        &MainMenu::menuPingPongCallback, &MainMenu::menuJumpWallCallback};
     engine::ColorLayer** gameCards[] = {&mMenuStickBridge, &mMenuColorWheel, &mMenuMoveFloor, &mMenuPingPong,
                                         &mMenuJumpWall};
-    for (int k = 0; k < kGameCount; ++k)
-        *gameCards[k] = addCard(games[k], mCardSize, Vec2(cardX + (k - 2) * mCardPitch, mCardRowY));
-    const CardLook playAll = {kGamePlayAll, UtilitiesColor::rainbowPink(), "menu_hero_pink.png",
-                              UtilitiesColor::groundPurple(),
+    for (int k = 0; k < kGameCount; ++k) {
+        const GameInfo& game = kGames[k];
+        const CardLook look = {game.id, game.color(), game.cardHero, game.groundColor(),
+                               [this, cb = callbacks[k]](engine::RefCounted* s) { (this->*cb)(s); }};
+        *gameCards[k] = addCard(look, mCardSize, Vec2(cardX + (k - 2) * mCardPitch, mCardRowY));
+    }
+    const CardLook playAll = {kGamePlayAll, kPlayAllInfo.color(), kPlayAllInfo.cardHero, kPlayAllInfo.groundColor(),
                               [this](engine::RefCounted* s) { menuPlayAllCallback(s); }};
     mMenuPlayAll = addCard(playAll, mPlayAllWidth, Vec2(cardX, mPlayAllY));
     mPlayAllHero->setOpacity(0);
@@ -183,28 +178,27 @@ void MainMenu::layOut()
     engine::Director* director = engine::Director::instance();
     mVisibleSize = director->visibleSize();
     mVisibleOrigin = director->visibleOrigin();
-    mUnit = UtilitiesView::fitSize1280(1);
 
     const float vh = mVisibleSize.height;
-    mCardSize = kCardSide * mUnit;
-    mCardPitch = (kCardSide + kCardGap) * mUnit;
+    mCardSize = fit(kCardSide);
+    mCardPitch = fit(kCardSide + kCardGap);
     mCardRowY = mVisibleOrigin.y + kCardRowHeight * vh;
     mPlayAllY = mCardRowY + mCardPitch;
-    mPlayAllWidth = (kGameCount * kCardSide + (kGameCount - 1) * kCardGap) * mUnit;
+    mPlayAllWidth = fit(kGameCount * kCardSide + (kGameCount - 1) * kCardGap);
 
     // The logo stands in the middle of the band between the top of the screen and a little above
     // the Play-All card.
     const float playAllFromBottom = kCardRowHeight * vh + mCardPitch;
-    const float margin = (vh - playAllFromBottom - kLogoHeight * mUnit - kLogoGapAbovePlayAll * mUnit) / 2;
-    mLogoY = mVisibleOrigin.y + vh - margin - kLogoHeight / 2 * mUnit;
-    mLogoLift = kLogoWhiteStartLift * mUnit;
+    const float margin = (vh - playAllFromBottom - fit(kLogoHeight) - fit(kLogoGapAbovePlayAll)) / 2;
+    mLogoY = mVisibleOrigin.y + vh - margin - fit(kLogoHeight / 2);
+    mLogoLift = fit(kLogoWhiteStartLift);
 
     // The options row stands on the strip kept for the banner, whether or not the banner shows.
     const float banner = UtilitiesView::bannerAdHeight(true);
-    mOptionsRowY = mVisibleOrigin.y + banner + kOptionsRowHeight / 2 * mUnit;
-    mOptionSize = kOptionSide * mUnit;
-    mOptionButtonY = mOptionsRowY - kOptionDrop * mUnit;
-    mOptionsSlide = kOptionsSlideX * mUnit;
+    mOptionsRowY = mVisibleOrigin.y + banner + fit(kOptionsRowHeight / 2);
+    mOptionSize = fit(kOptionSide);
+    mOptionButtonY = mOptionsRowY - fit(kOptionDrop);
+    mOptionsSlide = fit(kOptionsSlideX);
 }
 
 engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 centre)
@@ -223,20 +217,20 @@ engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 ce
     card->addChild(menu, kZCardButton);
 
     Ptr<engine::Sprite> hero =
-        UtilitiesObject::createResizeSprite(look.hero, kHeroWidth * mUnit, kHeroHeight * mUnit, middle.x, middle.y);
+        UtilitiesObject::createResizeSprite(look.hero, fit(kHeroWidth), fit(kHeroHeight), middle.x, middle.y);
     hero->setScale(kHeroScale);
     card->addChild(hero, kZCardHero);
     if (look.id == kGamePlayAll) mPlayAllHero = hero.get();
 
     // A corner radius above half the plate's height would turn its inner rectangle inside out.
     const float plateHeight = kPlateHeight * height;
-    const float radius = std::min(kPlateRadius * mUnit, plateHeight / 2);
+    const float radius = std::min(fit(kPlateRadius), plateHeight / 2);
     Ptr<engine::Sprite> plate = UtilitiesObject::createRoundSprite(look.plate, width, plateHeight, radius);
     plate->setPosition(middle.x, kPlateLift * plateHeight);
     plate->setVisible(false);
     card->addChild(plate, kZCardPlate);
 
-    Ptr<engine::Label> title = centredLabel("", kTitleFont * mUnit, Size(width, plateHeight));
+    Ptr<engine::Label> title = centredLabel("", fit(kTitleFont), Size(width, plateHeight));
     title->setPosition(plate->position());
     card->addChild(title, kZCardTitle);
     mCardTitles[look.id == kGamePlayAll ? kGameCount : look.id - 1] = title.get();
@@ -249,7 +243,7 @@ engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 ce
 // Grey panels behind the two kinds of card, with their captions. The menu keeps them hidden.
 void MainMenu::addGreyPanels()
 {
-    const float margin = kPanelMargin * mUnit;
+    const float margin = fit(kPanelMargin);
     const float x = mVisibleOrigin.x + mVisibleSize.width / 2;
     struct Panel {
         engine::Sprite** member;
@@ -264,7 +258,7 @@ void MainMenu::addGreyPanels()
         panel->setPosition(x, p.y);
         panel->setVisible(false);
         Ptr<engine::Label> caption =
-            centredLabel(LocalizedString(p.caption, p.caption), kTitleFont * mUnit, Size(size.width, margin));
+            centredLabel(LocalizedString(p.caption, p.caption), fit(kTitleFont), Size(size.width, margin));
         // The panel node is the rounded shape's inner rectangle; the caption goes along its top edge.
         caption->setPosition(size.width / 2 - margin, size.height - 2 * margin + margin / 2);
         panel->addChild(caption);
@@ -275,7 +269,7 @@ void MainMenu::addGreyPanels()
 
 void MainMenu::addOptionsRow()
 {
-    const float rowHeight = kOptionsRowHeight * mUnit;
+    const float rowHeight = fit(kOptionsRowHeight);
     Ptr<engine::ColorLayer> row = transparentBacking(mVisibleSize.width, rowHeight);
     row->setAnchor({0.5f, 0.5f});
     row->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mOptionsRowY);
@@ -285,7 +279,7 @@ void MainMenu::addOptionsRow()
 
     Ptr<engine::Menu> menu = engine::Menu::create();
     menu->setPosition(0, 0);
-    const float gap = kOptionGap * mUnit;
+    const float gap = fit(kOptionGap);
     for (int j = 0; j < kOptionCount; ++j) {
         const float x =
             mVisibleOrigin.x + mVisibleSize.width - (kOptionCount - 0.5f - j) * mOptionSize - (kOptionCount - j) * gap;
@@ -297,8 +291,8 @@ void MainMenu::addOptionsRow()
         button->setPosition(at);
         menu->addChild(button, kZOptionButton);
 
-        Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(kOptionIcons[j], kOptionIconSide * mUnit,
-                                                                       kOptionIconSide * mUnit, at.x, at.y);
+        Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(kOptionIcons[j], fit(kOptionIconSide),
+                                                                       fit(kOptionIconSide), at.x, at.y);
         icon->setScale(kOptionIconScale);
         row->addChild(icon, kZOptionIcon);
 
@@ -313,10 +307,10 @@ void MainMenu::addOptionsRow()
 
     if (!SaveData::loadBool(UDKEY_NOTIFICATION_BADGE)) {
         const Vec2 at =
-            Vec2(mVisibleOrigin.x + mVisibleSize.width - kBadgeInsetX * mUnit, mVisibleOrigin.y + kBadgeY * mUnit) -
+            Vec2(mVisibleOrigin.x + mVisibleSize.width - fit(kBadgeInsetX), mVisibleOrigin.y + fit(kBadgeY)) -
             rowCorner;
         Ptr<engine::Sprite> badge =
-            UtilitiesObject::createResizeSprite("badge_32.png", kBadgeSide * mUnit, kBadgeSide * mUnit, at.x, at.y);
+            UtilitiesObject::createResizeSprite("badge_32.png", fit(kBadgeSide), fit(kBadgeSide), at.x, at.y);
         mBadge = badge.get();
         row->addChild(badge, kZOptionBadge);
     }
@@ -331,14 +325,13 @@ void MainMenu::addLogo()
     const float x = mVisibleOrigin.x + mVisibleSize.width / 2;
     // The white copy goes first so that the grey one draws over it and leaves a light edge.
     Ptr<engine::Sprite> white =
-        UtilitiesObject::createResizeSprite(file, kLogoWidth * mUnit, kLogoHeight * mUnit, x, mLogoY + mLogoLift);
+        UtilitiesObject::createResizeSprite(file, fit(kLogoWidth), fit(kLogoHeight), x, mLogoY + mLogoLift);
     white->setScale(kLogoStartScale);
     white->setColor(mLogoWhiteColor);
     mLogoWhite = white.get();
     addChild(white, kZCard);
 
-    Ptr<engine::Sprite> grey =
-        UtilitiesObject::createResizeSprite(file, kLogoWidth * mUnit, kLogoHeight * mUnit, x, mLogoY);
+    Ptr<engine::Sprite> grey = UtilitiesObject::createResizeSprite(file, fit(kLogoWidth), fit(kLogoHeight), x, mLogoY);
     grey->setScale(kLogoStartScale);
     grey->setColor(mLogoGreyColor);
     mLogoGrey = grey.get();
@@ -348,8 +341,8 @@ void MainMenu::addLogo()
 void MainMenu::addStartHint()
 {
     Ptr<engine::Label> hint = engine::Label::create(
-        LocalizedString("MenuTapToStart", "MenuTapToStart"), UtilitiesView::getCustomFont(), kHintFont * mUnit,
-        Size(kHintBoxWidth * mUnit, 0), engine::HAlign::Right, engine::VAlign::Center);
+        LocalizedString("MenuTapToStart", "MenuTapToStart"), UtilitiesView::getCustomFont(), fit(kHintFont),
+        Size(fit(kHintBoxWidth), 0), engine::HAlign::Right, engine::VAlign::Center);
     hint->setColor(Rgb::kWhite);
     hint->setOpacity(0);
     hint->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mPlayAllY);
@@ -361,9 +354,8 @@ void MainMenu::onShown()
 {
     Screen::onShown();
 
-    const GameId games[] = {kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall};
-    for (GameId id : games)
-        engine::log("SCORE BEST%02d = %d", id, SaveData::loadInt(bestScoreKey(id)));
+    for (const GameInfo& game : kGames)
+        engine::log("SCORE BEST%02d = %d", game.id, SaveData::loadInt(game.bestKey));
 
     if (UtilitiesFunc::isAllScoreNotZero())
         NativeController::showAdmobBanner();
@@ -400,7 +392,7 @@ void MainMenu::showMenuAnime(engine::ColorLayer* card, int index, Vec2 offset)
 void MainMenu::showLogoAnime()
 {
     mLogoGrey->run(engine::Ease::out(engine::Scale::to(kLogoSeconds, 1), kLogoEaseRate));
-    const Vec2 edge(mLogoWhite->x(), mLogoY - kLogoWhiteEndDrop * mUnit);
+    const Vec2 edge(mLogoWhite->x(), mLogoY - fit(kLogoWhiteEndDrop));
     mLogoWhite->run(engine::Ease::out(
         engine::Together::create(engine::Scale::to(kLogoSeconds, 1), engine::Move::to(kLogoSeconds, edge)),
         kLogoEaseRate));
@@ -424,12 +416,7 @@ void MainMenu::startGame(GameId id)
     UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
     // Stored before the game is built: its result overlay reads it when it is created.
     SaveData::saveInt(UDKEY_PLAYALL_INDEX, 0);
-    Ptr<engine::Scene> scene = GameScenes::createGameScene(id);
-    if (!scene) {
-        engine::log("MainMenu: game %d is not playable in this build", id);
-        return;
-    }
-    AppScreens::replaceWithFade(std::move(scene));
+    Navigation::startGame(id);
 }
 
 void MainMenu::menuStickBridgeCallback(engine::RefCounted*)
@@ -462,9 +449,8 @@ void MainMenu::menuPlayAllCallback(engine::RefCounted*)
 
 void MainMenu::gotoPlayAllGame(const std::string& digit)
 {
-    if (digit.size() != 1 || digit[0] < '1' || digit[0] > '5') return;
-    Ptr<engine::Scene> scene = GameScenes::createGameScene(UtilitiesFunc::charToInt(digit[0]));
-    if (scene) AppScreens::replaceWithFade(std::move(scene));
+    if (digit.size() != 1 || gameIdFromDigit(digit[0]) == 0) return;
+    Navigation::startGame(gameIdFromDigit(digit[0]));
 }
 
 void MainMenu::menuOptionCallback(engine::RefCounted* sender)
@@ -484,12 +470,17 @@ void MainMenu::menuOptionCallback(engine::RefCounted* sender)
             path);
         break;
     }
-    // The ranking, character and settings screens are not in this build yet: the buttons answer
-    // with their sound only.
     case kOptionRank:
+        UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+        Navigation::openRanking();
+        break;
     case kOptionCharacter:
+        UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+        Navigation::openCharacters();
+        break;
     case kOptionSetting:
         UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+        Navigation::openSettings();
         break;
     default:
         break;
@@ -535,4 +526,9 @@ engine::PictureItem* MainMenu::getOptionButton(int tag) const
 engine::Sprite* MainMenu::getOptionIcon(int tag) const
 {
     return tag >= 0 && tag < kOptionCount ? mOptionIcons[tag] : nullptr;
+}
+
+engine::Ptr<engine::Scene> makeMainMenuScene()
+{
+    return MainMenu::createScene();
 }

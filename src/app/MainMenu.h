@@ -68,6 +68,7 @@ public:
     int getPlayAllCount() const { return mPlayAllCount; }
 
 private:
+    using MenuItemCallbackFn = void (MainMenu::*)(engine::RefCounted*);
     struct CardLook {
         GameId id;
         engine::Rgb color;
@@ -85,7 +86,7 @@ private:
     void addStartHint();
 
     // Plays the card sound and opens the game with this id through the fade; an id this build
-    // does not play leaves the menu as it is.
+    // does not play leaves the menu as it is (and logs).
     void startGame(GameId id);
 
     void showMenuAnime(engine::ColorLayer* card, int index, engine::Vec2 offset);
@@ -115,7 +116,6 @@ private:
     // --- layout, computed once when the layer is created ---
     engine::Size mVisibleSize;
     engine::Vec2 mVisibleOrigin;
-    float mUnit = 0;          // one design unit
     float mCardSize = 0;      // a game card's side
     float mCardPitch = 0;     // from one game card's centre to the next
     float mCardRowY = 0;      // centre height of the game cards

@@ -22,35 +22,11 @@
 
 namespace AppScreens {
 
-// Every screen change but one fades through white over this long.
-inline constexpr float kFadeSeconds = 0.25f;
-// The games of a Play-All run follow one another sliding in from the right over this long.
-inline constexpr float kSlideSeconds = 0.5f;
-
 // Puts `layer` into `scene` as its only child; a layer whose set-up failed leaves the scene empty.
 inline engine::Ptr<engine::Scene> sceneWithScreen(engine::Ptr<engine::Scene> scene, engine::Ptr<engine::Node> layer)
 {
     if (scene && layer) scene->addChild(layer);
     return scene;
-}
-
-// Replaces the running scene through the fade through white; the old scene and its layers are
-// released when the fade ends. Scenes are never stacked.
-inline void replaceWithFade(engine::Ptr<engine::Scene> scene)
-{
-    engine::Director::instance()->fadeToScene(std::move(scene), kFadeSeconds, engine::Rgb::kWhite);
-}
-
-// The one other way between screens: the next game of a Play-All run slides in from the right.
-inline void replaceWithSlide(engine::Ptr<engine::Scene> scene)
-{
-    engine::Director::instance()->slideToScene(std::move(scene), kSlideSeconds);
-}
-
-// The device's back key arrives as Escape (or Back); Backspace acts the same on desktop.
-inline bool isBackKey(engine::Key key)
-{
-    return key == engine::Key::Escape || key == engine::Key::Back || key == engine::Key::Backspace;
 }
 
 // Makes `layer` call `onBack` when the back key is released while the layer is in the running
@@ -59,7 +35,7 @@ inline engine::Ptr<engine::KeyListener> addBackKeyListener(engine::Node* layer, 
 {
     auto listener = engine::KeyListener::create();
     listener->onReleased = [onBack = std::move(onBack)](engine::Key key, engine::Event*) {
-        if (isBackKey(key) && onBack) onBack();
+        if (engine::isBackKey(key) && onBack) onBack();
     };
     engine::Director::instance()->events()->addListener(listener, layer);
     return listener;

@@ -2,6 +2,7 @@
 
 #include "app/SaveData.h"
 #include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
 
 #include <array>
 #include <cstdint>
@@ -26,18 +27,18 @@ bool isUnlocked(const std::string& unlockedHeroes, const char* hero)
 
 } // namespace
 
-std::vector<std::string> HeroCatalogue::getAllHeroBmps()
+std::vector<std::string> UtilitiesObject::getAllHeroBmps()
 {
     return {kHeroBmps.begin(), kHeroBmps.end()};
 }
 
-std::string HeroCatalogue::getHeroBmpByIndex(int index)
+std::string UtilitiesObject::getHeroBmpByIndex(int index)
 {
-    if (index < 0 || index >= kHeroCount) return "";
+    if (index < 0 || index >= HeroCatalogue::kHeroCount) return "";
     return kHeroBmps[static_cast<size_t>(index)];
 }
 
-std::string HeroCatalogue::getHeroBmp()
+std::string UtilitiesObject::getHeroBmp()
 {
     const std::string stored = SaveData::loadString(UDKEY_CURRENT_HERO);
     for (const char* hero : kHeroBmps) {
@@ -46,12 +47,12 @@ std::string HeroCatalogue::getHeroBmp()
     return kHeroBmps[0];
 }
 
-bool HeroCatalogue::checkHeroStar(int stars)
+bool UtilitiesFunc::checkHeroStar(int stars)
 {
-    return stars > kHeroPrice - 1;
+    return stars > HeroCatalogue::kHeroPrice - 1;
 }
 
-bool HeroCatalogue::checkHasNewHero()
+bool UtilitiesFunc::checkHasNewHero()
 {
     const std::string unlocked = SaveData::loadString(UDKEY_UNLOCK_HERO);
     for (const char* hero : kHeroBmps) {
@@ -60,14 +61,14 @@ bool HeroCatalogue::checkHasNewHero()
     return false;
 }
 
-bool HeroCatalogue::checkHeroTime()
+bool UtilitiesFunc::checkHeroTime()
 {
     // The stored float is truncated to whole seconds and compared in 64 bits. A value no clock
     // could have written (damaged store) counts as "long ago", so the gift is offered again.
     const float stored = SaveData::loadFloat(UDKEY_NEW_HERO_TIME);
     if (!(stored > -1e15f && stored < 1e15f)) return true;
     const int64_t giftTime = static_cast<int64_t>(stored);
-    return int64_t{UtilitiesFunc::getNowSecond()} - giftTime > kVideoGiftWaitSeconds - 1;
+    return int64_t{UtilitiesFunc::getNowSecond()} - giftTime > HeroCatalogue::kVideoGiftWaitSeconds - 1;
 }
 
 std::optional<std::string> HeroCatalogue::pickLockedHero(const std::string& unlockedHeroes)

@@ -5,6 +5,10 @@
 // no separator; a hero is unlocked when its name occurs anywhere in that string. Every name starts
 // with "game_hero_" and ends at its first ".png", so a substring search only ever finds whole
 // names. Nothing is cached: each call reads the settings store afresh.
+//
+// The lookups and checks the screens call are UtilitiesObject::getAllHeroBmps, getHeroBmpByIndex and
+// getHeroBmp, and UtilitiesFunc::checkHeroStar, checkHasNewHero and checkHeroTime; they are defined
+// beside the catalogue, in HeroCatalogue.cpp.
 #pragma once
 
 #include <optional>
@@ -19,19 +23,6 @@ public:
     static constexpr int kHeroPrice = 100;
     // The rewarded-video gift is offered again once this many whole seconds have passed.
     static constexpr int kVideoGiftWaitSeconds = 86400;
-
-    static std::vector<std::string> getAllHeroBmps();
-    // The picture at a catalogue index 0..23; "" outside it.
-    static std::string getHeroBmpByIndex(int index);
-    // The current hero's picture; the first hero when the stored one is empty or unknown.
-    static std::string getHeroBmp();
-
-    // The wallet holds the price of a hero.
-    static bool checkHeroStar(int stars);
-    // At least one hero is still locked.
-    static bool checkHasNewHero();
-    // The last video gift is at least a day old (against the time as the store holds it).
-    static bool checkHeroTime();
 
     // A hero not named in `unlockedHeroes`, drawn uniformly among the locked ones in catalogue
     // order; nothing when every hero is unlocked.

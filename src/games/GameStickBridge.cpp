@@ -1,6 +1,6 @@
 #include "games/GameStickBridge.h"
 
-#include "characters/HeroCatalogue.h"
+#include "app/Games.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -25,7 +25,6 @@ constexpr float kCoinSize = 48;
 constexpr float kGrowSpeedStart = 2560;
 constexpr float kGrowSpeedMax = 5120;
 
-constexpr float kPi = 3.1415926f;
 // One half turn of the rolling hero.
 constexpr float kRollStepTime = 0.25f;
 // The stick falls slower at the start of a run and faster as the score grows.
@@ -112,7 +111,7 @@ void GameStickBridge::buildGame()
 {
     const float w = mVisibleSize.width, h = mVisibleSize.height;
     mHeroWidth = mHeroHeight = UtilitiesView::fitSize1280(kHeroSize);
-    mHeroCircumference = mHeroWidth * kPi;
+    mHeroCircumference = mHeroWidth * static_cast<float>(kDesignPi);
     mStickWidth = mStickBaseLength = UtilitiesView::fitSize1280(kStickSize);
     mStickMaxLength = h + 2 * UtilitiesView::fitSize1280(kStickSize);
     mCoinSize = UtilitiesView::fitSize1280(kCoinSize);
@@ -173,7 +172,7 @@ void GameStickBridge::createHero()
 {
     const float x = mGroundWidth - mHeroWidth / 2 - mStickWidth;
     const float y = mVisibleSize.height * 0.5f + mHeroHeight / 2;
-    mHero = UtilitiesObject::createCharacterSprite(HeroCatalogue::getHeroBmp(), mHeroWidth, mHeroHeight, x, y,
+    mHero = UtilitiesObject::createCharacterSprite(UtilitiesObject::getHeroBmp(), mHeroWidth, mHeroHeight, x, y,
                                                    kHeroMaterial);
     addChild(mHero, kZHero);
 }
@@ -391,4 +390,9 @@ void GameStickBridge::doneHeroJump()
 void GameStickBridge::doneHeroOver()
 {
     finishRun();
+}
+
+engine::Ptr<engine::Scene> makeStickBridgeScene()
+{
+    return GameStickBridge::createScene();
 }

@@ -417,7 +417,7 @@ void DesktopHost::showFullScreen(FullScreen kind)
     keys->onPressed = [](engine::Key, engine::Event* event) { event->consume(); };
     keys->onReleased = [this](engine::Key key, engine::Event* event) {
         event->consume();
-        if (AppScreens::isBackKey(key) && mFullScreenClosable) closeFullScreen();
+        if (engine::isBackKey(key) && mFullScreenClosable) closeFullScreen();
     };
     engine::EventDispatcher* events = engine::Director::instance()->events();
     events->addListener(touch, mFullScreen.get());

@@ -5,10 +5,10 @@
 // moves and fades them in; nothing is built at the moment the player is waiting for the buttons.
 #include "results/GameLayerResult.h"
 
+#include "app/Games.h"
 #include "app/LocalizedString.h"
-#include "app/MainMenu.h"
+#include "app/Navigation.h"
 #include "app/SaveData.h"
-#include "games/GameScenes.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesColor.h"
@@ -119,16 +119,6 @@ const char* const kTimerTutorial = "tutorial";
 const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
-
-float fit(float v)
-{
-    return UtilitiesView::fitSize1280(v);
-}
-
-bool isSingleGameId(GameId id)
-{
-    return id >= kGameStickBridge && id <= kGameJumpWall;
-}
 
 // The localised best-score text takes one integer. The format comes from a text file, so it is
 // never handed to printf: the first "%d" becomes the number, "%%" a percent sign, and anything
@@ -518,21 +508,21 @@ void GameLayerResult::setResultStatusDone()
 
 int GameLayerResult::getGameBest() const
 {
-    if (!isSingleGameId(gCurrentGameId)) return 0;
-    return SaveData::loadInt(bestScoreKey(gCurrentGameId));
+    const GameInfo* game = findGame(gCurrentGameId);
+    return game ? SaveData::loadInt(game->bestKey) : 0;
 }
 
 void GameLayerResult::saveGameBest()
 {
-    if (!isSingleGameId(gCurrentGameId)) return;
-    SaveData::saveInt(bestScoreKey(gCurrentGameId), mGameBest);
-    NativeController::sendLearderBoard(leaderboardForGame(gCurrentGameId), mGameBest);
+    const GameInfo* game = findGame(gCurrentGameId);
+    if (!game) return;
+    SaveData::saveInt(game->bestKey, mGameBest);
+    NativeController::sendLearderBoard(game->leaderboard, mGameBest);
 }
 
 void GameLayerResult::saveGameLast()
 {
-    if (!isSingleGameId(gCurrentGameId)) return;
-    SaveData::saveInt(lastScoreKey(gCurrentGameId), mScore);
+    if (const GameInfo* game = findGame(gCurrentGameId)) SaveData::saveInt(game->lastKey, mScore);
 }
 
 void GameLayerResult::saveGameScoreDB(int gameId)
@@ -564,18 +554,7 @@ void GameLayerResult::saveGameScoreDB(int gameId)
 
 std::string GameLayerResult::getPlayGameIcon(int gameId)
 {
-    switch (gameId) {
-    case kGameColorWheel:
-        return "game_playall_yellow.png";
-    case kGameMoveFloor:
-        return "game_playall_green.png";
-    case kGamePingPong:
-        return "game_playall_blue.png";
-    case kGameJumpWall:
-        return "game_playall_purple.png";
-    default:
-        return "game_playall_red.png";
-    }
+    return gameOrPlayAll(gameId).icon;
 }
 
 // --- the tutorial hand -----------------------------------------------------------------------------
@@ -635,7 +614,7 @@ void GameLayerResult::pushMenuCloseCallback(engine::RefCounted*)
 {
     playButtonSound();
     if (!buttonsWork()) return;
-    AppScreens::replaceWithFade(MainMenu::createScene());
+    Navigation::goHome();
 }
 
 void GameLayerResult::pushMenuShareCallback(engine::RefCounted*)
@@ -652,8 +631,8 @@ void GameLayerResult::pushMenuRetryCallback(engine::RefCounted*)
         retryPlayAll();
         return;
     }
-    if (mPlayAllIndex != kNoPlayAll || !isSingleGameId(gCurrentGameId)) return;
-    if (Ptr<engine::Scene> scene = GameScenes::createGameScene(gCurrentGameId)) AppScreens::replaceWithFade(scene);
+    if (mPlayAllIndex != kNoPlayAll || !findGame(gCurrentGameId)) return;
+    Navigation::startGame(gCurrentGameId);
 }
 
 void GameLayerResult::pushMenuRankCallback(engine::RefCounted*)
@@ -661,11 +640,11 @@ void GameLayerResult::pushMenuRankCallback(engine::RefCounted*)
     playButtonSound();
     if (!buttonsWork()) return;
     if (mPlayAllIndex == kPlayAllLast) {
-        NativeController::showLearderBoard(LEADERBOARD_PLAYALL);
+        NativeController::showLearderBoard(kPlayAllInfo.leaderboard);
         return;
     }
-    if (mPlayAllIndex != kNoPlayAll || !isSingleGameId(gCurrentGameId)) return;
-    NativeController::showLearderBoard(leaderboardForGame(gCurrentGameId));
+    if (mPlayAllIndex != kNoPlayAll || !findGame(gCurrentGameId)) return;
+    NativeController::showLearderBoard(findGame(gCurrentGameId)->leaderboard);
 }
 
 void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
@@ -706,5 +685,7 @@ void GameLayerResult::createScreenShot() {}
 // The cross-promotion button is fetched with the cross-promotion list.
 void GameLayerResult::httpRequestApp2App() {}
 
-// The character screen is its own screen; the button leads there once it exists.
-void GameLayerResult::gotoCharacterScreen() {}
+void GameLayerResult::gotoCharacterScreen()
+{
+    Navigation::openCharacters();
+}

@@ -77,24 +77,6 @@ Rgb UtilitiesColor::menuBlack()
     return {37, 41, 50};
 }
 
-Rgb UtilitiesColor::rainbowForGame(int gameId)
-{
-    switch (gameId) {
-    case 1:
-        return rainbowRed();
-    case 2:
-        return rainbowYellow();
-    case 3:
-        return rainbowGreen();
-    case 4:
-        return rainbowBlue();
-    case 5:
-        return rainbowPurple();
-    default:
-        return rainbowPink();
-    }
-}
-
 namespace {
 
 // The five game colours in their fixed order, minus the avoided ones, then one drawn uniformly.

@@ -26,9 +26,6 @@ public:
     static engine::Rgb gamesBase();
     static engine::Rgb menuBlack();
 
-    // The colour of a game id: 1 red, 2 yellow, 3 green, 4 blue, 5 purple, anything else pink.
-    static engine::Rgb rainbowForGame(int gameId);
-
     // A random one of the five game colours (never pink), leaving out the avoided ones.
     static engine::Rgb rainbowRandom();
     static engine::Rgb rainbowRandom(engine::Rgb avoid);

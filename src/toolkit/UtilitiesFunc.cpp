@@ -1,7 +1,6 @@
 #include "toolkit/UtilitiesFunc.h"
 
-#include "app/SaveData.h"
-#include "characters/HeroCatalogue.h"
+#include "app/Constants.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 
@@ -302,7 +301,7 @@ int UtilitiesFunc::getGcd(int a, int b)
 
 double UtilitiesFunc::angleToRadian(float degrees)
 {
-    return degrees * 3.1415926 / 180;
+    return degrees * kDesignPi / 180;
 }
 
 float UtilitiesFunc::getAngleFromVec2(engine::Vec2 a, engine::Vec2 b)
@@ -343,27 +342,20 @@ bool UtilitiesFunc::isPhoneScale(engine::Size windowSize)
     return !(windowSize.width / windowSize.height > 0.6666667f);
 }
 
-bool UtilitiesFunc::checkHeroStar(int stars)
+std::string UtilitiesFunc::getSePiano1Combo(int combo)
 {
-    return HeroCatalogue::checkHeroStar(stars);
-}
-bool UtilitiesFunc::checkHasNewHero()
-{
-    return HeroCatalogue::checkHasNewHero();
-}
-bool UtilitiesFunc::checkHeroTime()
-{
-    return HeroCatalogue::checkHeroTime();
+    // Notes 2 .. 8 of the first piano's scale; anything else starts the scale again.
+    return combo >= 1 && combo <= 7 ? SOUND_PIANO1_NOTES[combo] : SOUND_PIANO1_NOTES[0];
 }
 
-bool UtilitiesFunc::isAllScoreNotZero()
+std::string UtilitiesFunc::getSePiano1MaxCombo()
 {
-    for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
-        if (SaveData::loadInt(bestScoreKey(id)) == 0) return false;
-    return true;
+    // The four chords follow the eight notes.
+    constexpr int kFirstChord = 8;
+    return SOUND_PIANO1_NOTES[kFirstChord + iRandom(0, 3)];
 }
 
-bool UtilitiesFunc::checkSaveRate()
+std::string UtilitiesFunc::getSePiano2Combo(int combo)
 {
-    return SaveData::loadString(UDKEY_RATE_VERSION) == SaveData::loadString(UDKEY_THIS_VERSION);
+    return combo >= 1 && combo <= 6 ? SOUND_PIANO2_NOTES[combo] : SOUND_PIANO2_NOTES[0];
 }

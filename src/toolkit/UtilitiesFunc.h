@@ -109,12 +109,23 @@ public:
     static bool isPhoneScale();
     static bool isPhoneScale(engine::Size windowSize);
 
-    // --- hero catalogue checks (the catalogue itself is HeroCatalogue) --------------------------
+    // --- hero catalogue checks (defined beside the catalogue, in characters/HeroCatalogue.cpp) ----
+    // The wallet holds the price of a hero.
     static bool checkHeroStar(int stars);
+    // At least one hero is still locked.
     static bool checkHasNewHero();
+    // The last video gift is at least a day old (against the time as the store holds it).
     static bool checkHeroTime();
 
-    // --- stored results ---------------------------------------------------------------------
+    // --- piano notes kept with the shared sounds (no screen plays them) -------------------------
+    // "se_piano1_2re.mp3" .. "se_piano1_8do.mp3" for combo 1..7, else "se_piano1_1do.mp3".
+    static std::string getSePiano1Combo(int combo);
+    // One of the four chords, drawn with iRandom(0, 3).
+    static std::string getSePiano1MaxCombo();
+    // "se_piano2_2re.mp3" .. "se_piano2_7si.mp3" for combo 1..6, else "se_piano2_1do.mp3".
+    static std::string getSePiano2Combo(int combo);
+
+    // --- stored results (defined beside them, in results/StoredResults.cpp) ----------------------
     // True when every one of the five games has a stored best above 0.
     static bool isAllScoreNotZero();
     // True when the player has already rated this version of the app (the stored rated version

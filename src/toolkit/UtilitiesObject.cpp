@@ -1,5 +1,7 @@
 #include "toolkit/UtilitiesObject.h"
 
+#include "app/Constants.h"
+
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/RenderTexture.h"
@@ -292,12 +294,11 @@ Ptr<Sprite> UtilitiesObject::nodeToSprite(engine::DrawNode* drawNode, float w, f
 
 std::vector<Vec2> UtilitiesObject::regularPolygonVertices(float cx, float cy, float radius, int n)
 {
-    constexpr double kPi = 3.1415926;
     std::vector<Vec2> vertices;
     vertices.reserve(static_cast<size_t>(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i) {
         const int degrees = (i * 360) / n + 90;
-        const double a = degrees * kPi / 180;
+        const double a = degrees * kDesignPi / 180;
         vertices.emplace_back(static_cast<float>(cx + radius * std::cos(a)),
                               static_cast<float>(cy + radius * std::sin(a)));
     }

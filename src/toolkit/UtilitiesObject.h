@@ -93,6 +93,13 @@ public:
     static engine::Ptr<engine::DrawNode> drawPolygonSprite(engine::DrawNode* drawNode, float cx, float cy, float radius,
                                                            engine::Rgb color, int n);
 
+    // --- the hero catalogue (defined beside it, in characters/HeroCatalogue.cpp) ---------------
+    static std::vector<std::string> getAllHeroBmps();
+    // The picture at a catalogue index 0..23; "" outside it.
+    static std::string getHeroBmpByIndex(int index);
+    // The current hero's picture; the first hero when the stored one is empty or unknown.
+    static std::string getHeroBmp();
+
     // Removes the node from its parent with clean-up, through an action, so it is safe to call
     // from the node's own callbacks.
     static void removeSelf(engine::Node* node);

@@ -73,3 +73,10 @@ public:
     static engine::Ptr<engine::ParticleSystem> particleBestFire(engine::Vec2 position);
     static engine::Ptr<engine::ParticleSystem> particlPlayAllStar(engine::Vec2 position);
 };
+
+// A design length (written for a 1280-wide screen) in scene units of this window; the one short
+// form of UtilitiesView::fitSize1280 that layouts use.
+inline float fit(float v)
+{
+    return UtilitiesView::fitSize1280(v);
+}

@@ -2,6 +2,7 @@
 // shares in the data directory.
 #include "AppTestSupport.h"
 
+#include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "app/Screen.h"
 
@@ -217,7 +218,7 @@ TEST_F(DesktopHostTest, TheBannerCoversTheBottom200DesignUnitsAcrossScreenChange
     EXPECT_FLOAT_EQ(banner.size.width, 720);
     EXPECT_FLOAT_EQ(banner.size.height, 112.5f); // 200 design units on a 720-wide window
 
-    AppScreens::replaceWithFade(GiftScreen::createScene());
+    Navigation::show(GiftScreen::createScene());
     stepSeconds(0.5f);
     EXPECT_TRUE(desktopHost().isBannerShown());
     tap();

@@ -2,6 +2,7 @@
 // back key.
 #include "AppTestSupport.h"
 
+#include "app/Navigation.h"
 #include "app/Screen.h"
 
 #include "engine/Events.h"
@@ -67,7 +68,7 @@ TEST_F(ScreenTest, AScreenChangeFadesThroughWhiteForAQuarterSecondAndReleasesThe
 
     engine::Ptr<engine::Scene> next = SampleScreen::createScene();
     engine::Scene* nextScene = next.get();
-    AppScreens::replaceWithFade(next);
+    Navigation::show(next);
     next = nullptr;
     EXPECT_EQ(gLayersAlive, before + 2);
     step(14); // 0.233 s

@@ -3,6 +3,7 @@
 #include "app/SaveData.h"
 #include "characters/HeroCatalogue.h"
 #include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
 
 #include <map>
 #include <set>
@@ -15,7 +16,7 @@ protected:
     static std::string allHeroes()
     {
         std::string joined;
-        for (const std::string& hero : HeroCatalogue::getAllHeroBmps())
+        for (const std::string& hero : UtilitiesObject::getAllHeroBmps())
             joined += hero;
         return joined;
     }
@@ -23,16 +24,16 @@ protected:
 
 TEST_F(HeroCatalogueTest, CatalogueHoldsTwentyFourDistinctPicturesInOrder)
 {
-    const auto heroes = HeroCatalogue::getAllHeroBmps();
+    const auto heroes = UtilitiesObject::getAllHeroBmps();
     ASSERT_EQ(heroes.size(), 24u);
     EXPECT_EQ(heroes.front(), "game_hero_ninja01.png");
     EXPECT_EQ(heroes[7], "game_hero_gril01.png");
     EXPECT_EQ(heroes.back(), "game_hero_oni01.png");
     EXPECT_EQ(std::set<std::string>(heroes.begin(), heroes.end()).size(), 24u);
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(HeroCatalogue::getHeroBmpByIndex(i), heroes[size_t(i)]);
-    EXPECT_EQ(HeroCatalogue::getHeroBmpByIndex(24), "");
-    EXPECT_EQ(HeroCatalogue::getHeroBmpByIndex(-1), "");
+        EXPECT_EQ(UtilitiesObject::getHeroBmpByIndex(i), heroes[size_t(i)]);
+    EXPECT_EQ(UtilitiesObject::getHeroBmpByIndex(24), "");
+    EXPECT_EQ(UtilitiesObject::getHeroBmpByIndex(-1), "");
 }
 
 TEST_F(HeroCatalogueTest, UnknownCurrentHeroFallsBackToTheFirstWithoutRewritingIt)
@@ -45,15 +46,15 @@ TEST_F(HeroCatalogueTest, UnknownCurrentHeroFallsBackToTheFirstWithoutRewritingI
     };
     for (const auto& [stored, used] : cases) {
         SaveData::saveString(UDKEY_CURRENT_HERO, stored);
-        EXPECT_EQ(HeroCatalogue::getHeroBmp(), used) << "stored \"" << stored << "\"";
+        EXPECT_EQ(UtilitiesObject::getHeroBmp(), used) << "stored \"" << stored << "\"";
         EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), stored);
     }
 }
 
 TEST_F(HeroCatalogueTest, AHeroCostsOneHundredStars)
 {
-    EXPECT_FALSE(HeroCatalogue::checkHeroStar(99));
-    EXPECT_TRUE(HeroCatalogue::checkHeroStar(100));
+    EXPECT_FALSE(UtilitiesFunc::checkHeroStar(99));
+    EXPECT_TRUE(UtilitiesFunc::checkHeroStar(100));
     EXPECT_TRUE(UtilitiesFunc::checkHeroStar(250));
     EXPECT_FALSE(UtilitiesFunc::checkHeroStar(-5));
 }
@@ -61,15 +62,15 @@ TEST_F(HeroCatalogueTest, AHeroCostsOneHundredStars)
 TEST_F(HeroCatalogueTest, NewHeroIsLeftUntilAllTwentyFourAreUnlocked)
 {
     SaveData::writeFirstLaunchValues();
-    EXPECT_TRUE(HeroCatalogue::checkHasNewHero());
+    EXPECT_TRUE(UtilitiesFunc::checkHasNewHero());
 
     const std::string all = allHeroes();
     SaveData::saveString(UDKEY_UNLOCK_HERO, all.substr(std::string("game_hero_ninja01.png").size()));
-    EXPECT_TRUE(HeroCatalogue::checkHasNewHero()) << "hero 0 is still locked";
+    EXPECT_TRUE(UtilitiesFunc::checkHasNewHero()) << "hero 0 is still locked";
 
     // Order in the string does not matter.
     SaveData::saveString(UDKEY_UNLOCK_HERO, all.substr(21) + all.substr(0, 21));
-    EXPECT_FALSE(HeroCatalogue::checkHasNewHero());
+    EXPECT_FALSE(UtilitiesFunc::checkHasNewHero());
     EXPECT_FALSE(UtilitiesFunc::checkHasNewHero());
 }
 
@@ -88,19 +89,19 @@ TEST_F(HeroCatalogueTest, VideoGiftWaitsOneFullDayAsTheFloatHoldsIt)
     };
     for (const auto& [now, offered] : cases) {
         UtilitiesFunc::setNowOverride(now);
-        EXPECT_EQ(HeroCatalogue::checkHeroTime(), offered) << "now - stored = " << now - asStored;
+        EXPECT_EQ(UtilitiesFunc::checkHeroTime(), offered) << "now - stored = " << now - asStored;
     }
 }
 
 TEST_F(HeroCatalogueTest, VideoGiftIsOfferedAtOnceWhenNoneWasEverGiven)
 {
-    EXPECT_TRUE(HeroCatalogue::checkHeroTime());
+    EXPECT_TRUE(UtilitiesFunc::checkHeroTime());
     EXPECT_TRUE(UtilitiesFunc::checkHeroTime());
 }
 
 TEST_F(HeroCatalogueTest, RevealPicksOnlyLockedHeroesAndEachEqually)
 {
-    const auto heroes = HeroCatalogue::getAllHeroBmps();
+    const auto heroes = UtilitiesObject::getAllHeroBmps();
     const std::string unlocked = heroes[0] + heroes[1] + heroes[2];
     std::map<std::string, int> counts;
     constexpr int kDraws = 21000;
@@ -118,7 +119,7 @@ TEST_F(HeroCatalogueTest, RevealPicksOnlyLockedHeroesAndEachEqually)
 TEST_F(HeroCatalogueTest, RevealWithEveryHeroUnlockedPicksNobody)
 {
     EXPECT_FALSE(HeroCatalogue::pickLockedHero(allHeroes()).has_value());
-    const auto heroes = HeroCatalogue::getAllHeroBmps();
+    const auto heroes = UtilitiesObject::getAllHeroBmps();
     std::string allButOne;
     for (size_t i = 0; i + 1 < heroes.size(); ++i)
         allButOne += heroes[i];

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "app/Games.h"
 #include "app/SaveData.h"
 
 #include <string>
@@ -116,8 +117,8 @@ TEST(GameKeysTest, EachGameHasItsOwnLastAndBestKeys)
         {kGamePlayAll, UDKEY_LAST_PLAYALL, UDKEY_BEST_PLAYALL},
     };
     for (const GameKeys& row : table) {
-        EXPECT_STREQ(lastScoreKey(row.id), row.last) << "game " << row.id;
-        EXPECT_STREQ(bestScoreKey(row.id), row.best) << "game " << row.id;
+        EXPECT_STREQ(gameOrPlayAll(row.id).lastKey, row.last) << "game " << row.id;
+        EXPECT_STREQ(gameOrPlayAll(row.id).bestKey, row.best) << "game " << row.id;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "app/Games.h"
+
 #include "engine/AudioPlayer.h"
 #include "engine/Files.h"
 #include "toolkit/UtilitiesColor.h"
@@ -67,10 +69,10 @@ TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
 TEST_F(PaletteTest, ScoreTextAndPanelsShareOneGrey)
 {
     EXPECT_EQ(UtilitiesColor::textScore(), UtilitiesColor::gamesBase());
-    EXPECT_EQ(UtilitiesColor::rainbowForGame(1), UtilitiesColor::rainbowRed());
-    EXPECT_EQ(UtilitiesColor::rainbowForGame(5), UtilitiesColor::rainbowPurple());
-    EXPECT_EQ(UtilitiesColor::rainbowForGame(0), UtilitiesColor::rainbowPink());
-    EXPECT_EQ(UtilitiesColor::rainbowForGame(9), UtilitiesColor::rainbowPink());
+    EXPECT_EQ(gameOrPlayAll(1).color(), UtilitiesColor::rainbowRed());
+    EXPECT_EQ(gameOrPlayAll(5).color(), UtilitiesColor::rainbowPurple());
+    EXPECT_EQ(gameOrPlayAll(0).color(), UtilitiesColor::rainbowPink());
+    EXPECT_EQ(gameOrPlayAll(9).color(), UtilitiesColor::rainbowPink());
 }
 
 class RandomTest : public DataTest {};
@@ -333,3 +335,32 @@ TEST_F(SoundTest, EffectsPlayOncePerCall)
 }
 
 } // namespace
+
+TEST(PianoNotesTest, CombosPickTheirNoteAndStartAgainOutsideTheScale)
+{
+    struct Case {
+        int combo;
+        const char* first;  // getSePiano1Combo
+        const char* second; // getSePiano2Combo
+    };
+    const Case cases[] = {
+        {-1, "se_piano1_1do.mp3", "se_piano2_1do.mp3"}, {0, "se_piano1_1do.mp3", "se_piano2_1do.mp3"},
+        {1, "se_piano1_2re.mp3", "se_piano2_2re.mp3"},  {6, "se_piano1_7si.mp3", "se_piano2_7si.mp3"},
+        {7, "se_piano1_8do.mp3", "se_piano2_1do.mp3"},  {8, "se_piano1_1do.mp3", "se_piano2_1do.mp3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UtilitiesFunc::getSePiano1Combo(c.combo), c.first) << c.combo;
+        EXPECT_EQ(UtilitiesFunc::getSePiano2Combo(c.combo), c.second) << c.combo;
+    }
+}
+
+TEST(PianoNotesTest, TheMaxComboIsOneOfTheFourChords)
+{
+    UtilitiesFunc::setRandomSeed(3);
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+        seen.insert(UtilitiesFunc::getSePiano1MaxCombo());
+    UtilitiesFunc::useSystemRandom();
+    EXPECT_EQ(seen, (std::set<std::string>{"se_piano1_9c_chord.mp3", "se_piano1_10g_chord.mp3",
+                                           "se_piano1_11am_chord.mp3", "se_piano1_12f_chord.mp3"}));
+}

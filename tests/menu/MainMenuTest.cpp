@@ -2,9 +2,9 @@
 // work it does on every visit, and where its cards, buttons and the back key lead.
 #include "support/GameTestSupport.h"
 
+#include "app/Games.h"
 #include "app/MainMenu.h"
 #include "app/SaveData.h"
-#include "games/GameScenes.h"
 #include "games/GameStickBridge.h"
 
 #include "toolkit/UtilitiesColor.h"
@@ -66,7 +66,7 @@ protected:
     static void storeBests(const std::vector<int>& bests)
     {
         for (int id = 1; id <= kGameCount; ++id)
-            SaveData::saveInt(bestScoreKey(id), bests[id - 1]);
+            SaveData::saveInt(gameOrPlayAll(id).bestKey, bests[id - 1]);
     }
 };
 
@@ -379,7 +379,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         engine::AudioPlayer::instance()->resetCalls();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
-        const bool opens = c.game > 0 && GameScenes::createGameScene(c.game) != nullptr;
+        const bool opens = c.game > 0 && (findGame(c.game) && findGame(c.game)->createScene != nullptr);
         EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }
@@ -408,7 +408,8 @@ TEST_F(MainMenuTest, APlayAllGameIsOpenedOnlyByADigitOfAGame)
         SCOPED_TRACE(digit);
         MainMenu* menu = openSettledMenu();
         menu->gotoPlayAllGame(digit);
-        EXPECT_EQ(director()->inTransition(), GameScenes::createGameScene(digit[0] - '0') != nullptr);
+        EXPECT_EQ(director()->inTransition(),
+                  (findGame(digit[0] - '0') && findGame(digit[0] - '0')->createScene != nullptr));
         director()->reset();
     }
 }

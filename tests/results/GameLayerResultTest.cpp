@@ -3,12 +3,13 @@
 // the buttons and the back key, and the screen capture at game over.
 #include "support/GameTestSupport.h"
 
+#include "app/Games.h"
 #include "app/MainMenu.h"
 #include "app/SaveData.h"
 #include "characters/HeroCatalogue.h"
-#include "games/GameScenes.h"
 #include "games/GameStickBridge.h"
 #include "results/GameLayerResult.h"
+#include "toolkit/UtilitiesObject.h"
 
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
@@ -378,7 +379,7 @@ TEST_F(ResultTest, EverySeventhResultShowsAnInterstitialOnceEveryGameHasABest)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.countBefore << (c.allBests ? "" : ", one best 0"));
         for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
-            SaveData::saveInt(bestScoreKey(id), 50);
+            SaveData::saveInt(gameOrPlayAll(id).bestKey, 50);
         if (!c.allBests) SaveData::saveInt(UDKEY_BEST_MOVEFLOOR, 0);
         SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, c.countBefore);
         host->calls.clear();
@@ -409,7 +410,7 @@ TEST_F(ResultTest, TheExtraButtonOffersAHeroThenTheVideoThenRating)
         {"nothing to offer", 10, false, false, true, true, GameLayerResult::kActionNone},
     };
     std::string everyHero;
-    for (const std::string& hero : HeroCatalogue::getAllHeroBmps())
+    for (const std::string& hero : UtilitiesObject::getAllHeroBmps())
         everyHero += hero;
 
     for (const Case& c : cases) {
@@ -507,7 +508,7 @@ TEST_F(ResultTest, RetryStartsANewSceneOfTheSameGame)
 TEST_F(ResultTest, RetryOfAGameWithNoSceneStaysPut)
 {
     GameLayerResult* overlay = playToResult(2, kGameJumpWall);
-    if (GameScenes::createGameScene(kGameJumpWall)) GTEST_SKIP() << "every game has its scene now";
+    if (findGame(kGameJumpWall)->createScene) GTEST_SKIP() << "every game has its scene now";
     engine::Scene* before = director()->runningScene();
     stepSeconds(1.5f);
     tap(centreOf(overlay->retryMenu()));
