@@ -27,6 +27,15 @@ engine::Ptr<engine::Scene> MiniGameLayer::physicsSceneWith(engine::Ptr<engine::N
     return scene;
 }
 
+std::pair<engine::Node*, engine::Node*> MiniGameLayer::taggedAndOther(const engine::Contact& contact, int tag)
+{
+    engine::Node* a = contact.firstNode();
+    engine::Node* b = contact.secondNode();
+    if (a && a->tag() == tag) return {a, b};
+    if (b && b->tag() == tag) return {b, a};
+    return {nullptr, nullptr};
+}
+
 bool MiniGameLayer::init()
 {
     if (!engine::Layer::init()) return false;

@@ -20,6 +20,7 @@
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 
+#include <utility>
 #include <vector>
 
 class MiniGameLayer : public engine::Layer {
@@ -82,6 +83,9 @@ protected:
     virtual void touchEnded(engine::Touch*) {}
     // Two bodies begin to touch (only for games that listen); the contact always proceeds.
     virtual void contactBegan(engine::Contact&) {}
+    // The contact's two nodes with the one tagged `tag` first, whichever order the world reports
+    // them in; {null, null} when neither node has the tag.
+    static std::pair<engine::Node*, engine::Node*> taggedAndOther(const engine::Contact& contact, int tag);
     // Runs once the entering transition has finished and the overlay shows the score.
     virtual void entered() {}
     // The heroes the ending bursts at and removes; by default the one in mHero.
