@@ -125,6 +125,10 @@ public:
     // "se_piano2_2re.mp3" .. "se_piano2_7si.mp3" for combo 1..6, else "se_piano2_1do.mp3".
     static std::string getSePiano2Combo(int combo);
 
+    // --- the Play-All run (defined beside it, in results/PlayAllRun.cpp) ------------------------
+    // A new random order of the five game ids as the digits "1".."5"; all 120 orders equally likely.
+    static std::string getPlayAllOrder();
+
     // --- stored results (defined beside them, in results/StoredResults.cpp) ----------------------
     // True when every one of the five games has a stored best above 0.
     static bool isAllScoreNotZero();
