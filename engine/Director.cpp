@@ -97,7 +97,7 @@ void Director::runFirstScene(Ptr<Scene> scene)
 void Director::switchScene(Ptr<Scene> scene)
 {
     if (!scene) return;
-    mTransition.kind = 0;
+    mTransition.kind = TransitionKind::None;
     // A scene replaced before it ever ran still has the actions and timers its layers started;
     // they would keep it alive, so it goes the way a replaced running scene goes.
     if (mNextScene && mNextScene != scene) mNextScene->halt();
@@ -106,15 +106,15 @@ void Director::switchScene(Ptr<Scene> scene)
 
 void Director::fadeToScene(Ptr<Scene> scene, float duration, Rgb color)
 {
-    startTransition(std::move(scene), 1, duration, color);
+    startTransition(std::move(scene), TransitionKind::Fade, duration, color);
 }
 
 void Director::slideToScene(Ptr<Scene> scene, float duration)
 {
-    startTransition(std::move(scene), 2, duration, Rgb::kWhite);
+    startTransition(std::move(scene), TransitionKind::SlideFromRight, duration, Rgb::kWhite);
 }
 
-void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Rgb color)
+void Director::startTransition(Ptr<Scene> incoming, TransitionKind kind, float duration, Rgb color)
 {
     if (!incoming) return;
     // A transition asked for while another runs ends the running one first.
@@ -131,9 +131,9 @@ void Director::startTransition(Ptr<Scene> incoming, int kind, float duration, Rg
     mTransition.incoming = incoming;
     mTransition.outgoing->onHiding();
     mRunningScene = incoming;
-    if (kind == 2) incoming->setPosition(mWinSize.width, 0);
+    if (kind == TransitionKind::SlideFromRight) incoming->setPosition(mWinSize.width, 0);
     incoming->onEntered();
-    if (kind == 1) incoming->setVisible(false);
+    if (kind == TransitionKind::Fade) incoming->setVisible(false);
 }
 
 Scene* Director::runningScene() const
@@ -143,7 +143,7 @@ Scene* Director::runningScene() const
 
 bool Director::inTransition() const
 {
-    return mTransition.kind != 0;
+    return mTransition.kind != TransitionKind::None;
 }
 
 void Director::stepTransition(float dt)
@@ -151,12 +151,13 @@ void Director::stepTransition(float dt)
     if (!inTransition()) return;
     mTransition.elapsed += dt;
     const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;
-    if (mTransition.kind == 1 && t >= 0.5f && !mTransition.switched) {
+    if (mTransition.kind == TransitionKind::Fade && t >= 0.5f && !mTransition.switched) {
         mTransition.switched = true;
         mTransition.outgoing->setVisible(false);
         mTransition.incoming->setVisible(true);
     }
-    if (mTransition.kind == 2) mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
+    if (mTransition.kind == TransitionKind::SlideFromRight)
+        mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
     if (mTransition.elapsed >= mTransition.duration - 1e-4f) finishTransition();
 }
 
@@ -167,21 +168,24 @@ void Director::finishTransition()
     mTransition = {};
     incoming->setVisible(true);
     incoming->setPosition(0, 0);
-    outgoing->onLeaving();
-    outgoing->halt();
+    leave(outgoing.get(), false);
     outgoing = nullptr; // the old scene and its layers go now
     incoming->onShown();
+}
+
+void Director::leave(Node* node, bool hiding)
+{
+    if (!node) return;
+    if (hiding) node->onHiding();
+    node->onLeaving();
+    node->halt();
 }
 
 void Director::setNextScene()
 {
     Ptr<Scene> next = std::move(mNextScene);
     mNextScene = nullptr;
-    if (mRunningScene) {
-        mRunningScene->onHiding();
-        mRunningScene->onLeaving();
-        mRunningScene->halt();
-    }
+    leave(mRunningScene.get());
     mRunningScene = next;
     mRunningScene->onEntered();
     mRunningScene->onShown();
@@ -230,7 +234,7 @@ void Director::drawFrame()
             mTransition.outgoing->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
         if (mTransition.incoming->isVisible())
             mTransition.incoming->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
-        if (mTransition.kind == 1) {
+        if (mTransition.kind == TransitionKind::Fade) {
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
             const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;
             const Vec2 corners[4] = {
@@ -295,11 +299,7 @@ bool Director::saveFramePng(const std::string& path)
 
 void Director::setOverlay(Ptr<Node> node)
 {
-    if (mOverlay) {
-        mOverlay->onHiding();
-        mOverlay->onLeaving();
-        mOverlay->halt();
-    }
+    leave(mOverlay.get());
     mOverlay = std::move(node);
     if (mOverlay) {
         mOverlay->onEntered();
@@ -311,11 +311,7 @@ void Director::reset()
 {
     setOverlay(nullptr);
     if (inTransition()) finishTransition();
-    if (mRunningScene) {
-        mRunningScene->onHiding();
-        mRunningScene->onLeaving();
-        mRunningScene->halt();
-    }
+    leave(mRunningScene.get());
     mRunningScene = nullptr;
     mNextScene = nullptr;
     mCaptures.clear();

@@ -114,7 +114,11 @@ public:
 private:
     Director() = default;
     void setNextScene();
-    void startTransition(Ptr<Scene> incoming, int kind, float duration, Rgb color);
+    enum class TransitionKind { None, Fade, SlideFromRight };
+    void startTransition(Ptr<Scene> incoming, TransitionKind kind, float duration, Rgb color);
+    // A scene (or the overlay) leaves the screen: its leaving hooks, then its actions and timers
+    // stop. `hiding` is false where the hiding hook already ran when its transition began.
+    static void leave(Node* node, bool hiding = true);
     void finishTransition();
     void stepTransition(float dt);
     void finishPendingCaptures(bool drawn);
@@ -136,7 +140,7 @@ private:
     Ptr<Node> mOverlay;
     Ptr<Scene> mNextScene;
     struct Transition {
-        int kind = 0; // 0 none, 1 fade, 2 slide in from the right
+        TransitionKind kind = TransitionKind::None;
         Ptr<Scene> incoming;
         Ptr<Scene> outgoing;
         float duration = 0;

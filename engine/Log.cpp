@@ -79,7 +79,10 @@ void logTagged(const char* tag, const char* format, ...)
     va_start(args, format);
     const std::string body = formatLine(format, args);
     va_end(args);
-    emit("[" + std::string(tag ? tag : "") + "] " + body);
+    // Built with append: GCC 12 at -O3 warns falsely (restrict) on a chain of string additions.
+    std::string line = "[";
+    line.append(tag ? tag : "").append("] ").append(body);
+    emit(line);
 }
 
 void setLogSink(std::function<void(const std::string& line)> sink)

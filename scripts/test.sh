@@ -18,8 +18,14 @@ configure() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
-echo "== normal build =="
-configure build/release
+echo "== formatting and module structure =="
+files=$(git ls-files '*.cpp' '*.h')
+# shellcheck disable=SC2086
+clang-format --dry-run --Werror $files
+python3 tools/check_modules.py
+
+echo "== normal build (Release) =="
+configure build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 300
 

@@ -4,6 +4,8 @@
 // SDL's offscreen driver. A script feeds timed input at fixed 1/60 s steps; headless, frames are
 // drawn only when the script asks for a screenshot, so long sessions step quickly.
 #include "app/GameApp.h"
+#include "host/DesktopHost.h"
+#include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -152,6 +155,7 @@ int main(int argc, char** argv)
         if (!director->createView(view)) return 1;
     }
 
+    NativeController::setHost(std::make_unique<DesktopHost>());
     GameApp app;
     int rc = 0;
     if (!director->isHeadless()) {

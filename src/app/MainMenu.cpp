@@ -4,6 +4,7 @@
 #include "app/LocalizedString.h"
 #include "app/Navigation.h"
 #include "app/SaveData.h"
+#include "app/Screenshot.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesColor.h"
@@ -461,7 +462,7 @@ void MainMenu::menuOptionCallback(engine::RefCounted* sender)
     case kOptionShare: {
         UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
         mShareText = LocalizedString("ShareMainMenu", "ShareMainMenu");
-        const std::string path = engine::Files::instance()->writableDir() + SCREENSHOT_FILE;
+        const std::string path = screenshotPath();
         // The capture answers after the next frame, when this menu may be gone: it keeps its own text.
         engine::Director::instance()->captureFrame(
             [text = mShareText](bool ok, const std::string& file) {

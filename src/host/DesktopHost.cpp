@@ -1,7 +1,6 @@
 #include "host/DesktopHost.h"
 
 #include "app/BuildSettings.h"
-#include "app/Screen.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 

@@ -1,16 +1,32 @@
 #include "host/NativeController.h"
 
-#include "app/SaveData.h"
-#include "app/Screen.h"
-#include "host/DesktopHost.h"
-
-#include "engine/Director.h"
 #include "engine/Log.h"
 
 namespace {
 
-// A version name longer than this is not one; it is refused rather than stored.
-constexpr size_t kMaxVersionName = 64;
+// Until the platform installs its host, every call is answered by nobody: it does nothing, and a
+// question (is a rewarded video ready?) gets "no".
+class NoHost final : public Host {
+public:
+    void openShareDialog(const std::string&, const std::string&) override {}
+    void openStoreRate() override {}
+    void openStore(const std::string&) override {}
+    void openStoreDeveloper() override {}
+    void openUrl(const std::string&) override {}
+    void showAdmobBanner() override {}
+    void hideAdmobBanner() override {}
+    void showAdmobInterstitial() override {}
+    void loadAdmobRewardVideo() override {}
+    void showAdmobRewardVideo() override {}
+    bool getAdmobRewardVideoRecived() override { return false; }
+    void setNotification(const std::string&, const std::string&, int, int) override {}
+    void cancelNotification(const std::string&, int) override {}
+    void sendLearderBoard(const std::string&, int) override {}
+    void showLearderBoard(const std::string&) override {}
+    void androidExit() override {}
+    void getAppVersionName() override {}
+    void detachCurrentThread() override {}
+};
 
 std::unique_ptr<Host>& installedHost()
 {
@@ -32,9 +48,9 @@ void NativeController::setHost(std::unique_ptr<Host> host)
 
 Host& NativeController::host()
 {
+    static NoHost nobody;
     std::unique_ptr<Host>& h = installedHost();
-    if (!h) h = std::make_unique<DesktopHost>();
-    return *h;
+    return h ? *h : nobody;
 }
 
 void NativeController::openShareDialog(const char* text_, const char* imagePath)
@@ -111,25 +127,4 @@ void NativeController::getAppVersionName()
 void NativeController::detachCurrentThread()
 {
     host().detachCurrentThread();
-}
-
-void NativeController::setAppVersionName(const std::string& version)
-{
-    if (version.size() > kMaxVersionName) {
-        engine::log("NativeController: version name of %zu bytes refused", version.size());
-        return;
-    }
-    SaveData::saveString(UDKEY_THIS_VERSION, version);
-}
-
-void NativeController::closeVideoShowCoin()
-{
-    if (auto* receiver = dynamic_cast<RewardVideoReceiver*>(AppScreens::runningScreenLayer()))
-        receiver->showVideoFinished();
-    engine::Director::instance()->startFrameLoop();
-}
-
-void NativeController::setLoadInterstial(bool loaded)
-{
-    engine::log("NativeController: interstitial %s", loaded ? "loaded" : "not loaded");
 }

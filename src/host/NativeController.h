@@ -1,7 +1,7 @@
 // The one door from the game to its host, and the host's three ways back in.
 //
-// Every call goes to the installed Host (DesktopHost unless the platform installs another, as the
-// Android library does with the JNI host). Calls are made from the main thread, except that
+// Every call goes to the installed Host (the desktop program installs DesktopHost, the Android
+// library the JNI host). Calls are made from the main thread, except that
 // setNotification, cancelNotification and detachCurrentThread also come from the reminder worker.
 // The three callbacks run on the main thread; the JNI bridge posts them there.
 #pragma once
@@ -56,8 +56,9 @@ public:
     static void setLoadInterstial(bool loaded);
 
     // --- set-up ---
-    // Installs the host every call goes to; null restores the desktop host. Done at start-up,
-    // before any call is made.
+    // Installs the host every call goes to (the desktop program installs DesktopHost, the Android
+    // library the JNI host); null leaves none, and calls then do nothing. Done at start-up, before
+    // any call is made.
     static void setHost(std::unique_ptr<Host> host);
     static Host& host();
 };

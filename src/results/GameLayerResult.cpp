@@ -9,6 +9,7 @@
 #include "app/LocalizedString.h"
 #include "app/Navigation.h"
 #include "app/SaveData.h"
+#include "app/Screenshot.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesColor.h"
@@ -362,8 +363,7 @@ void GameLayerResult::addStar(int count)
 
 void GameLayerResult::setGameOver()
 {
-    const std::string path =
-        (std::filesystem::path(engine::Files::instance()->writableDir()) / SCREENSHOT_FILE).string();
+    const std::string path = screenshotPath();
     // The capture finishes after the next frame; holding the overlay keeps the answer safe even if
     // the scene is replaced in between.
     Ptr<GameLayerResult> self(this);
