@@ -2,6 +2,10 @@
 // desktop host installed, captured log lines, and stepping at 1/60 s.
 #pragma once
 
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "support/Stepping.h"
+
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -12,6 +16,8 @@
 #include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,44 +35,30 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        mScratch = std::make_unique<testsupport::ScratchDir>("qv-app");
+        dir = mScratch->string();
         engine::Files::instance()->setWritableDir(dir);
         engine::SettingsStore::instance()->useFile(dir + "/settings.json");
         director()->reset();
         director()->setWindowSizeForTests({720, 1280});
         NativeController::setHost(std::make_unique<DesktopHost>());
-        engine::setLogSink([this](const std::string& line) {
-            std::lock_guard lock(mLogMutex);
-            mLog.push_back(line);
-        });
+        mLog = std::make_unique<testsupport::LogCapture>();
     }
     void TearDown() override
     {
-        engine::setLogSink(nullptr);
+        mLog.reset();
         NativeController::setHost(nullptr);
         director()->reset();
         UtilitiesFunc::setClockOverride(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        mScratch.reset();
     }
 
     static engine::Director* director() { return engine::Director::instance(); }
-    static void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            director()->advance(kStep);
-    }
-    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+    static void step(int frames = 1) { testsupport::step(frames); }
+    static void stepSeconds(float seconds) { testsupport::stepSeconds(seconds); }
     static DesktopHost& desktopHost() { return dynamic_cast<DesktopHost&>(NativeController::host()); }
 
-    bool logged(const std::string& text) const
-    {
-        std::lock_guard lock(mLogMutex);
-        return std::any_of(mLog.begin(), mLog.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
+    bool logged(const std::string& text) const { return mLog->contains(text); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     static std::string readFile(const std::string& file)
     {
@@ -81,6 +73,6 @@ protected:
     std::string dir;
 
 private:
-    mutable std::mutex mLogMutex;
-    std::vector<std::string> mLog;
+    std::unique_ptr<testsupport::ScratchDir> mScratch;
+    std::unique_ptr<testsupport::LogCapture> mLog;
 };

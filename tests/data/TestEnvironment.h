@@ -2,11 +2,15 @@
 // temporary directory, a seeded random source and a clock that stands still.
 #pragma once
 
+#include "support/ScratchDir.h"
+
 #include "engine/Files.h"
 #include "engine/SettingsStore.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <filesystem>
 #include <string>
@@ -16,9 +20,8 @@ class DataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv_data_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mDir = pattern;
+        mScratch = std::make_unique<testsupport::ScratchDir>("qv-data");
+        mDir = mScratch->path();
         engine::Files::instance()->setWritableDir(mDir.string());
         engine::SettingsStore::instance()->useFile((mDir / "settings.json").string());
         UtilitiesFunc::setRandomSeed(20160305);
@@ -29,9 +32,11 @@ protected:
     {
         UtilitiesFunc::setClockOverride(nullptr);
         UtilitiesFunc::useSystemRandom();
-        std::error_code ignored;
-        std::filesystem::remove_all(mDir, ignored);
+        mScratch.reset();
     }
 
     std::filesystem::path mDir;
+
+private:
+    std::unique_ptr<testsupport::ScratchDir> mScratch;
 };

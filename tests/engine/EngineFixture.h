@@ -1,6 +1,8 @@
 // A running scene at fixed 1/60 s steps, fresh for every test.
 #pragma once
 
+#include "support/Stepping.h"
+
 #include "engine/Director.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +24,8 @@ protected:
         director()->reset();
     }
     static engine::Director* director() { return engine::Director::instance(); }
-    static void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            director()->advance(kStep);
-    }
-    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+    static void step(int frames = 1) { testsupport::step(frames); }
+    static void stepSeconds(float seconds) { testsupport::stepSeconds(seconds); }
 
     engine::Ptr<engine::Scene> scene;
 };

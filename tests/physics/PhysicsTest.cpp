@@ -351,3 +351,20 @@ TEST_F(PhysicsTest, BodyLeavesTheWorldWhenItsNodeLeavesAndReturnsWithItsVelocity
 }
 
 } // namespace
+
+TEST_F(PhysicsTest, ABodySwitchedBackToDynamicJumpsToItsNodeAndKeepsTheVelocityItIsGiven)
+{
+    // A hero riding a sliding block as a driven body: its node moves far in one frame, then it is
+    // made dynamic again and given an upward kick in the same frame (the Stick Bridge hop).
+    Ptr<Node> hero = addBall({100, 600}, 32, 1);
+    hero->body()->setDynamic(false);
+    frames(1);
+    hero->setPosition(300, 600);
+    hero->body()->setDynamic(true);
+    hero->body()->setVelocity({0, 400});
+    frames(1);
+    // It starts from where its node went, not part-way along a sweep, and rises on its kick.
+    EXPECT_NEAR(hero->x(), 300, 0.5f);
+    EXPECT_GT(hero->y(), 600);
+    EXPECT_GT(hero->body()->velocity().y, 300);
+}

@@ -4,9 +4,16 @@
 // call, captured log lines, and stepping and touching at fixed 1/60 s frames.
 #pragma once
 
+#include "support/Assets.h"
+#include "support/History.h"
+#include "support/LogCapture.h"
+#include "support/RecordingHost.h"
+#include "support/ScratchDir.h"
+#include "support/Stepping.h"
+#include "support/Touches.h"
+
 #include "app/LocalizedString.h"
 #include "history/SqlMgr.h"
-#include "host/Host.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 
@@ -27,53 +34,11 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
+#include <memory>
 
 namespace gametest {
 
-// A host that does nothing but remember what it was asked, one line per call:
-// "showAdmobBanner", "sendLearderBoard quorvale_leaderboard_stickbridge 12", ...
-class RecordingHost : public Host {
-public:
-    std::vector<std::string> calls;
-    // What getAdmobRewardVideoRecived answers.
-    bool rewardVideoReady = false;
-
-    int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
-    bool called(const std::string& call) const { return count(call) > 0; }
-
-    void openShareDialog(const std::string& text, const std::string& imagePath) override
-    {
-        calls.push_back("openShareDialog " + text + " " + imagePath);
-    }
-    void openStoreRate() override { calls.push_back("openStoreRate"); }
-    void openStore(const std::string& appId) override { calls.push_back("openStore " + appId); }
-    void openStoreDeveloper() override { calls.push_back("openStoreDeveloper"); }
-    void openUrl(const std::string& url) override { calls.push_back("openUrl " + url); }
-    void showAdmobBanner() override { calls.push_back("showAdmobBanner"); }
-    void hideAdmobBanner() override { calls.push_back("hideAdmobBanner"); }
-    void showAdmobInterstitial() override { calls.push_back("showAdmobInterstitial"); }
-    void loadAdmobRewardVideo() override { calls.push_back("loadAdmobRewardVideo"); }
-    void showAdmobRewardVideo() override { calls.push_back("showAdmobRewardVideo"); }
-    bool getAdmobRewardVideoRecived() override { return rewardVideoReady; }
-    void setNotification(const std::string& message, const std::string& key, int seconds, int id) override
-    {
-        calls.push_back("setNotification " + key + " " + std::to_string(id) + " " + std::to_string(seconds) + " " +
-                        message);
-    }
-    void cancelNotification(const std::string& key, int id) override
-    {
-        calls.push_back("cancelNotification " + key + " " + std::to_string(id));
-    }
-    void sendLearderBoard(const std::string& boardId, int score) override
-    {
-        calls.push_back("sendLearderBoard " + boardId + " " + std::to_string(score));
-    }
-    void showLearderBoard(const std::string& boardId) override { calls.push_back("showLearderBoard " + boardId); }
-    void androidExit() override { calls.push_back("androidExit"); }
-    void getAppVersionName() override { calls.push_back("getAppVersionName"); }
-    void detachCurrentThread() override {}
-};
+using RecordingHost = testsupport::RecordingHost;
 
 class GameTest : public ::testing::Test {
 protected:
@@ -85,20 +50,15 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        mScratch = std::make_unique<testsupport::ScratchDir>("qv-game");
+        dir = mScratch->string();
         ASSERT_TRUE(director()->createView({.title = "game tests", .width = 720, .height = 1280, .headless = true}));
         director()->reset();
         director()->setWindowSizeForTests({kWidth, kHeight});
         director()->setContentScale(1280 / kWidth);
 
-        engine::Files* files = engine::Files::instance();
-        files->setWritableDir(dir);
-        const std::string assets = QV_ASSET_DIR;
-        for (const std::string& sub : {std::string(), std::string("/images"), std::string("/sounds"),
-                                       std::string("/fonts"), std::string("/particles")})
-            files->addSearchDir(assets + sub);
+        engine::Files::instance()->setWritableDir(dir);
+        testsupport::addAssetSearchDirs();
         engine::SettingsStore::instance()->useFile(dir + "/settings.json");
         engine::Device::setLanguageOverride("en");
 
@@ -109,33 +69,27 @@ protected:
         engine::AudioPlayer::instance()->resetCalls();
         UtilitiesFunc::setRandomSeed(20261223);
         UtilitiesFunc::setNowOverride(kNow);
-        engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
+        mLog.clear();
     }
 
     void TearDown() override
     {
         director()->reset();
         SqlMgr::destroyInstance();
-        engine::setLogSink(nullptr);
         NativeController::setHost(nullptr);
         host = nullptr;
         UtilitiesFunc::setClockOverride(nullptr);
         UtilitiesFunc::useSystemRandom();
         engine::Device::setLanguageOverride("");
         engine::TextureCache::instance()->clear();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        mScratch.reset();
     }
 
     static engine::Director* director() { return engine::Director::instance(); }
     static engine::EventDispatcher* events() { return director()->events(); }
 
-    static void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            director()->advance(kStep);
-    }
-    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+    static void step(int frames = 1) { testsupport::step(frames); }
+    static void stepSeconds(float seconds) { testsupport::stepSeconds(seconds); }
 
     // Runs `scene` as the first scene and steps until its entering has finished.
     static void runScene(engine::Ptr<engine::Scene> scene)
@@ -144,26 +98,16 @@ protected:
         step();
     }
     // Steps until no transition runs (at most `maxSeconds`).
-    static void finishTransition(float maxSeconds = 2)
-    {
-        for (int i = 0; i < static_cast<int>(maxSeconds * 60) && director()->inTransition(); ++i)
-            step();
-        step();
-    }
+    static void finishTransition(float maxSeconds = 2) { testsupport::finishTransition(maxSeconds); }
 
     // Touches, at a point in scene units (one unit is one window pixel, y up).
-    static void press(engine::Vec2 at) { events()->sendTouchBegan(at); }
-    static void release(engine::Vec2 at) { events()->sendTouchEnded(at); }
-    static void tap(engine::Vec2 at)
-    {
-        press(at);
-        release(at);
-    }
-    static void backKey()
-    {
-        events()->sendKeyPressed(engine::Key::Escape);
-        events()->sendKeyReleased(engine::Key::Escape);
-    }
+    static void press(engine::Vec2 at) { testsupport::press(at); }
+    static void release(engine::Vec2 at) { testsupport::release(at); }
+    static void tap(engine::Vec2 at) { testsupport::tap(at); }
+    static void backKey() { testsupport::backKey(); }
+    // The centre of a node's content box in scene space, and a tap there.
+    static engine::Vec2 centreOf(const engine::Node* node) { return testsupport::centreOf(node); }
+    static void tapNode(const engine::Node* node) { testsupport::tapNode(node); }
 
     // The first child of the running scene, as the class the test expects (null if it is not).
     template <class T> static T* runningLayer()
@@ -173,16 +117,8 @@ protected:
         return dynamic_cast<T*>(scene->children().front().get());
     }
 
-    bool logged(const std::string& text) const
-    {
-        return std::any_of(mLog.begin(), mLog.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    int loggedCount(const std::string& text) const
-    {
-        return static_cast<int>(std::count_if(mLog.begin(), mLog.end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
+    bool logged(const std::string& text) const { return mLog.contains(text); }
+    int loggedCount(const std::string& text) const { return mLog.count(text); }
     // Effects played so far with this file name (the audio engine counts them).
     static int effectsPlayed(const std::string& file)
     {
@@ -194,15 +130,15 @@ protected:
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
     // The score table the main menu makes at start-up, for tests that start a game without it.
-    static void createScoreTable()
-    {
-        SqlMgr::Session session;
-        session.manager().createTable();
-    }
+    static void createScoreTable() { testsupport::createScoreTable(); }
 
     std::string dir;
     RecordingHost* host = nullptr;
-    std::vector<std::string> mLog;
+    // Every log line of the test (the sink is in place from the fixture's construction to its end).
+    testsupport::LogCapture mLog;
+
+private:
+    std::unique_ptr<testsupport::ScratchDir> mScratch;
 };
 
 } // namespace gametest

@@ -2,6 +2,9 @@
 // the game's assets on the search path, pictures made on the fly, and the log lines of the test.
 #pragma once
 
+#include "support/LogCapture.h"
+#include "support/Stepping.h"
+
 #include "engine/Device.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -12,6 +15,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <filesystem>
 #include <string>
@@ -56,7 +61,7 @@ protected:
         for (const std::string& dir : {assets, assets + "/images", assets + "/fonts", assets + "/particles"})
             files->addSearchDir(dir);
         files->addSearchDir(scratchDir());
-        engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
+        mLog = std::make_unique<testsupport::LogCapture>();
         scene = engine::Scene::create();
         director()->runFirstScene(scene);
     }
@@ -66,28 +71,19 @@ protected:
         scene = nullptr;
         director()->reset();
         director()->setContentScale(1);
-        engine::setLogSink(nullptr);
+        mLog.reset();
         engine::Device::setLanguageOverride("");
         engine::TextureCache::instance()->clear();
     }
 
     static engine::Director* director() { return engine::Director::instance(); }
-    static void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            director()->advance(kStep);
-    }
-    static void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60 + 0.5f)); }
+    static void step(int frames = 1) { testsupport::step(frames); }
+    static void stepSeconds(float seconds) { testsupport::stepSeconds(seconds); }
 
-    bool logMentions(const std::string& text) const
-    {
-        for (const std::string& line : mLog)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool logMentions(const std::string& text) const { return mLog->contains(text); }
 
     engine::Ptr<engine::Scene> scene;
-    std::vector<std::string> mLog;
+    std::unique_ptr<testsupport::LogCapture> mLog;
 };
 
 } // namespace toolkittest

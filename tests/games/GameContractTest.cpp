@@ -1,0 +1,102 @@
+// The contract every game keeps with its result overlay, run for each game the game table can build:
+// the score 0 arrives once after the entrance, a run that is lost sends exactly one setGameOver and
+// then one showResultView(true), and touches once the run is lost or over change nothing.
+#include "support/GameTestSupport.h"
+
+#include "app/Games.h"
+#include "app/SaveData.h"
+#include "games/MiniGameLayer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gametest::GameTest;
+
+std::vector<GameId> playableGames()
+{
+    std::vector<GameId> ids;
+    for (const GameInfo& game : kGames)
+        if (game.createScene) ids.push_back(game.id);
+    return ids;
+}
+
+class GameContract : public GameTest, public ::testing::WithParamInterface<GameId> {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        SaveData::writeFirstLaunchValues();
+        createScoreTable();
+        runScene(findGame(GetParam())->createScene());
+        finishTransition();
+        game = runningLayer<MiniGameLayer>();
+        ASSERT_NE(game, nullptr);
+    }
+
+    // A tap in the middle of the screen.
+    void tapScreen() { tap({kWidth / 2, kHeight / 2}); }
+
+    // Plays carelessly (a tap now and then) until the run is lost; false if it never is.
+    bool loseCarelessly()
+    {
+        for (int frame = 0; frame < 60 * 180; ++frame) {
+            if (game->gameStatus() >= MiniGameLayer::kStateLost) return true;
+            if (frame % 47 == 0) tapScreen();
+            step();
+        }
+        return false;
+    }
+
+    MiniGameLayer* game = nullptr;
+};
+
+TEST_P(GameContract, ShowsTheScoreZeroOnceAfterItsEntrance)
+{
+    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(game->score(), 0);
+    stepSeconds(2);
+    EXPECT_EQ(game->overlayCalls().showScore, 1) << "no point scored without a touch";
+    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
+}
+
+TEST_P(GameContract, ALostRunSendsOneGameOverThenOneResultAndIgnoresTouchesAfterwards)
+{
+    ASSERT_TRUE(loseCarelessly()) << "a careless player never lost";
+    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+    EXPECT_EQ(game->overlayCalls().showResultView, 0) << "the result waits for the ending";
+
+    // Touches while the ending plays reach neither the game nor the overlay.
+    const MiniGameLayer::OverlayCalls lost = game->overlayCalls();
+    const int score = game->score();
+    for (int i = 0; i < 5; ++i) {
+        tapScreen();
+        step(3);
+    }
+    EXPECT_EQ(game->score(), score);
+    EXPECT_EQ(game->overlayCalls().setGameStart, lost.setGameStart);
+    EXPECT_EQ(game->overlayCalls().addStar, lost.addStar);
+
+    for (int i = 0; i < 60 * 10 && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
+        step();
+    ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
+    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+
+    const MiniGameLayer::OverlayCalls over = game->overlayCalls();
+    tapScreen();
+    stepSeconds(3);
+    EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
+    EXPECT_EQ(game->overlayCalls().showResultView, over.showResultView);
+    EXPECT_EQ(game->overlayCalls().setGameOver, over.setGameOver);
+    EXPECT_EQ(game->overlayCalls().setGameStart, over.setGameStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(playableGames()),
+                         [](const ::testing::TestParamInfo<GameId>& info) {
+                             std::string name = findGame(info.param)->titleKey;
+                             return name.substr(4); // "MenuStickBridge" -> "StickBridge"
+                         });
+
+} // namespace

@@ -1,0 +1,40 @@
+// A fresh private directory for one test (or one test program), removed with everything in it when
+// the object goes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+namespace testsupport {
+
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix = "qv-test")
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data())) mPath = pattern;
+        EXPECT_FALSE(mPath.empty()) << "no scratch directory could be made";
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return mPath; }
+    std::string string() const { return mPath.string(); }
+    // A file inside it.
+    std::string file(const std::string& name) const { return (mPath / name).string(); }
+    operator std::filesystem::path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+} // namespace testsupport
