@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "support/DataTestSupport.h"
 
 #include "history/SqlMgr.h"
 
