@@ -224,9 +224,19 @@ void Label::relayout()
         setSize(mDimensions);
         return;
     }
+    // The fallback fonts are opened only for a text that has a character the label's font lacks.
     std::vector<TTF_Font*> fallbacks;
-    for (const std::string& file : fallbackFontFiles())
-        if (TTF_Font* f = openFont(file, pixelSize, false)) fallbacks.push_back(f);
+    bool fallbacksOpened = false;
+    auto fallbackFor = [&](char32_t c) -> TTF_Font* {
+        if (!fallbacksOpened) {
+            fallbacksOpened = true;
+            for (const std::string& file : fallbackFontFiles())
+                if (TTF_Font* f = openFont(file, pixelSize, false)) fallbacks.push_back(f);
+        }
+        for (TTF_Font* f : fallbacks)
+            if (TTF_GlyphIsProvided32(f, c)) return f;
+        return nullptr;
+    };
 
     const int ascent = TTF_FontAscent(font);
     mLineHeight = TTF_FontLineSkip(font);
@@ -242,14 +252,8 @@ void Label::relayout()
         decodeUtf8(p.bytes, p.chars, p.offsets);
         for (char32_t c : p.chars) {
             TTF_Font* chosen = font;
-            if (!isSpace(c) && !TTF_GlyphIsProvided32(font, c)) {
-                for (TTF_Font* f : fallbacks) {
-                    if (TTF_GlyphIsProvided32(f, c)) {
-                        chosen = f;
-                        break;
-                    }
-                }
-            }
+            if (!isSpace(c) && !TTF_GlyphIsProvided32(font, c))
+                if (TTF_Font* f = fallbackFor(c)) chosen = f;
             p.fonts.push_back(chosen);
         }
 
@@ -266,14 +270,20 @@ void Label::relayout()
         size_t s = 0;
         do {
             size_t lineEnd = n;
-            if (maxWidth > 0 && p.width(s, trimmedEnd(n, s)) > maxWidth) {
-                // The longest stretch that fits, ending where a line may break.
-                size_t lastFit = 0;
-                for (size_t e = s + 1; e <= n; ++e) {
-                    if (!canBreakAt(e)) continue;
-                    if (p.width(s, trimmedEnd(e, s)) > maxWidth) break;
-                    lastFit = e;
+            // The longest stretch that fits, ending where a line may break. The scan stops at the
+            // first break that no longer fits, so each line measures only itself and a word more,
+            // never the rest of the paragraph: layout stays linear in the text's length.
+            size_t lastFit = 0;
+            bool overflows = false;
+            for (size_t e = s + 1; maxWidth > 0 && e <= n; ++e) {
+                if (!canBreakAt(e)) continue;
+                if (p.width(s, trimmedEnd(e, s)) > maxWidth) {
+                    overflows = true;
+                    break;
                 }
+                lastFit = e;
+            }
+            if (overflows) {
                 if (lastFit == 0) {
                     // One word wider than the box: cut it between characters.
                     lastFit = s + 1;
