@@ -1,10 +1,13 @@
 // What the scene graph costs over drawing the same quads straight with SDL.
 //
-// One frame of N textured, rotated, tinted quads (N = 200 and 2000) is drawn two ways in the same
-// run: through the scene graph (sprites under a scene, Director::drawFrame) and as one hand-built
-// SDL_RenderGeometry call. Each frame ends by reading back one pixel so the rasteriser's work is
-// inside the measured time. The summary prints the ratio scene graph / raw per N. A third pair
-// measures the CPU side only, with the renderer's drawing switched off, as time per node.
+// One frame of N textured, rotated, tinted quads (N = 200, 2000 and 20 000) is drawn three ways in
+// the same run: through the scene graph (sprites under a scene, Director::drawFrame); as one
+// hand-built SDL_RenderGeometry call whose six vertices a quad are computed every frame; and as the
+// best raw program, indexed quads (four vertices, six indices) whose vertices are built once. Each
+// frame ends by reading back one pixel so the rasteriser's work is inside the measured time. Each
+// drawn benchmark also reports the main thread's own CPU time per frame ("main_cpu_us"), since the
+// software rasteriser works on other threads. The summary prints the ratio of the scene graph to each
+// raw program per N; a last pair measures the CPU side only, with drawing switched off, per node.
 // Each ratio compares medians of interleaved repetitions.
 #include "BenchSupport.h"
 
@@ -19,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +124,26 @@ void buildRawVertices(const std::vector<Quad>& quads, std::vector<SDL_Vertex>& o
     }
 }
 
+// CPU time of the calling thread, in microseconds.
+double threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Runs `frame` for the measured iterations and reports the main thread's CPU time per frame.
+template <class Frame> void measureFrames(benchmark::State& state, Frame frame)
+{
+    for (int i = 0; i < 10; ++i)
+        frame(); // the rasteriser compiles its shaders on first use
+    const double before = threadCpuMicros();
+    for (auto _ : state)
+        frame();
+    state.counters["main_cpu_us"] =
+        benchmark::Counter((threadCpuMicros() - before) / static_cast<double>(state.iterations()));
+}
+
 void BM_SceneGraph(benchmark::State& state)
 {
     if (!ensureView()) {
@@ -129,12 +153,10 @@ void BM_SceneGraph(benchmark::State& state)
     buildScene(static_cast<int>(state.range(0)));
     Director* director = Director::instance();
     director->renderer()->setDrawingEnabled(true);
-    for (int i = 0; i < 10; ++i)
-        director->drawFrame(); // the rasteriser compiles its shaders on first use
-    for (auto _ : state) {
+    measureFrames(state, [director] {
         director->drawFrame();
         bench::waitForFrame();
-    }
+    });
     state.counters["draw_calls"] = director->renderer()->drawCallCount();
     state.SetLabel(director->rendererName());
     director->reset();
@@ -160,10 +182,42 @@ void BM_RawSDL(benchmark::State& state)
         SDL_RenderPresent(sdl);
         bench::waitForFrame();
     };
-    for (int i = 0; i < 10; ++i)
-        frame();
-    for (auto _ : state)
-        frame();
+    measureFrames(state, frame);
+    state.SetLabel(Director::instance()->rendererName());
+}
+
+// The best a hand-written program does: indexed quads, the vertices built once before the frames.
+void BM_RawIndexed(benchmark::State& state)
+{
+    if (!ensureView()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    SDL_Renderer* sdl = Director::instance()->renderer()->sdl();
+    const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
+    SDL_Texture* texture = picture()->sdlTexture();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    std::vector<SDL_Vertex> six;
+    buildRawVertices(quads, six);
+    // Corners 0, 1, 2 and 5 of each six-vertex quad are its four distinct corners.
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const int base = static_cast<int>(vertices.size());
+        for (const size_t k : {0u, 1u, 2u, 5u})
+            vertices.push_back(six[q * 6 + k]);
+        for (const int k : {0, 1, 2, 0, 2, 3})
+            indices.push_back(base + k);
+    }
+    measureFrames(state, [&] {
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        SDL_RenderPresent(sdl);
+        bench::waitForFrame();
+    });
     state.SetLabel(Director::instance()->rendererName());
 }
 
@@ -200,8 +254,9 @@ void BM_RawCpuOnly(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_SceneGraph)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawSDL)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneGraph)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSDL)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawIndexed)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneGraphCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -210,9 +265,14 @@ BENCHMARK(BM_RawCpuOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return bench::runWithRatios(argc, argv, [](const bench::TimesReporter& times) {
-        std::printf("\nscene graph / raw SDL, same frame:\n");
-        times.printRatio("BM_SceneGraph/200", "BM_RawSDL/200", "200 quads, drawn");
-        times.printRatio("BM_SceneGraph/2000", "BM_RawSDL/2000", "2000 quads, drawn");
+        std::printf("\nscene graph / raw SDL (vertices built every frame), same frame:\n");
+        for (const char* n : {"200", "2000", "20000"})
+            times.printRatio(std::string("BM_SceneGraph/") + n, std::string("BM_RawSDL/") + n,
+                             (std::string(n) + " quads, drawn").c_str());
+        std::printf("\nscene graph / best raw program (indexed, vertices built once):\n");
+        for (const char* n : {"200", "2000", "20000"})
+            times.printRatio(std::string("BM_SceneGraph/") + n, std::string("BM_RawIndexed/") + n,
+                             (std::string(n) + " quads, drawn").c_str());
         times.printRatio("BM_SceneGraphCpuOnly/2000", "BM_RawCpuOnly/2000", "2000 nodes, CPU only");
     });
 }

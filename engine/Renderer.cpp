@@ -16,6 +16,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     mPixelHeight = pixelHeight;
     mMaskingSupport = -1;
     mBatch.clear();
+    mIndices.clear();
     mBatchTexture = nullptr;
     mTargets.clear();
     mWindowClips.clear();
@@ -25,6 +26,7 @@ void Renderer::beginFrame(Rgba clearColor)
 {
     mDrawCalls = 0;
     mBatch.clear();
+    mIndices.clear();
     mTargets.clear();
     mWindowClips.clear();
     if (!mSDL || !mDrawingEnabled) return;
@@ -76,6 +78,8 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
     const size_t start = mBatch.size();
     mBatch.resize(start + static_cast<size_t>(count));
     SDL_Vertex* out = mBatch.data() + start;
+    for (int i = 0; i < count; ++i)
+        mIndices.push_back(static_cast<int>(start) + i);
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
         out[i].position.x = v.position.x;
@@ -88,7 +92,8 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
 
 void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color, BlendMode blend)
 {
-    // The sprite path: written straight into the batch, two triangles sharing the diagonal 0-2.
+    // The sprite path: four corners written straight into the batch and two triangles over them
+    // that share the diagonal 0-2, so a quad costs four vertices, not six.
     if (!mSDL) return;
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return;
@@ -97,18 +102,13 @@ void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[
     mBatchBlend = blend;
     const float height = static_cast<float>(targetHeight());
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
-    const size_t start = mBatch.size();
-    mBatch.resize(start + 6);
+    const int start = static_cast<int>(mBatch.size());
+    mBatch.resize(mBatch.size() + 4);
     SDL_Vertex* out = mBatch.data() + start;
-    out[0] = v[0];
-    out[1] = v[1];
-    out[2] = v[2];
-    out[3] = v[0];
-    out[4] = v[2];
-    out[5] = v[3];
+    for (int i = 0; i < 4; ++i)
+        out[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
+    const int quad[6] = {start, start + 1, start + 2, start, start + 2, start + 3};
+    mIndices.insert(mIndices.end(), quad, quad + 6);
 }
 
 void Renderer::flush()
@@ -119,10 +119,12 @@ void Renderer::flush()
             SDL_SetTextureBlendMode(mBatchTexture, sdlBlend(mBatchBlend));
         else
             SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(mBatchBlend));
-        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), mIndices.data(),
+                           static_cast<int>(mIndices.size()));
     }
     ++mDrawCalls;
     mBatch.clear();
+    mIndices.clear();
 }
 
 void Renderer::clear(Rgba color)

@@ -91,6 +91,7 @@ private:
     int mMaskingSupport = -1; // unknown until asked
 
     std::vector<SDL_Vertex> mBatch;
+    std::vector<int> mIndices; // three a triangle, into mBatch
     SDL_Texture* mBatchTexture = nullptr;
     BlendMode mBatchBlend = BlendMode::Alpha;
     int mDrawCalls = 0;
