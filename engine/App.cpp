@@ -120,10 +120,24 @@ int App::run(std::function<bool()> beforeFrame)
 {
     if (!onLaunched()) return 1;
     Director* director = Director::instance();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    // Each frame advances game time by one interval and ends at its own deadline, measured with the
+    // performance counter, so game time keeps pace with the wall clock (whole-millisecond sleeps
+    // alone ran about 4 % fast).
+    double deadline = now();
     mQuit = false;
     while (!mQuit && !director->endRequested()) {
-        const Uint64 start = SDL_GetPerformanceCounter();
         SDL_Event event;
+        if (mInBackground || !director->frameLoopRunning()) {
+            // Nothing is drawn in the background: wait for an event, waking at most once a second.
+            if (SDL_WaitEventTimeout(&event, kBackgroundWakeMs)) handleEvent(event);
+            while (SDL_PollEvent(&event))
+                handleEvent(event);
+            if (beforeFrame && !beforeFrame()) break;
+            deadline = now();
+            continue;
+        }
         while (SDL_PollEvent(&event))
             handleEvent(event);
         if (beforeFrame && !beforeFrame()) break;
@@ -132,11 +146,25 @@ int App::run(std::function<bool()> beforeFrame)
             director->advance(interval);
             director->drawFrame();
         }
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                             static_cast<double>(SDL_GetPerformanceFrequency());
-        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        deadline += interval;
+        const double t = now();
+        // A frame that ran long (or a paused debugger) does not make the next ones rush to catch up.
+        if (t > deadline + interval * kMaxFramesBehind) deadline = t;
+        waitUntil(deadline, now);
     }
     return 0;
+}
+
+void App::waitUntil(double deadline, const std::function<double()>& now)
+{
+    for (double left = deadline - now(); left > 0; left = deadline - now()) {
+        // Sleep while more than a couple of milliseconds are left (a sleep may overrun by about one),
+        // then give the processor up in short turns until the deadline.
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+        else
+            SDL_Delay(0);
+    }
 }
 
 } // namespace engine

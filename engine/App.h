@@ -2,8 +2,9 @@
 //
 // run() owns the desktop frame loop: it turns SDL's mouse into the single touch, Escape and
 // Backspace into key events, and minimising or losing focus into background and foreground.
-// Each frame advances game time by exactly one frame interval, so a slow frame slows the
-// game down rather than making it skip.
+// Each frame advances game time by exactly one frame interval and ends at its deadline, so game
+// time keeps pace with the wall clock, and a slow frame slows the game down rather than making it
+// skip. In the background the loop draws nothing and wakes at most once a second.
 #pragma once
 
 #include "engine/Events.h"
@@ -36,6 +37,12 @@ public:
     bool isInBackground() const { return mInBackground; }
 
 private:
+    // How long the loop waits for an event while in the background, and how many frames it may fall
+    // behind its deadlines before it stops trying to catch up.
+    static constexpr int kBackgroundWakeMs = 1000;
+    static constexpr int kMaxFramesBehind = 3;
+
+    static void waitUntil(double deadline, const std::function<double()>& now);
     void enterBackground();
     void enterForeground();
 
