@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -49,7 +51,9 @@ struct AudioState {
     Mix_Music* music = nullptr;
     std::string musicPath;
 
-    std::unordered_map<std::string, Mix_Chunk*> effects;                 // by full path
+    std::unordered_map<std::string, Mix_Chunk*> effects; // by full path
+    std::mutex effectsMutex;                             // the effect cache is also filled by the preloading thread
+    std::thread preloader;
     std::map<std::pair<std::string, int>, PitchedEffect> pitchedEffects; // by full path and pitch step
 
     AudioPlayer::Calls calls;
@@ -107,6 +111,26 @@ bool ensureOpen()
     return true;
 }
 
+// The decoded effect of a full path, decoded now if no one has yet. Decoding happens outside the
+// cache's lock, so the main thread never waits for the preloading thread's other effects.
+Mix_Chunk* cachedEffectAt(const std::string& fullPath)
+{
+    AudioState& s = state();
+    {
+        std::lock_guard lock(s.effectsMutex);
+        if (const auto it = s.effects.find(fullPath); it != s.effects.end()) return it->second;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    if (!chunk) {
+        log("Audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    std::lock_guard lock(s.effectsMutex);
+    const auto [it, added] = s.effects.emplace(fullPath, chunk);
+    if (!added) Mix_FreeChunk(chunk); // decoded twice at once: keep the first
+    return it->second;
+}
+
 Mix_Chunk* cachedEffect(const std::string& file, std::string& fullPath)
 {
     fullPath = Files::instance()->resolve(file);
@@ -114,15 +138,7 @@ Mix_Chunk* cachedEffect(const std::string& file, std::string& fullPath)
         log("Audio: effect file not found: %s", file.c_str());
         return nullptr;
     }
-    AudioState& s = state();
-    if (const auto it = s.effects.find(fullPath); it != s.effects.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
-    if (!chunk) {
-        log("Audio: cannot load effect %s: %s", fullPath.c_str(), Mix_GetError());
-        return nullptr;
-    }
-    s.effects.emplace(fullPath, chunk);
-    return chunk;
+    return cachedEffectAt(fullPath);
 }
 
 // Plays `source` at `pitch` times its speed by linear interpolation between neighbouring frames.
@@ -291,6 +307,20 @@ void AudioPlayer::loadEffect(const std::string& file)
     cachedEffect(file, fullPath);
 }
 
+void AudioPlayer::preloadEffects(const std::vector<std::string>& files)
+{
+    if (!ensureOpen()) return;
+    std::vector<std::string> paths;
+    for (const std::string& file : files)
+        if (std::string path = Files::instance()->resolve(file); !path.empty()) paths.push_back(std::move(path));
+    AudioState& s = state();
+    if (s.preloader.joinable()) s.preloader.join();
+    s.preloader = std::thread([paths = std::move(paths)] {
+        for (const std::string& path : paths)
+            cachedEffectAt(path);
+    });
+}
+
 const AudioPlayer::Calls& AudioPlayer::calls() const
 {
     return state().calls;
@@ -304,11 +334,13 @@ void AudioPlayer::resetCalls()
 void AudioPlayer::close()
 {
     AudioState& s = state();
+    if (s.preloader.joinable()) s.preloader.join();
     if (s.device == DeviceState::Open) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         for (auto& [key, effect] : s.pitchedEffects)
             Mix_FreeChunk(effect.chunk);
+        std::lock_guard lock(s.effectsMutex);
         for (auto& [path, chunk] : s.effects)
             Mix_FreeChunk(chunk);
         freeMusic(s);
@@ -317,7 +349,10 @@ void AudioPlayer::close()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.pitchedEffects.clear();
-    s.effects.clear();
+    {
+        std::lock_guard lock(s.effectsMutex);
+        s.effects.clear();
+    }
     s.device = DeviceState::Closed;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,8 @@ public:
     // Returns an id for the playing effect, or -1.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     void loadEffect(const std::string& file);
+    // Decodes these effects on a worker thread, so their first play costs the main thread nothing.
+    void preloadEffects(const std::vector<std::string>& files);
 
     // Counts of calls, so tests can check that a screen made none or some.
     struct Calls {

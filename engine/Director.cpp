@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include "engine/TextureCache.h"
+
 #include "engine/Log.h"
 #include "engine/Physics.h"
 
@@ -211,6 +213,8 @@ void Director::advance(float dt)
     if (!mAnimating) return;
     if (mNextScene) setNextScene();
     mScheduler.runQueued();
+    // Pictures decoded in the background go up a few a frame, so no frame pays for many.
+    if (hasView()) TextureCache::instance()->uploadPreloaded(kPreloadUploadsPerFrame);
     mScheduler.update(dt);
     mActionManager.update(dt);
     if (mRunningScene && mRunningScene->world()) mRunningScene->world()->step(dt);

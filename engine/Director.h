@@ -30,6 +30,9 @@ struct ViewConfig {
 
 class Director {
 public:
+    // Pictures decoded in the background that are uploaded each frame.
+    static constexpr int kPreloadUploadsPerFrame = 4;
+
     static Director* instance();
 
     // --- the view ---

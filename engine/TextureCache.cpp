@@ -3,7 +3,53 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace engine {
+
+namespace {
+
+// What the preload worker shares with the main thread: the queue of full paths to decode, the one
+// being decoded, and what it has decoded. Never destroyed, so a worker still waiting at exit is safe.
+struct Preloads {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    std::string decoding;
+    std::map<std::string, Ptr<Image>> decoded; // null for a picture that failed to decode
+    bool workerStarted = false;
+};
+
+Preloads& preloads()
+{
+    static auto* p = new Preloads();
+    return *p;
+}
+
+void preloadWorker()
+{
+    Preloads& p = preloads();
+    std::unique_lock lock(p.mutex);
+    for (;;) {
+        p.changed.wait(lock, [&] { return !p.queue.empty(); });
+        p.decoding = p.queue.front();
+        p.queue.pop_front();
+        const std::string path = p.decoding;
+        lock.unlock();
+        Ptr<Image> image = Image::load(path); // a full path: no search paths are read here
+        lock.lock();
+        p.decoded[path] = std::move(image);
+        p.decoding.clear();
+        p.changed.notify_all();
+    }
+}
+
+} // namespace
 
 TextureCache* TextureCache::instance()
 {
@@ -23,27 +69,83 @@ Ptr<Texture> TextureCache::add(const std::string& fileName)
     auto it = mTextures.find(key);
     // A texture whose renderer has gone is reloaded.
     if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
-    Ptr<Image> image = Image::load(fileName);
+    Ptr<Image> image = takePreloaded(key);
+    if (!image) image = Image::load(fileName);
     if (!image) return nullptr;
+    return upload(image.get(), key, fileName);
+}
+
+Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, const std::string& name)
+{
     Ptr<Texture> texture = Texture::fromSurface(image->surface());
     if (!texture) {
-        log("TextureCache: could not upload %s", fileName.c_str());
+        log("TextureCache: could not upload %s", name.c_str());
         return nullptr;
     }
     mTextures[key] = texture;
     return texture;
 }
 
+Ptr<Image> TextureCache::takePreloaded(const std::string& key)
+{
+    Preloads& p = preloads();
+    std::unique_lock lock(p.mutex);
+    if (const auto queued = std::find(p.queue.begin(), p.queue.end(), key); queued != p.queue.end()) {
+        p.queue.erase(queued); // not started: the caller decodes it now rather than waiting its turn
+        return nullptr;
+    }
+    p.changed.wait(lock, [&] { return p.decoding != key; });
+    const auto done = p.decoded.find(key);
+    if (done == p.decoded.end()) return nullptr;
+    Ptr<Image> image = std::move(done->second);
+    p.decoded.erase(done);
+    return image;
+}
+
+void TextureCache::preload(const std::vector<std::string>& fileNames)
+{
+    Preloads& p = preloads();
+    std::lock_guard lock(p.mutex);
+    for (const std::string& name : fileNames) {
+        const std::string path = Files::instance()->resolve(name);
+        if (path.empty() || mTextures.count(path) || p.decoded.count(path) || p.decoding == path) continue;
+        if (std::find(p.queue.begin(), p.queue.end(), path) == p.queue.end()) p.queue.push_back(path);
+    }
+    if (!p.workerStarted && !p.queue.empty()) {
+        p.workerStarted = true;
+        std::thread(preloadWorker).detach();
+    }
+    p.changed.notify_all();
+}
+
+void TextureCache::uploadPreloaded(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::string key;
+        Ptr<Image> image;
+        {
+            Preloads& p = preloads();
+            std::lock_guard lock(p.mutex);
+            if (p.decoded.empty()) return;
+            key = p.decoded.begin()->first;
+            image = std::move(p.decoded.begin()->second);
+            p.decoded.erase(p.decoded.begin());
+        }
+        if (image && !mTextures.count(key)) upload(image.get(), key, key);
+    }
+}
+
+size_t TextureCache::pendingPreloads() const
+{
+    Preloads& p = preloads();
+    std::lock_guard lock(p.mutex);
+    return p.queue.size() + p.decoded.size() + (p.decoding.empty() ? 0 : 1);
+}
+
 Ptr<Texture> TextureCache::add(const Image* image, const std::string& key)
 {
     if (!image) return nullptr;
-    Ptr<Texture> texture = Texture::fromSurface(image->surface());
-    if (!texture) {
-        log("TextureCache: could not upload %s", key.c_str());
-        return nullptr;
-    }
-    mTextures[key] = texture;
-    return texture;
+    return upload(image, key, key);
 }
 
 Ptr<Texture> TextureCache::add(const unsigned char* data, size_t size, const std::string& key)
@@ -67,6 +169,10 @@ void TextureCache::remove(const std::string& key)
 void TextureCache::clear()
 {
     mTextures.clear();
+    Preloads& p = preloads();
+    std::lock_guard lock(p.mutex);
+    p.queue.clear();
+    p.decoded.clear();
 }
 
 } // namespace engine

@@ -1,4 +1,10 @@
 // Pictures uploaded once and shared: every sprite made from "hero.png" draws the same texture.
+//
+// Decoding a picture is the slow part, so the pictures a game will need can be decoded ahead of
+// time on a worker thread (preload); the main thread then uploads a few of them a frame
+// (uploadPreloaded, called by the director), because uploads belong to the renderer's thread. A
+// picture asked for before its turn is taken from the worker when it is ready, waited for while
+// it is being decoded, or decoded at once when the worker has not started it.
 // Textures are keyed by the picture's full path (so two spellings of one file share an entry);
 // pictures that come from elsewhere (downloads) are keyed by the name the caller gives them.
 #pragma once
@@ -8,6 +14,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -28,9 +35,21 @@ public:
     void remove(const std::string& key);
     void clear();
 
+    // Starts decoding these picture files (through the search paths) in the background; files
+    // already uploaded or queued are skipped.
+    void preload(const std::vector<std::string>& fileNames);
+    // Uploads at most `count` pictures the worker has decoded (main thread, once a frame).
+    void uploadPreloaded(int count);
+    // Pictures queued or decoded but not yet uploaded.
+    size_t pendingPreloads() const;
+
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
+    // The preloaded picture under `key`, waited for if the worker is decoding it; null when it
+    // was never queued (or failed). Takes it off the preload queue.
+    Ptr<Image> takePreloaded(const std::string& key);
+    Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name);
 
     std::unordered_map<std::string, Ptr<Texture>> mTextures;
 };

@@ -1,11 +1,43 @@
 #include "app/GameApp.h"
 
+#include "app/Constants.h"
 #include "app/Navigation.h"
 
+#include "engine/AudioPlayer.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A picture every build has; the others lie beside it.
+constexpr const char* kAPicture = "game_stars_icon.png";
+
+// Every picture of the game, by file name: those in the folder of the game's pictures.
+std::vector<std::string> gamePictures()
+{
+    std::vector<std::string> names;
+    const std::string known = engine::Files::instance()->resolve(kAPicture);
+    if (known.empty()) return names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(known).parent_path(), ec))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// While the first screen shows, the pictures and sound effects of the rest of the game are decoded
+// in the background, so that opening a game or a screen decodes nothing on the main thread.
+void preloadTheGame()
+{
+    engine::TextureCache::instance()->preload(gamePictures());
+    engine::AudioPlayer::instance()->preloadEffects(
+        {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
+}
 
 GameApp::SceneFactory& firstSceneFactory()
 {
@@ -43,6 +75,7 @@ bool GameApp::onLaunched()
         first = makeMainMenuScene();
     }
     director->runFirstScene(first);
+    preloadTheGame();
     return true;
 }
 

@@ -3,6 +3,11 @@
 
 #include "engine/Image.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace rendertest;
@@ -86,4 +91,55 @@ TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
     cache->clear();
     EXPECT_FALSE(cache->find("cached.png"));
     EXPECT_FALSE(cache->find("https://example.org/icon.png"));
+}
+
+TEST_F(RenderTest, PicturesAskedForBeforeTheirBackgroundDecodeStillShowAndABrokenOneLogs)
+{
+    runScene();
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "preload_" + std::to_string(i) + ".png";
+        writeQuadrantPicture(name, 16 + i, 8 + i, kRed, kGreen, kBlue, kYellow);
+        names.push_back(name);
+    }
+    {
+        std::ofstream broken(scratchDir() + "preload_broken.png", std::ios::binary | std::ios::trunc);
+        broken << "\x89PNG\r\n\x1a\n this is not a picture";
+    }
+    names.push_back("preload_broken.png");
+    engine::TextureCache* cache = engine::TextureCache::instance();
+    cache->preload(names);
+
+    // Asked for at once, in any order: each is taken from the worker, waited for, or decoded now.
+    for (int i = 11; i >= 0; --i) {
+        engine::Ptr<engine::Texture> t = cache->add(names[static_cast<size_t>(i)]);
+        ASSERT_TRUE(t) << names[static_cast<size_t>(i)];
+        EXPECT_EQ(t->pixelWidth(), 16 + i);
+        EXPECT_EQ(t->pixelHeight(), 8 + i);
+    }
+    EXPECT_FALSE(cache->add("preload_broken.png"));
+    EXPECT_TRUE(logMentions("preload_broken.png"));
+
+    // What is left goes up a few a frame until nothing is pending.
+    for (int frame = 0; frame < 120 && cache->pendingPreloads() > 0; ++frame)
+        engine::Director::instance()->advance(1.0f / 60);
+    EXPECT_EQ(cache->pendingPreloads(), 0u);
+}
+
+TEST_F(RenderTest, PreloadedPicturesAreUploadedAFewAFrameWithoutBeingAskedFor)
+{
+    runScene();
+    std::vector<std::string> names;
+    for (int i = 0; i < 9; ++i) {
+        names.push_back("later_" + std::to_string(i) + ".png");
+        writeQuadrantPicture(names.back(), 10, 10, kRed, kGreen, kBlue, kYellow);
+    }
+    engine::TextureCache* cache = engine::TextureCache::instance();
+    cache->preload(names);
+    for (int frame = 0; frame < 600 && cache->pendingPreloads() > 0; ++frame) {
+        engine::Director::instance()->advance(1.0f / 60);
+        SDL_Delay(1); // let the worker decode
+    }
+    for (const std::string& name : names)
+        EXPECT_TRUE(cache->find(name)) << name << " was not uploaded";
 }

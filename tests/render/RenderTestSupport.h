@@ -2,6 +2,8 @@
 // search path, pictures made on the fly, and pixel reads in scene coordinates (y-up).
 #pragma once
 
+#include "support/LogCapture.h"
+
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -75,12 +77,11 @@ protected:
         engine::Files::instance()->addSearchDir(QV_ASSET_DIR);
         engine::Files::instance()->addSearchDir(scratchDir());
         director->setContentScale(1);
-        engine::setLogSink([this](const std::string& line) { mLog.push_back(line); });
+        mLog.clear();
     }
 
     void TearDown() override
     {
-        engine::setLogSink(nullptr);
         engine::Director::instance()->reset();
         engine::TextureCache::instance()->clear();
     }
@@ -108,17 +109,13 @@ protected:
         return {mPixels[i], mPixels[i + 1], mPixels[i + 2], mPixels[i + 3]};
     }
 
-    bool logMentions(const std::string& text) const
-    {
-        for (const std::string& line : mLog)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool logMentions(const std::string& text) const { return mLog.contains(text); }
 
     std::vector<uint8_t> mPixels;
     int mFrameWidth = 0;
     int mFrameHeight = 0;
-    std::vector<std::string> mLog;
+    // Every log line of the test, from any thread.
+    testsupport::LogCapture mLog;
 };
 
 inline bool nearWithin(Pixel got, Pixel want, int tolerance)
