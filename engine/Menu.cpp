@@ -228,30 +228,5 @@ void Menu::touchCancelled()
     mSelectedItem = nullptr;
 }
 
-void Menu::alignItemsVertically(float padding)
-{
-    float height = -padding;
-    for (const Ptr<Node>& c : children())
-        height += c->size().height * c->scaleY() + padding;
-    float y = height / 2;
-    for (const Ptr<Node>& c : children()) {
-        const float h = c->size().height * c->scaleY();
-        c->setPosition(0, y - h / 2);
-        y -= h + padding;
-    }
-}
-
-void Menu::alignItemsHorizontally(float padding)
-{
-    float width = -padding;
-    for (const Ptr<Node>& c : children())
-        width += c->size().width * c->scaleX() + padding;
-    float x = -width / 2;
-    for (const Ptr<Node>& c : children()) {
-        const float w = c->size().width * c->scaleX();
-        c->setPosition(x + w / 2, 0);
-        x += w + padding;
-    }
-}
 
 } // namespace engine

@@ -79,9 +79,6 @@ public:
 
     void setEnabled(bool on) { mEnabled = on; }
     bool isEnabled() const { return mEnabled; }
-    // Lays the items out in a column / row centred on the menu's origin.
-    void alignItemsVertically(float padding = 5);
-    void alignItemsHorizontally(float padding = 5);
 
     void onEntered() override;
 
