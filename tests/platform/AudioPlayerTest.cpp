@@ -174,16 +174,16 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
     };
     for (const Case& c : {Case{"no-such-effect.wav"}, Case{"broken.wav"}}) {
         EXPECT_EQ(audio()->playEffect(c.file), -1) << c.file;
-        EXPECT_TRUE(log.anyLineContains(c.file)) << c.file;
+        EXPECT_TRUE(log.contains(c.file)) << c.file;
     }
     audio()->loadEffect("no-such-preload.wav");
-    EXPECT_TRUE(log.anyLineContains("no-such-preload.wav"));
+    EXPECT_TRUE(log.contains("no-such-preload.wav"));
 
     for (const char* file : {"no-such-music.ogg", "broken.wav"}) {
         audio()->playMusic(file);
         EXPECT_FALSE(audio()->isMusicPlaying()) << file;
     }
-    EXPECT_TRUE(log.anyLineContains("no-such-music.ogg"));
+    EXPECT_TRUE(log.contains("no-such-music.ogg"));
     audio()->stopMusic(true);
 
     EXPECT_EQ(audio()->calls().playEffect, 2);
@@ -203,7 +203,7 @@ TEST_F(Audio, FallsBackToASilentDriverWhenTheDeviceFails)
             LogCapture log;
             audio()->playMusic("music.wav");
             const int id = audio()->playEffect("ramp.wav");
-            const bool ok = audio()->isMusicPlaying() && id >= 0 && log.anyLineContains("dummy");
+            const bool ok = audio()->isMusicPlaying() && id >= 0 && log.contains("dummy");
             audio()->close();
             std::filesystem::remove_all(mDir.path()); // _exit skips the destructor
             _exit(ok ? 0 : 1);

@@ -100,8 +100,8 @@ TEST_F(FilesTest, ReadsWholeFilesThroughSearchPathsAndLogsMisses)
     EXPECT_EQ(files()->readText("no-such-file.txt"), "");
     EXPECT_FALSE(files()->readBytes("no-such-data.bin", data));
     EXPECT_TRUE(data.empty());
-    EXPECT_TRUE(log.anyLineContains("no-such-file.txt"));
-    EXPECT_TRUE(log.anyLineContains("no-such-data.bin"));
+    EXPECT_TRUE(log.contains("no-such-file.txt"));
+    EXPECT_TRUE(log.contains("no-such-data.bin"));
 }
 
 TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNoTemporary)
@@ -115,7 +115,7 @@ TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNoTemporary)
     LogCapture log;
     const std::string unreachable = mDir / "no-dir/out.txt";
     EXPECT_FALSE(files()->writeText("x", unreachable));
-    EXPECT_TRUE(log.anyLineContains(unreachable));
+    EXPECT_TRUE(log.contains(unreachable));
 }
 
 TEST_F(FilesTest, WritablePathIsCreatedAndEndsWithASlash)

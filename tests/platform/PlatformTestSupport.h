@@ -1,8 +1,9 @@
-// Helpers shared by the platform tests: a scratch directory removed afterwards, captured log lines,
-// and whole-file reads and writes that bypass the code under test.
+// Helpers shared by the platform tests: whole-file reads and writes that bypass the code under test
+// and scoped environment variables, beside the support library's scratch directory and log capture.
 #pragma once
 
-#include "engine/Log.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,59 +19,9 @@
 
 namespace platform_test {
 
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-platform-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        mPath = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    // The directory itself, without a trailing slash.
-    const std::string& path() const { return mPath; }
-    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        engine::setLogSink([this](const std::string& line) {
-            std::lock_guard lock(mMutex);
-            mLines.push_back(line);
-        });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard lock(mMutex);
-        return mLines;
-    }
-    bool anyLineContains(const std::string& text) const
-    {
-        const std::vector<std::string> all = lines();
-        return std::any_of(all.begin(), all.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
+// The shared support library's scratch directory and log capture.
+using testsupport::LogCapture;
+using testsupport::ScratchDir;
 
 inline void writeFile(const std::string& path, const std::string& content)
 {

@@ -211,7 +211,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
         reload();
 
         EXPECT_EQ(store()->getInt("best"), 0);
-        EXPECT_TRUE(log.anyLineContains(mFile)) << "the log names the file";
+        EXPECT_TRUE(log.contains(mFile)) << "the log names the file";
         ASSERT_TRUE(std::filesystem::exists(mFile + ".corrupt"));
         EXPECT_EQ(readFile(mFile + ".corrupt"), content);
 

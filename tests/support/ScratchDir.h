@@ -31,6 +31,7 @@ public:
     std::string string() const { return mPath.string(); }
     // A file inside it.
     std::string file(const std::string& name) const { return (mPath / name).string(); }
+    std::string operator/(const std::string& name) const { return file(name); }
     operator std::filesystem::path() const { return mPath; }
 
 private:
