@@ -1,5 +1,6 @@
 #include "engine/Director.h"
 
+#include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
 
 #include "engine/Log.h"
@@ -211,6 +212,11 @@ bool writeImage(const std::vector<uint8_t>& rgba, int width, int height, const s
 void Director::advance(float dt)
 {
     if (!mAnimating) return;
+    // The settings the frame saves (a result stores several) reach the disk together at its end.
+    SettingsStore::instance()->beginBatch();
+    struct EndBatch {
+        ~EndBatch() { SettingsStore::instance()->endBatch(); }
+    } endBatch;
     if (mNextScene) setNextScene();
     mScheduler.runQueued();
     // Pictures decoded in the background go up a few a frame, so no frame pays for many.

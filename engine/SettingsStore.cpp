@@ -39,8 +39,13 @@ struct Store {
     std::mutex mutex;
     std::string path;
     bool loaded = false;
+    bool dirty = false; // changed in a frame, written when the frame ends
     std::map<std::string, Value> values;
 };
+
+// How deep this thread is in batches (the director's frames); writes made inside one reach the disk
+// together when the outermost batch ends.
+thread_local int tBatchDepth = 0;
 
 Store& store()
 {
@@ -239,8 +244,9 @@ void ensureLoadedLocked(Store& s)
     if (!s.loaded) loadLocked(s);
 }
 
-void saveLocked(const Store& s)
+void saveLocked(Store& s)
 {
+    s.dirty = false;
     if (!Files::instance()->writeText(serialise(s.values), s.path))
         log("Settings store: the change was kept in memory only; %s was not updated", s.path.c_str());
 }
@@ -259,7 +265,10 @@ void set(const char* key, Value value)
         if (sameValue(it->second, value)) return;
         it->second = std::move(value);
     }
-    saveLocked(s);
+    if (tBatchDepth > 0)
+        s.dirty = true;
+    else
+        saveLocked(s);
 }
 
 // The stored value of `key` given to `convert`, or `absent` when there is none.
@@ -356,6 +365,23 @@ void SettingsStore::setString(const char* key, const std::string& value)
     set(key, value);
 }
 
-void SettingsStore::flush() {}
+void SettingsStore::flush()
+{
+    if (tBatchDepth > 0) return; // the batch's end writes
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (s.dirty) saveLocked(s);
+}
+
+void SettingsStore::beginBatch()
+{
+    ++tBatchDepth;
+}
+
+void SettingsStore::endBatch()
+{
+    if (tBatchDepth == 0 || --tBatchDepth > 0) return;
+    flush();
+}
 
 } // namespace engine

@@ -2,7 +2,9 @@
 //
 // Every write is durable when the call returns, also if the process is killed right after it:
 // the whole store is written to a temporary file beside the store, synced, and renamed over the
-// old one, so a reader sees either the old or the new file, never half of one. Absent keys read as
+// old one, so a reader sees either the old or the new file, never half of one. Within a batch (the
+// director runs each frame as one) the writes of that thread are kept and reach the disk together
+// when the batch ends, so a frame that saves several values pays for one write. Absent keys read as
 // the type's zero value. All calls are thread-safe (worker threads write too).
 #pragma once
 
@@ -32,8 +34,11 @@ public:
     void setDouble(const char* key, double value);
     void setString(const char* key, const std::string& value);
 
-    // Writes are already durable; kept so that callers can say what they mean.
+    // Writes what has changed now, unless this thread is inside a batch (its end writes).
     void flush();
+    // A batch of writes on this thread: they are written together when the outermost batch ends.
+    void beginBatch();
+    void endBatch();
 };
 
 } // namespace engine

@@ -1,6 +1,8 @@
 #include "PlatformTestSupport.h"
 
+#include "engine/Director.h"
 #include "engine/Files.h"
+#include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 
 #include <bit>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <thread>
 
 #include <signal.h>
@@ -266,6 +269,90 @@ TEST(SettingsStoreFile, DefaultsToTheWritableDirectoryAndLoadsOnFirstUse)
             _exit(loaded && named ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, EveryBatchThatHasEndedIsOnDiskWheneverTheProcessIsKilled)
+{
+    // A child saves two values a frame, each frame one batch, and reports each frame that has ended;
+    // it is killed at a random moment. Whatever it reported is on disk, and both values of a frame
+    // arrive together.
+    std::mt19937 random(20261224);
+    for (int round = 0; round < 12; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            for (int frame = 1;; ++frame) {
+                store()->beginBatch();
+                store()->setInt("first", frame);
+                store()->setInt("second", frame);
+                store()->endBatch();
+                if (write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1);
+            }
+        }
+        close(fds[1]);
+        const int wanted = std::uniform_int_distribution<int>(1, 40)(random);
+        int reported = 0, frame = 0;
+        while (reported < wanted && read(fds[0], &frame, sizeof frame) == sizeof frame)
+            reported = frame;
+        kill(child, SIGKILL);
+        while (read(fds[0], &frame, sizeof frame) == sizeof frame)
+            reported = frame; // frames that ended before the kill landed
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        reload();
+        EXPECT_GE(store()->getInt("first"), reported) << "round " << round;
+        EXPECT_EQ(store()->getInt("first"), store()->getInt("second")) << "round " << round;
+    }
+}
+
+TEST_F(SettingsStoreTest, WritesInsideABatchWaitForItsEndAndOthersDoNot)
+{
+    store()->beginBatch();
+    store()->setInt("framed", 1);
+    EXPECT_EQ(store()->getInt("framed"), 1) << "read back at once";
+    EXPECT_EQ(readFile(mFile).find("framed"), std::string::npos) << "not written before the batch ends";
+    store()->flush();
+    EXPECT_EQ(readFile(mFile).find("framed"), std::string::npos) << "a flush inside a batch waits for its end";
+    store()->endBatch();
+    EXPECT_NE(readFile(mFile).find("framed"), std::string::npos);
+
+    store()->setInt("alone", 2);
+    EXPECT_NE(readFile(mFile).find("alone"), std::string::npos) << "outside a batch a write is on disk at once";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, AFramesWritesReachTheDiskTogetherWhenTheFrameEnds)
+{
+    engine::Director* director = engine::Director::instance();
+    director->reset();
+    engine::Ptr<engine::Scene> scene = engine::Scene::create();
+    director->runFirstScene(scene);
+    std::string seenDuringTheFrame;
+    scene->runAfter(
+        [&](float) {
+            store()->setInt("stars", 120);
+            store()->setInt("best", 33);
+            seenDuringTheFrame = readFile(mFile);
+        },
+        0, "save");
+    director->advance(1.0f / 60);
+    EXPECT_EQ(seenDuringTheFrame.find("stars"), std::string::npos);
+    const std::string after = readFile(mFile);
+    EXPECT_NE(after.find("stars"), std::string::npos);
+    EXPECT_NE(after.find("best"), std::string::npos);
+    director->reset();
 }
 
 } // namespace
