@@ -1,5 +1,6 @@
 #include "engine/Director.h"
 
+#include "engine/FrameWriter.h"
 #include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
 
@@ -10,6 +11,7 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <memory>
 
 namespace engine {
 
@@ -282,14 +284,20 @@ void Director::finishPendingCaptures(bool drawn)
     if (mCaptures.empty()) return;
     std::vector<Capture> captures;
     captures.swap(mCaptures);
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    const bool haveFrame = drawn && readFrame(rgba, w, h);
+    // Only the read-back happens on the main thread; the JPEG is encoded and written by a worker,
+    // and each capture's answer still comes on the main thread, once its file is complete.
+    auto frame = std::make_shared<CapturedFrame>();
+    const bool haveFrame = drawn && readFrame(frame->rgba, frame->width, frame->height);
+    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
     for (Capture& c : captures) {
-        const bool ok = haveFrame && writeImage(rgba, w, h, c.path, true);
         auto done = std::move(c.done);
-        std::string path = c.path;
-        if (done) mScheduler.runOnMainThread([done, ok, path] { done(ok, path); });
+        const std::string path = c.path;
+        if (!haveFrame) {
+            if (done) post([done, path] { done(false, path); });
+            continue;
+        }
+        FrameWriter::write(frame, path, done ? FrameWriter::Done([done, path](bool ok) { done(ok, path); }) : nullptr,
+                           post);
     }
 }
 

@@ -14,7 +14,12 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -566,11 +571,17 @@ TEST_F(ResultTest, GameOverCapturesTheScreenIntoTheWritableDirectory)
     overlay->showScore(3);
     overlay->setGameOver();
     EXPECT_EQ(overlay->screenShotPath(), "") << "the capture waits for the next frame";
-    step();
-    ASSERT_TRUE(std::filesystem::exists(path("screenshot.jpg")));
-    EXPECT_GT(std::filesystem::file_size(path("screenshot.jpg")), 1000u);
-    step(); // the answer arrives on the main thread's queue
-    EXPECT_EQ(overlay->screenShotPath(), path("screenshot.jpg"));
+    // The picture is encoded off the main thread; its path arrives once the file is complete.
+    for (int i = 0; i < 300 && overlay->screenShotPath().empty(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(overlay->screenShotPath(), path("screenshot.jpg"));
+    std::ifstream in(path("screenshot.jpg"), std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(jpeg.size(), 1000u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << "starts as a JPEG";
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << "and is complete";
 }
 
 } // namespace

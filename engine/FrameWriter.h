@@ -1,0 +1,35 @@
+// Writes captured frames as JPEG files off the main thread. Encoding a phone-sized frame takes
+// several milliseconds, too long for the frame in which a game is lost, so the main thread only
+// reads the pixels back and hands them over; one worker encodes the frames in the order they were
+// captured into a temporary file beside the target and renames it into place, so a reader never
+// sees half a file and, of two captures to one path, the later one is what stays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct CapturedFrame {
+    std::vector<uint8_t> rgba; // top row first
+    int width = 0;
+    int height = 0;
+};
+
+class FrameWriter {
+public:
+    using Done = std::function<void(bool ok)>;
+    // Queues the frame for `path`; `done` is handed to `post` once the file is complete (or could
+    // not be written), from the worker thread: post runs it on the main thread.
+    static void write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
+                      std::function<void(std::function<void()>)> post);
+    // Writes a JPEG now, on the calling thread (through a temporary file and a rename).
+    static bool writeJpeg(const CapturedFrame& frame, const std::string& path);
+    // Blocks until every queued frame has been written (tests).
+    static void waitUntilIdle();
+};
+
+} // namespace engine
