@@ -8,7 +8,6 @@
 #include "app/Games.h"
 #include "app/SaveData.h"
 #include "games/MiniGameLayer.h"
-#include "history/SqlMgr.h"
 
 #include <functional>
 #include <vector>
@@ -49,13 +48,6 @@ protected:
         return stepUntil([&] { return game->gameStatus() == state; }, maxFrames);
     }
 
-    // The score-history rows of this game, best first.
-    static std::vector<SqlMgr::Score> storedRows(GameId id)
-    {
-        SqlMgr::Session session;
-        return session.manager().selectDataByGameId(id);
-    }
-
     // What a run of `score` points with `stars` stars, lost and shown, leaves behind on a fresh
     // install: best and last score, the wallet, one history row and one leaderboard submission.
     void expectStoredRun(const GameInfo& info, int score, int stars)
@@ -64,7 +56,7 @@ protected:
         EXPECT_EQ(SaveData::loadInt(info.lastKey), score);
         EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), stars);
         EXPECT_EQ(host->count("sendLearderBoard " + std::string(info.leaderboard) + " " + std::to_string(score)), 1);
-        const std::vector<SqlMgr::Score> rows = storedRows(info.id);
+        const std::vector<SqlMgr::Score> rows = testsupport::historyRows(info.id);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].score, score);
         EXPECT_EQ(rows[0].scene, info.id);
