@@ -354,10 +354,10 @@ def color_wheel():
                      % (x, y, symbol_size / 100.0, wheel_symbol(kind, colour)))
     put("game_color_wheel.png", size, size, "".join(parts))
 
-    badge = 88
+    badge = 112
     for colour, kind in WHEEL:
         put("game_color_mark_%s.png" % kind, badge, badge,
-            '<circle cx="44" cy="44" r="40" fill="%s" stroke="#FFFFFF" stroke-width="5"/>%s'
+            '<circle cx="56" cy="56" r="51" fill="%s" stroke="#FFFFFF" stroke-width="6"/>%s'
             % (colour, place(wheel_symbol(kind, colour), badge, scale=0.7)))
 
 

@@ -41,7 +41,7 @@ constexpr float kArrowWidth = 48;
 constexpr float kHeroSize = 128;
 // The hand's symbol badge, and how far out along the hand it sits (a share of the wheel's inner
 // radius): clear of the hero at the centre and of the wheel's own symbols farther out.
-constexpr float kArrowMarkSize = 88;
+constexpr float kArrowMarkSize = 112;
 constexpr float kArrowMarkShare = 0.38f;
 
 // One full turn: slowest at the start, fastest from twenty points on.
