@@ -351,6 +351,15 @@ TEST_F(ColorWheelTest, AScriptedPlayerTapsAtSegmentCentresAndTheRunIsStored)
     EXPECT_EQ(game->score(), kPoints);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     expectStoredRun(*findGame(kGameColorWheel), kPoints, expectedStars);
+
+    // Retry on the result card starts a new run of the same game.
+    tapNode(game->resultLayer()->retryMenu()->children().front().get());
+    finishTransition();
+    const Game* again = runningLayer<Game>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, game);
+    EXPECT_EQ(again->score(), 0);
+    EXPECT_EQ(again->gameStatus(), MiniGameLayer::kStateReady);
 }
 
 } // namespace

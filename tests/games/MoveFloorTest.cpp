@@ -387,6 +387,15 @@ TEST_F(MoveFloorTest, AScriptedPlayerDropsEveryFloorPerfectlyAndTheRunIsStored)
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
     expectStoredRun(*findGame(kGameMoveFloor), finalScore, kPoints);
+
+    // Retry on the result card starts a new run of the same game.
+    tapNode(game->resultLayer()->retryMenu()->children().front().get());
+    finishTransition();
+    const Game* again = runningLayer<Game>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, game);
+    EXPECT_EQ(again->score(), 0);
+    EXPECT_EQ(again->gameStatus(), MiniGameLayer::kStateReady);
 }
 
 } // namespace
