@@ -33,7 +33,8 @@ BASE = "".join(chr(c) for c in range(0x20, 0x7F)) + "\u00a0\u00b7\u2013\u2014\u2
 
 
 def rename(path: pathlib.Path, family: str) -> None:
-    font = TTFont(str(path))
+    # Keep the source's timestamp: saving would otherwise stamp the time of the run into the file.
+    font = TTFont(str(path), recalcTimestamp=False)
     table = font["name"]
     style = table.getDebugName(2) or "Regular"
     names = {1: family, 3: family.replace(" ", "") + "-" + style, 4: family + " " + style,

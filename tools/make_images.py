@@ -300,14 +300,37 @@ def game_icons():
             % (mix(colours[key], "#000000", 0.15), colours[key], place(glyph, 200, scale=0.62, dy=-4)))
 
 
+# The five wheel colours in the wheel's order, clockwise from the top, each with the white symbol
+# that tells it apart for players who cannot tell the colours apart.
+WHEEL = ((RED, "circle"), (GREEN, "triangle"), (BLUE, "square"), (YELLOW, "diamond"), (PURPLE, "star"))
+
+
+def wheel_symbol(kind, colour):
+    """A white symbol in a 100-unit box with a dark rim of its colour, so it reads on the pale
+    segment and on the full colour alike."""
+    rim = mix(colour, "#000000", 0.38)
+    shapes = {
+        "circle": '<circle cx="50" cy="50" r="34"/>',
+        "triangle": '<path d="M50,14 L88,80 L12,80 Z" stroke-linejoin="round"/>',
+        "square": '<rect x="20" y="20" width="60" height="60" rx="4"/>',
+        "diamond": '<path d="M50,8 L88,50 L50,92 L12,50 Z" stroke-linejoin="round"/>',
+        "star": '<path d="%s"/>' % rounded_star_path(50, 54, 46, 22),
+    }
+    return ('<g fill="#FFFFFF" stroke="%s" stroke-width="9" paint-order="stroke">%s</g>' % (rim, shapes[kind]))
+
+
 def color_wheel():
     """Five segments clockwise from the top: red centred at the top, then green, blue, yellow and
-    purple, 72 degrees each; the outer band carries the pure colour."""
+    purple, 72 degrees each; the outer band carries the pure colour and each segment its symbol.
+    Beside it, one badge per colour for the hand: the colour's disc with its symbol."""
     size = 1088
     c = size / 2
     outer, inner = c - 2, c - 48
+    # The symbols sit two thirds of the way out, clear of the hero at the centre and of the
+    # hand's own badge nearer in.
+    symbol_radius, symbol_size = inner * 0.64, 150
     parts = []
-    for k, colour in enumerate((RED, GREEN, BLUE, YELLOW, PURPLE)):
+    for k, (colour, _) in enumerate(WHEEL):
         a0, a1 = math.radians(72 * k - 36), math.radians(72 * k + 36)
 
         def pt(r, a):
@@ -323,7 +346,19 @@ def color_wheel():
                         c - (inner - 6) * math.cos(a)))
     parts.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="none" stroke="#FFFFFF" stroke-width="8"/>' % (c, c, inner))
     parts.append('<circle cx="%.1f" cy="%.1f" r="96" fill="#FFFFFF"/>' % (c, c))
+    for k, (colour, kind) in enumerate(WHEEL):
+        a = math.radians(72 * k)
+        x = c + symbol_radius * math.sin(a) - symbol_size / 2
+        y = c - symbol_radius * math.cos(a) - symbol_size / 2
+        parts.append('<g transform="translate(%.2f %.2f) scale(%.4f)">%s</g>'
+                     % (x, y, symbol_size / 100.0, wheel_symbol(kind, colour)))
     put("game_color_wheel.png", size, size, "".join(parts))
+
+    badge = 112
+    for colour, kind in WHEEL:
+        put("game_color_mark_%s.png" % kind, badge, badge,
+            '<circle cx="56" cy="56" r="51" fill="%s" stroke="#FFFFFF" stroke-width="6"/>%s'
+            % (colour, place(wheel_symbol(kind, colour), badge, scale=0.7)))
 
 
 # --- heroes -------------------------------------------------------------------------------------------

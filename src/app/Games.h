@@ -33,15 +33,19 @@ struct GameInfo {
 
 // The scene makers, each defined in its game's own source.
 engine::Ptr<engine::Scene> makeStickBridgeScene();
+engine::Ptr<engine::Scene> makeColorWheelScene();
+engine::Ptr<engine::Scene> makeMoveFloorScene();
 
 inline constexpr std::array<GameInfo, kGameCount> kGames = {{
     {kGameStickBridge, &makeStickBridgeScene, UDKEY_BEST_STICKBRIDGE, UDKEY_LAST_STICKBRIDGE, LEADERBOARD_STICKBRIDGE,
      "MenuStickBridge", "game_playall_red.png", &UtilitiesColor::rainbowRed, &UtilitiesColor::groundRed,
      "menu_hero_red.png"},
-    {kGameColorWheel, nullptr, UDKEY_BEST_COLORWHEEL, UDKEY_LAST_COLORWHEEL, LEADERBOARD_COLORWHEEL, "MenuColorWheel",
-     "game_playall_yellow.png", &UtilitiesColor::rainbowYellow, &UtilitiesColor::groundYellow, "menu_hero_orange.png"},
-    {kGameMoveFloor, nullptr, UDKEY_BEST_MOVEFLOOR, UDKEY_LAST_MOVEFLOOR, LEADERBOARD_MOVEFLOOR, "MenuMoveFloor",
-     "game_playall_green.png", &UtilitiesColor::rainbowGreen, &UtilitiesColor::groundGreen, "menu_hero_green.png"},
+    {kGameColorWheel, &makeColorWheelScene, UDKEY_BEST_COLORWHEEL, UDKEY_LAST_COLORWHEEL, LEADERBOARD_COLORWHEEL,
+     "MenuColorWheel", "game_playall_yellow.png", &UtilitiesColor::rainbowYellow, &UtilitiesColor::groundYellow,
+     "menu_hero_orange.png"},
+    {kGameMoveFloor, &makeMoveFloorScene, UDKEY_BEST_MOVEFLOOR, UDKEY_LAST_MOVEFLOOR, LEADERBOARD_MOVEFLOOR,
+     "MenuMoveFloor", "game_playall_green.png", &UtilitiesColor::rainbowGreen, &UtilitiesColor::groundGreen,
+     "menu_hero_green.png"},
     {kGamePingPong, nullptr, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG, "MenuPingPong",
      "game_playall_blue.png", &UtilitiesColor::rainbowBlue, &UtilitiesColor::groundBlue, "menu_hero_blue.png"},
     {kGameJumpWall, nullptr, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL, "MenuJumpWall",

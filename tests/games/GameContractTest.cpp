@@ -7,6 +7,7 @@
 #include "app/SaveData.h"
 #include "games/MiniGameLayer.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,19 @@ protected:
     // A tap in the middle of the screen.
     void tapScreen() { tap({kWidth / 2, kHeight / 2}); }
 
-    // Plays carelessly (a tap now and then) until the run is lost; false if it never is.
+    // Plays carelessly (a tap now and then) until the run is lost; false if it never is. The gaps
+    // between taps vary: a steady beat can fall in step with a game's own rhythm (a Move Floor
+    // floor that is always in the same place when the tap comes) and never lose.
     bool loseCarelessly()
     {
+        constexpr int kGaps[] = {47, 31, 59, 37};
+        int nextTap = 0, taps = 0;
         for (int frame = 0; frame < 60 * 180; ++frame) {
             if (game->gameStatus() >= MiniGameLayer::kStateLost) return true;
-            if (frame % 47 == 0) tapScreen();
+            if (frame == nextTap) {
+                tapScreen();
+                nextTap += kGaps[taps++ % std::size(kGaps)];
+            }
             step();
         }
         return false;
