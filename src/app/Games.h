@@ -33,6 +33,7 @@ struct GameInfo {
 
 // The scene makers, each defined in its game's own source.
 engine::Ptr<engine::Scene> makeStickBridgeScene();
+engine::Ptr<engine::Scene> makePingPongScene();
 
 inline constexpr std::array<GameInfo, kGameCount> kGames = {{
     {kGameStickBridge, &makeStickBridgeScene, UDKEY_BEST_STICKBRIDGE, UDKEY_LAST_STICKBRIDGE, LEADERBOARD_STICKBRIDGE,
@@ -42,7 +43,7 @@ inline constexpr std::array<GameInfo, kGameCount> kGames = {{
      "game_playall_yellow.png", &UtilitiesColor::rainbowYellow, &UtilitiesColor::groundYellow, "menu_hero_orange.png"},
     {kGameMoveFloor, nullptr, UDKEY_BEST_MOVEFLOOR, UDKEY_LAST_MOVEFLOOR, LEADERBOARD_MOVEFLOOR, "MenuMoveFloor",
      "game_playall_green.png", &UtilitiesColor::rainbowGreen, &UtilitiesColor::groundGreen, "menu_hero_green.png"},
-    {kGamePingPong, nullptr, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG, "MenuPingPong",
+    {kGamePingPong, &makePingPongScene, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG, "MenuPingPong",
      "game_playall_blue.png", &UtilitiesColor::rainbowBlue, &UtilitiesColor::groundBlue, "menu_hero_blue.png"},
     {kGameJumpWall, nullptr, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL, "MenuJumpWall",
      "game_playall_purple.png", &UtilitiesColor::rainbowPurple, &UtilitiesColor::groundPurple, "menu_hero_purple.png"},
