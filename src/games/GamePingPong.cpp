@@ -50,14 +50,14 @@ engine::Ptr<engine::Scene> GamePingPong::createScene()
 GamePingPong::Mutable GamePingPong::viewOf(Side side)
 {
     if (side == Side::Left)
-        return {mLeftHero,  mLeftGround, mLeftColor, mLeftGroundX, mLeftGroundWidth, mLeftState, mLeftLastImpulse};
+        return {mLeftHero, mLeftGround, mLeftColor, mLeftGroundX, mLeftGroundWidth, mLeftState, mLeftLastImpulse};
     return {mRightHero, mRightGround, mRightColor, mRightGroundX, mRightGroundWidth, mRightState, mRightLastImpulse};
 }
 
 GamePingPong::Const GamePingPong::viewOf(Side side) const
 {
     if (side == Side::Left)
-        return {mLeftHero,  mLeftGround, mLeftColor, mLeftGroundX, mLeftGroundWidth, mLeftState, mLeftLastImpulse};
+        return {mLeftHero, mLeftGround, mLeftColor, mLeftGroundX, mLeftGroundWidth, mLeftState, mLeftLastImpulse};
     return {mRightHero, mRightGround, mRightColor, mRightGroundX, mRightGroundWidth, mRightState, mRightLastImpulse};
 }
 
@@ -93,8 +93,8 @@ void GamePingPong::buildGame()
     for (const Side side : {Side::Left, Side::Right}) {
         const bool left = side == Side::Left;
         Mutable s = viewOf(side);
-        s.ground = UtilitiesObject::createColorRectSprite(s.color, mGroundMaxWidth, mGroundHeight, s.groundX, mGroundY,
-                                                          true);
+        s.ground =
+            UtilitiesObject::createColorRectSprite(s.color, mGroundMaxWidth, mGroundHeight, s.groundX, mGroundY, true);
         addChild(s.ground, kZGround, left ? kTagLeftGround : kTagRightGround);
         s.groundWidth = mGroundMaxWidth;
         setGround(s.ground.get(), s.groundWidth, s.groundX);
