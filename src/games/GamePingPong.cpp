@@ -224,12 +224,23 @@ bool GamePingPong::bounce(Side side, const engine::Contact& contact)
     const auto [hero, other] = taggedAndOther(contact, left ? kTagLeftHero : kTagRightHero);
     if (!hero) return false;
     if (other && other->tag() == (left ? kTagLeftGround : kTagRightGround) &&
-        viewOf(side).state != SideState::NotStarted) {
+        viewOf(side).state != SideState::NotStarted && comesDownOnTop(hero, other)) {
         addScore();
         setGroundColor(side);
         heroImpulse(side);
     }
     return true;
+}
+
+bool GamePingPong::comesDownOnTop(const engine::Node* hero, const engine::Node* ground) const
+{
+    // A paddle grown too late sweeps into a hero that has already dropped past its outer edge.
+    // That knock is no bounce: counted as one it would score, and launch the hero again, every
+    // time the edge caught up with the hero it pushes away.
+    const engine::Body* body = hero->body();
+    const engine::Rect top = ground->bounds();
+    return body && body->velocity().y < 0 && hero->y() > top.midY() && top.minX() <= hero->x() &&
+           hero->x() <= top.maxX();
 }
 
 void GamePingPong::addScore()

@@ -107,9 +107,13 @@ private:
     void tapSide(Side side);
     void resizeGround(Side side, float dt);
     bool heroIsLost(Side side) const;
-    // A hero met a paddle: a point, a new colour and a new launch when it is its own paddle and
-    // its side is in play. False when the contact is not this side's hero.
+    // A hero met a paddle: a point, a new colour and a new launch when it is its own paddle, its
+    // side is in play and it comes down on the paddle's top. False when the contact is not this
+    // side's hero.
     bool bounce(Side side, const engine::Contact& contact);
+    // True when a hero meeting its paddle falls onto the paddle's top, its centre over the
+    // paddle, rather than being knocked from the side by a paddle growing out too late.
+    bool comesDownOnTop(const engine::Node* hero, const engine::Node* ground) const;
     void setGroundColor(Side side);
     void heroImpulse(Side side);
 

@@ -1,7 +1,8 @@
 // Ping Pong played through its scene at fixed 1/60 s steps: what a tap does in each side state,
 // where a paddle's edges are at its minimum and maximum, how fast paddles resize as the score
 // grows, when a launch earns a star, the side that joins by itself at 10 points, how a launch
-// sends a hero up, when a hero is lost, and a scripted player whose run ends once and is stored.
+// sends a hero up, that a paddle grown too late knocks its hero away without scoring, when a hero
+// is lost, and a scripted player whose run ends once and is stored.
 #include "PingPongSupport.h"
 
 #include "toolkit/UtilitiesView.h"
@@ -342,6 +343,40 @@ TEST_F(PingPongTest, AHeroThatArrivesAtItsLastLaunchSpeedGoesUpAtTheNewOne)
     // Within one frame of gravity of r, never r plus a bounce.
     EXPECT_LE(heroSpeed(game, Side::Left), r);
     EXPECT_GE(heroSpeed(game, Side::Left), r - 10);
+}
+
+TEST_F(PingPongTest, APaddleGrownTooLateKnocksTheHeroAwayWithoutScoringOrLaunching)
+{
+    GamePingPong* game = startGame();
+    ASSERT_NE(game, nullptr);
+    tapSide(Side::Left);
+    engine::Sprite* hero = game->heroOf(Side::Left);
+    ASSERT_NE(hero, nullptr);
+    // The paddle rests at its minimum while the hero comes down: the tap comes so late that the
+    // hero is already lower than the paddle's top when the paddle's outer edge reaches it.
+    for (int i = 0; i < 300 && !(game->sideState(Side::Left) == SideState::AtMinimum &&
+                                 heroSpeed(game, Side::Left) < 0 && secondsToLanding(game, Side::Left) <= 0.1f);
+         ++i)
+        step();
+    ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStatePlaying);
+    const float launch = game->lastImpulse(Side::Left);
+    const float top = game->groundY() + game->groundHeight() / 2;
+
+    // Grown now, the paddle's outer edge sweeps into the hero's side.
+    tapSide(Side::Left);
+    const float startX = hero->x();
+    float knockedAt = 0;
+    for (int i = 0; i < 120 && game->gameStatus() == MiniGameLayer::kStatePlaying; ++i) {
+        step();
+        if (knockedAt == 0 && hero->x() != startX) knockedAt = hero->y();
+    }
+    EXPECT_LT(hero->x(), startX) << "the paddle's edge pushed the hero outwards";
+    EXPECT_LT(knockedAt, top + game->heroSize() / 2) << "from the side: its bottom was below the paddle's top";
+    EXPECT_GT(knockedAt, top - game->groundHeight());
+    EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
+    EXPECT_EQ(game->score(), 0);
+    EXPECT_EQ(game->lastImpulse(Side::Left), launch);
+    EXPECT_EQ(game->overlayCalls().showScore, 1);
 }
 
 TEST_F(PingPongTest, AHeroIsLostBelowOrBesideTheScreenAndTheRunEndsOnceWhenBothGoTogether)
