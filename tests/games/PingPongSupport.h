@@ -7,7 +7,6 @@
 
 #include "app/SaveData.h"
 #include "games/GamePingPong.h"
-#include "history/SqlMgr.h"
 
 #include "engine/Physics.h"
 
@@ -30,11 +29,7 @@ protected:
     }
 
     // The score-history rows of Ping Pong, best first.
-    static std::vector<SqlMgr::Score> storedRows()
-    {
-        SqlMgr::Session session;
-        return session.manager().selectDataByGameId(kGamePingPong);
-    }
+    static std::vector<SqlMgr::Score> storedRows() { return testsupport::historyRows(kGamePingPong); }
 
     // A new game scene, running, past its entering.
     GamePingPong* startGame()
