@@ -8,8 +8,6 @@
 
 #include "engine/Actions.h"
 
-#include <algorithm>
-
 namespace {
 
 // World settings of the game's physics scene.
@@ -212,6 +210,8 @@ bool GamePingPong::heroIsLost(Side side) const
 
 void GamePingPong::contactBegan(engine::Contact& contact)
 {
+    // The heroes still fly while the lost run's ending plays; what they meet then is no point.
+    if (mGameStatus != kStatePlaying) return;
     if (!bounce(Side::Left, contact)) bounce(Side::Right, contact);
     if (mScore == mAutoStartScore)
         for (const Side side : {Side::Left, Side::Right})

@@ -2,7 +2,7 @@
 // where a paddle's edges are at its minimum and maximum, how fast paddles resize as the score
 // grows, when a launch earns a star, the side that joins by itself at 10 points, how a launch
 // sends a hero up, that a paddle grown too late knocks its hero away without scoring, when a hero
-// is lost, and a scripted player whose run ends once and is stored.
+// is lost, that nothing scores once it is, and a scripted player whose run ends once and is stored.
 #include "PingPongSupport.h"
 
 #include "toolkit/UtilitiesView.h"
@@ -442,6 +442,35 @@ TEST_F(PingPongTest, AHeroIsLostBelowOrBesideTheScreenAndTheRunEndsOnceWhenBothG
         EXPECT_EQ(game->child(GamePingPong::kTagLeftHero), nullptr);
         EXPECT_EQ(game->child(GamePingPong::kTagRightHero), nullptr);
     }
+}
+
+TEST_F(PingPongTest, AHeroThatLandsWhileTheLostRunEndsScoresNothing)
+{
+    GamePingPong* game = startGame();
+    ASSERT_NE(game, nullptr);
+    tapSide(Side::Left);
+    tapSide(Side::Right);
+    step();
+    // The left hero is lost in the frame the right one comes down on its full, growing paddle.
+    game->setSideState(Side::Right, SideState::Growing);
+    engine::Sprite* left = game->heroOf(Side::Left);
+    engine::Sprite* right = game->heroOf(Side::Right);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    left->setPosition(left->x(), 0);
+    const float contactY = game->groundY() + game->groundHeight() / 2 + game->heroSize() / 2;
+    right->setPosition(right->x(), contactY + 1);
+    right->body()->setVelocity({0, -400});
+    const float launch = game->lastImpulse(Side::Right);
+    const engine::Rgb colour = game->groundColor(Side::Right);
+
+    ASSERT_TRUE(stepUntilOver(game, 60));
+    EXPECT_EQ(game->score(), 0);
+    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(game->lastImpulse(Side::Right), launch);
+    EXPECT_EQ(game->groundColor(Side::Right), colour);
+    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+    EXPECT_EQ(game->overlayCalls().showResultView, 1);
 }
 
 TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
