@@ -528,10 +528,10 @@ void Body::applyImpulse(Vec2 impulse)
         if (m > 0) mPendingVelocity += impulse / m;
         return;
     }
-    Ptr<Body> self(this);
-    mWorld->runWhenUnlocked([self, impulse] {
-        if (self->mB2Body) self->mB2Body->ApplyLinearImpulseToCenter(toB2(impulse), true);
-    });
+    // Box2D lets velocities change inside its step, so an impulse is never put off: given by a
+    // begin-contact listener it acts before the world resolves that contact, and the bounce is
+    // worked out from the velocity the listener left.
+    mB2Body->ApplyLinearImpulseToCenter(toB2(impulse), true);
 }
 
 Vec2 Body::velocity() const

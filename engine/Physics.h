@@ -27,8 +27,10 @@
 // scene, top-most node first, only when (A.category & B.contactTest) or (B.category & A.contactTest)
 // is non-zero. Any listener answering false disables the contact for as long as it lasts. Whether
 // two bodies collide at all is Box2D's filtering with the category and collision masks. Listeners
-// run inside the Box2D step; what they do to bodies (create, remove, move, impulses, masks) is
-// queued and carried out after the step.
+// run inside the Box2D step; what they do to bodies (create, remove, move, velocities, masks) is
+// queued and carried out after the step. Impulses are the exception: they act at once, so an
+// impulse given when a contact begins changes the velocity the world then resolves the contact
+// with (a ball falling at v that is given an impulse of m * (v + u) leaves the floor at u).
 #pragma once
 
 #include "engine/Events.h"

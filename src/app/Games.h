@@ -35,7 +35,9 @@ struct GameInfo {
 engine::Ptr<engine::Scene> makeStickBridgeScene();
 engine::Ptr<engine::Scene> makeColorWheelScene();
 engine::Ptr<engine::Scene> makeMoveFloorScene();
+engine::Ptr<engine::Scene> makePingPongScene();
 
+// clang-format off
 inline constexpr std::array<GameInfo, kGameCount> kGames = {{
     {kGameStickBridge, &makeStickBridgeScene, UDKEY_BEST_STICKBRIDGE, UDKEY_LAST_STICKBRIDGE, LEADERBOARD_STICKBRIDGE,
      "MenuStickBridge", "game_playall_red.png", &UtilitiesColor::rainbowRed, &UtilitiesColor::groundRed,
@@ -46,11 +48,14 @@ inline constexpr std::array<GameInfo, kGameCount> kGames = {{
     {kGameMoveFloor, &makeMoveFloorScene, UDKEY_BEST_MOVEFLOOR, UDKEY_LAST_MOVEFLOOR, LEADERBOARD_MOVEFLOOR,
      "MenuMoveFloor", "game_playall_green.png", &UtilitiesColor::rainbowGreen, &UtilitiesColor::groundGreen,
      "menu_hero_green.png"},
-    {kGamePingPong, nullptr, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG, "MenuPingPong",
-     "game_playall_blue.png", &UtilitiesColor::rainbowBlue, &UtilitiesColor::groundBlue, "menu_hero_blue.png"},
-    {kGameJumpWall, nullptr, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL, "MenuJumpWall",
-     "game_playall_purple.png", &UtilitiesColor::rainbowPurple, &UtilitiesColor::groundPurple, "menu_hero_purple.png"},
+    {kGamePingPong, &makePingPongScene, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG,
+     "MenuPingPong", "game_playall_blue.png", &UtilitiesColor::rainbowBlue, &UtilitiesColor::groundBlue,
+     "menu_hero_blue.png"},
+    {kGameJumpWall, nullptr, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL,
+     "MenuJumpWall", "game_playall_purple.png", &UtilitiesColor::rainbowPurple, &UtilitiesColor::groundPurple,
+     "menu_hero_purple.png"},
 }};
+// clang-format on
 static_assert(kGames.size() == kGameCount, "one row per game");
 
 // The Play-All run where a Part treats it like a game (id 0: history, ranking, last result). Its icon

@@ -1,6 +1,6 @@
 // The physics world driven through the director at fixed 1/60 s frames: falling, bouncing and
-// settling, contact events and their masks, impulses in a sped-up world, and bodies that follow
-// nodes moved by code.
+// settling, contact events and their masks, impulses in a sped-up world and at the start of a contact,
+// and bodies that follow nodes moved by code.
 #include "engine/Physics.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -214,6 +214,41 @@ TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMassAndTheWorldRunsAtItsS
         const float y0 = ball->y();
         frames(60); // one second of real time is `speed` seconds of world time
         EXPECT_NEAR(ball->y() - y0, c.velocity * c.speed, 2.0f);
+    }
+}
+
+TEST_F(PhysicsTest, AnImpulseGivenWhenAContactBeginsActsBeforeTheContactIsResolved)
+{
+    // A perfectly bouncy ball given, as it meets the ground, an impulse of its falling speed plus
+    // u leaves at u: the impulse stops the fall, so the ground has nothing left to bounce. An
+    // impulse held back until after the step would come on top of the bounce instead.
+    struct Case {
+        float u;
+    };
+    const Case cases[] = {{200}, {400}, {600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "u " << c.u);
+        TearDown();
+        SetUp();
+        addGround({360, 100}, {600, 40}, kGround);
+        Ptr<Node> ball = addBall({360, 400}, 40, kBall, {1, 1, 0});
+        float fallingAt = 0;
+        int kicks = 0;
+        listenForContacts([&](Contact& contact) {
+            Node* other = contact.firstNode() == ball.get() ? contact.secondNode() : contact.firstNode();
+            if (other->tag() == kGround && kicks++ == 0) {
+                fallingAt = -ball->body()->velocity().y;
+                ball->body()->applyImpulse({0, fallingAt + c.u});
+            }
+            return true;
+        });
+        for (int i = 0; i < 600 && kicks == 0; ++i)
+            frames(1);
+        ASSERT_EQ(kicks, 1);
+        EXPECT_GT(fallingAt, 100);
+        // Within the rest of the frame's two steps of gravity (256 / 60 each).
+        EXPECT_LE(ball->body()->velocity().y, c.u + 0.5f);
+        EXPECT_GE(ball->body()->velocity().y, c.u - 2 * 256 * kFrame - 0.5f);
     }
 }
 
