@@ -30,7 +30,7 @@ struct Queue {
     std::condition_variable changed;
     std::deque<Job> jobs;
     bool busy = false;
-    bool workerStarted = false;
+    bool workerRunning = false; // the worker ends when the queue is empty and starts again with the next job
 };
 
 Queue& queue()
@@ -43,8 +43,7 @@ void worker()
 {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
-    for (;;) {
-        q.changed.wait(lock, [&] { return !q.jobs.empty(); });
+    while (!q.jobs.empty()) {
         Job job = std::move(q.jobs.front());
         q.jobs.pop_front();
         q.busy = true;
@@ -53,8 +52,9 @@ void worker()
         if (job.done && job.post) job.post([done = std::move(job.done), ok] { done(ok); });
         lock.lock();
         q.busy = false;
-        q.changed.notify_all();
     }
+    q.workerRunning = false;
+    q.changed.notify_all();
 }
 
 } // namespace
@@ -89,18 +89,17 @@ void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::s
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.jobs.push_back({std::move(frame), path, std::move(done), std::move(post)});
-    if (!q.workerStarted) {
-        q.workerStarted = true;
+    if (!q.workerRunning) {
+        q.workerRunning = true;
         std::thread(worker).detach();
     }
-    q.changed.notify_all();
 }
 
 void FrameWriter::waitUntilIdle()
 {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
-    q.changed.wait(lock, [&] { return q.jobs.empty() && !q.busy; });
+    q.changed.wait(lock, [&] { return !q.workerRunning; });
 }
 
 } // namespace engine

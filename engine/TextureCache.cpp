@@ -22,7 +22,7 @@ struct Preloads {
     std::deque<std::string> queue;
     std::string decoding;
     std::map<std::string, Ptr<Image>> decoded; // null for a picture that failed to decode
-    bool workerStarted = false;
+    bool workerRunning = false;                // the worker ends when the queue is empty and starts again with more
 };
 
 Preloads& preloads()
@@ -35,8 +35,7 @@ void preloadWorker()
 {
     Preloads& p = preloads();
     std::unique_lock lock(p.mutex);
-    for (;;) {
-        p.changed.wait(lock, [&] { return !p.queue.empty(); });
+    while (!p.queue.empty()) {
         p.decoding = p.queue.front();
         p.queue.pop_front();
         const std::string path = p.decoding;
@@ -47,6 +46,7 @@ void preloadWorker()
         p.decoding.clear();
         p.changed.notify_all();
     }
+    p.workerRunning = false;
 }
 
 } // namespace
@@ -111,8 +111,8 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
         if (path.empty() || mTextures.count(path) || p.decoded.count(path) || p.decoding == path) continue;
         if (std::find(p.queue.begin(), p.queue.end(), path) == p.queue.end()) p.queue.push_back(path);
     }
-    if (!p.workerStarted && !p.queue.empty()) {
-        p.workerStarted = true;
+    if (!p.workerRunning && !p.queue.empty()) {
+        p.workerRunning = true;
         std::thread(preloadWorker).detach();
     }
     p.changed.notify_all();
