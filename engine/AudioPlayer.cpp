@@ -318,6 +318,7 @@ void AudioPlayer::preloadEffects(const std::vector<std::string>& files)
     s.preloader = std::thread([paths = std::move(paths)] {
         for (const std::string& path : paths)
             cachedEffectAt(path);
+        SDL_TLSCleanup(); // SDL's per-thread error text, which a thread it did not start must free
     });
 }
 

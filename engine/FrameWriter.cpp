@@ -54,7 +54,8 @@ void worker()
         q.busy = false;
     }
     q.workerRunning = false;
-    q.changed.notify_all();
+    q.changed.notify_all();    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    SDL_TLSCleanup();
 }
 
 } // namespace

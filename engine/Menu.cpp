@@ -228,5 +228,4 @@ void Menu::touchCancelled()
     mSelectedItem = nullptr;
 }
 
-
 } // namespace engine

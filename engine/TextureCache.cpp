@@ -3,6 +3,8 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -46,7 +48,8 @@ void preloadWorker()
         p.decoding.clear();
         p.changed.notify_all();
     }
-    p.workerRunning = false;
+    p.workerRunning = false;    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    SDL_TLSCleanup();
 }
 
 } // namespace
