@@ -45,6 +45,14 @@ protected:
         return runningLayer<GameJumpWall>();
     }
 
+    // Steps until the run is over; false when it is not within `maxFrames`.
+    static bool stepUntilOver(const GameJumpWall* game, int maxFrames = 1200)
+    {
+        for (int i = 0; i < maxFrames && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
+            step();
+        return game->gameStatus() == MiniGameLayer::kStateOver;
+    }
+
     static engine::Vec2 touchPoint() { return {kWidth / 2, kHeight / 2}; }
     static void tapScreen() { tap(touchPoint()); }
 
