@@ -27,16 +27,13 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        mLog.clear();
+        // What the main menu does on a first launch: sounds on, a score table to write to.
         SaveData::writeFirstLaunchValues();
         createScoreTable();
     }
 
-    static std::vector<SqlMgr::Score> storedRows()
-    {
-        SqlMgr::Session session;
-        return session.manager().selectDataByGameId(kGameJumpWall);
-    }
+    // The score-history rows of Jump Wall, best first.
+    static std::vector<SqlMgr::Score> storedRows() { return testsupport::historyRows(kGameJumpWall); }
 
     // A new game scene, running, past its entering.
     GameJumpWall* startGame()

@@ -78,8 +78,7 @@ TEST_F(JumpWallTest, TheMenuCardStartsTheGameAndRetryStartsANewOne)
     MainMenu* menu = runningLayer<MainMenu>();
     ASSERT_NE(menu, nullptr);
     stepSeconds(1);
-    const engine::Node* card = menu->getCard(kGameJumpWall);
-    tap(card->toWorld(engine::Vec2(card->size().width / 2, card->size().height / 2)));
+    tapNode(menu->getCard(kGameJumpWall));
     finishTransition();
     GameJumpWall* game = runningLayer<GameJumpWall>();
     ASSERT_NE(game, nullptr);
@@ -89,9 +88,7 @@ TEST_F(JumpWallTest, TheMenuCardStartsTheGameAndRetryStartsANewOne)
     tapScreen();
     ASSERT_TRUE(stepUntilOver(game));
     stepSeconds(1.5f);
-    const engine::Menu* retry = game->resultLayer()->retryMenu();
-    const engine::Node* item = retry->children().front().get();
-    tap(item->toWorld(engine::Vec2(item->size().width / 2, item->size().height / 2)));
+    tapNode(game->resultLayer()->retryMenu()->children().front().get());
     finishTransition();
     GameJumpWall* again = runningLayer<GameJumpWall>();
     ASSERT_NE(again, nullptr);
