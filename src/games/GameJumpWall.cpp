@@ -12,8 +12,8 @@
 
 namespace {
 
-// No gravity: the world only reports contacts, and runs four steps a frame so that a sliding wall
-// cannot pass through the hero between two of them.
+// No gravity: every movement is an action and the world only reports contacts. Four steps a frame
+// find a contact within a quarter of a frame's slide.
 constexpr engine::Vec2 kGravity{0, 0};
 constexpr float kPhysicsSpeed = 4;
 
