@@ -36,6 +36,7 @@ engine::Ptr<engine::Scene> makeStickBridgeScene();
 engine::Ptr<engine::Scene> makeColorWheelScene();
 engine::Ptr<engine::Scene> makeMoveFloorScene();
 engine::Ptr<engine::Scene> makePingPongScene();
+engine::Ptr<engine::Scene> makeJumpWallScene();
 
 // clang-format off
 inline constexpr std::array<GameInfo, kGameCount> kGames = {{
@@ -51,7 +52,7 @@ inline constexpr std::array<GameInfo, kGameCount> kGames = {{
     {kGamePingPong, &makePingPongScene, UDKEY_BEST_PINGPONG, UDKEY_LAST_PINGPONG, LEADERBOARD_PINGPONG,
      "MenuPingPong", "game_playall_blue.png", &UtilitiesColor::rainbowBlue, &UtilitiesColor::groundBlue,
      "menu_hero_blue.png"},
-    {kGameJumpWall, nullptr, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL,
+    {kGameJumpWall, &makeJumpWallScene, UDKEY_BEST_JUMPWALL, UDKEY_LAST_JUMPWALL, LEADERBOARD_JUMPWALL,
      "MenuJumpWall", "game_playall_purple.png", &UtilitiesColor::rainbowPurple, &UtilitiesColor::groundPurple,
      "menu_hero_purple.png"},
 }};

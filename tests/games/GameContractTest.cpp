@@ -73,7 +73,13 @@ TEST_P(GameContract, ALostRunSendsOneGameOverThenOneResultAndIgnoresTouchesAfter
 {
     ASSERT_TRUE(loseCarelessly()) << "a careless player never lost";
     EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 0) << "the result waits for the ending";
+    if (game->gameStatus() == MiniGameLayer::kStateLost) {
+        EXPECT_EQ(game->overlayCalls().showResultView, 0) << "the result waits for the ending";
+    } else {
+        // A game without an ending (Jump Wall) shows the result in the step the run is lost.
+        EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
+        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    }
 
     // Touches while the ending plays reach neither the game nor the overlay.
     const MiniGameLayer::OverlayCalls lost = game->overlayCalls();

@@ -14,6 +14,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -512,8 +513,9 @@ TEST_F(ResultTest, RetryStartsANewSceneOfTheSameGame)
 
 TEST_F(ResultTest, RetryOfAGameWithNoSceneStaysPut)
 {
-    GameLayerResult* overlay = playToResult(2, kGameJumpWall);
-    if (findGame(kGameJumpWall)->createScene) GTEST_SKIP() << "every game has its scene now";
+    const auto unbuilt = std::find_if(kGames.begin(), kGames.end(), [](const GameInfo& g) { return !g.createScene; });
+    if (unbuilt == kGames.end()) GTEST_SKIP() << "every game has its scene now";
+    GameLayerResult* overlay = playToResult(2, unbuilt->id);
     engine::Scene* before = director()->runningScene();
     stepSeconds(1.5f);
     tap(centreOf(overlay->retryMenu()));
