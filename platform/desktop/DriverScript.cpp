@@ -219,8 +219,7 @@ bool DriverScript::runFrame()
                 return true;
             }
             break;
-        case ScriptCommand::Kind::Screenshot:
-        {
+        case ScriptCommand::Kind::Screenshot: {
             const std::string path = screenshotPath(cmd.text);
             if (!director->saveFramePng(path)) {
                 // A script's screenshots are what it is run for: a missing one ends the run as failed.

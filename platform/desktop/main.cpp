@@ -3,8 +3,9 @@
 // With a display it opens a phone-shaped, resizable window; without one (or with --headless) it
 // runs on SDL's offscreen driver, and says so. Every flag's value is checked before anything
 // starts, and so is the data directory: a run that could not keep the player's results does not
-// begin. Ctrl-C and SIGTERM end a run after the current frame, through the normal way out. A script feeds timed input at fixed 1/60 s steps; headless, frames are
-// drawn only when the script asks for a screenshot, so long sessions step quickly.
+// begin. Ctrl-C and SIGTERM end a run after the current frame, through the normal way out. A script feeds timed input
+// at fixed 1/60 s steps; headless, frames are drawn only when the script asks for a screenshot, so long sessions step
+// quickly.
 #include "app/GameApp.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
@@ -33,6 +34,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker, libraries stay loaded to the end. The OpenGL driver loads its module
+// and unloads it as the window goes; what that module leaked is then reported from an unknown
+// module, past every suppression by library name, and would bury a leak of ours. This dlclose,
+// found before the C library's, keeps every module loaded (the process is ending anyway).
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif
 
 namespace {
 
@@ -137,8 +149,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.verbose = true;
         else if (arg == "--help" || arg == "-h")
             o.help = true;
-        else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" ||
-                 arg == "--lang" || arg == "--script" || arg == "--seconds") {
+        else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" || arg == "--lang" ||
+                 arg == "--script" || arg == "--seconds") {
             if (i + 1 >= argc) return fail("%s needs a value", arg);
             const std::string v = argv[++i];
             double number = 0;
@@ -282,7 +294,8 @@ int main(int argc, char** argv)
 
     // With no display named at all, SDL would try each window system in turn (and one of them
     // complains on the terminal) before settling on an invisible window.
-    const bool noDisplayNamed = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+    const bool noDisplayNamed =
+        !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
 
     engine::Director* director = engine::Director::instance();
     engine::ViewConfig view;

@@ -349,9 +349,9 @@ void DesktopHost::showAdmobBanner()
     engine::Ptr<engine::ColorLayer> tag = engine::ColorLayer::create(kBannerTagColor, tagWidth, tagHeight);
     tag->setPosition(height * kBannerTagInset, (height - tagHeight) / 2);
     mBanner->addChild(tag);
-    engine::Ptr<engine::Label> text = engine::Label::create(kBannerTagText, UtilitiesView::getNumberFont(),
-                                                            height * kBannerTagFont, engine::Size(tagWidth, tagHeight),
-                                                            engine::HAlign::Center, engine::VAlign::Center);
+    engine::Ptr<engine::Label> text =
+        engine::Label::create(kBannerTagText, UtilitiesView::getNumberFont(), height * kBannerTagFont,
+                              engine::Size(tagWidth, tagHeight), engine::HAlign::Center, engine::VAlign::Center);
     if (text) {
         text->setTextColor(kBannerTagTextColor);
         text->setPosition(tagWidth / 2, tagHeight / 2);

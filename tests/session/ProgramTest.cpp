@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlag{{"--seconds", "-5"}, "from 0 to 3600, got \"-5\""},
                       BadFlag{{"--seconds", "nan"}, "from 0 to 3600, got \"nan\""},
                       BadFlag{{"--seconds", "1e9"}, "from 0 to 3600, got \"1e9\""},
-                      BadFlag{{"--window", "540x960junk"}, "--window wants WxH, each from 64 to 8192 pixels, got \"540x960junk\""},
+                      BadFlag{{"--window", "540x960junk"},
+                              "--window wants WxH, each from 64 to 8192 pixels, got \"540x960junk\""},
                       BadFlag{{"--window", "99999999999x960"}, "each from 64 to 8192 pixels"},
                       BadFlag{{"--window", "10x10"}, "each from 64 to 8192 pixels"},
                       BadFlag{{"--seed", "-1"}, "--seed wants a whole number from 0 to 4294967295"},
@@ -161,15 +162,15 @@ TEST_P(ProgramSignals, StopTheRunWithTheShellsStatusAndKeepTheSettings)
     EXPECT_EQ(settings.value("UDKEY_APP_LAUNCHED", nlohmann::json()).value("value", false), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramSignals,
-                         ::testing::Values(std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}));
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramSignals, ::testing::Values(std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}));
 
 // A Stick Bridge stick held for 33 frames lands in the middle of the next block with seed 5: a
 // star, with its coin burst. Two runs must give the same frames while the particles fly.
 TEST_F(Program, TheSameScriptAndSeedGiveTheSameFramesParticlesIncluded)
 {
-    writeScript("star.txt", "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 33f\n"
-                            "wait 0.4\nscreenshot a.png\nwait 0.2\nscreenshot b.png\nwait 0.2\nscreenshot c.png\nexit\n");
+    writeScript("star.txt",
+                "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 33f\n"
+                "wait 0.4\nscreenshot a.png\nwait 0.2\nscreenshot b.png\nwait 0.2\nscreenshot c.png\nexit\n");
     std::vector<std::string> first;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const fs::path data = dir / ("run" + std::to_string(attempt));
