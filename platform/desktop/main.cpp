@@ -35,7 +35,14 @@
 #include <optional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define QV_UNDER_ASAN 1
+#elif defined(__has_feature) // Clang
+#if __has_feature(address_sanitizer)
+#define QV_UNDER_ASAN 1
+#endif
+#endif
+#if defined(QV_UNDER_ASAN)
 // Under the leak checker, libraries stay loaded to the end. The OpenGL driver loads its module
 // and unloads it as the window goes; what that module leaked is then reported from an unknown
 // module, past every suppression by library name, and would bury a leak of ours. This dlclose,
