@@ -93,7 +93,7 @@ bool ensureOpen()
     bool opened = openMixer();
     if (!opened) {
         if (!s.loggedDeviceFailure)
-            log("Audio: no sound device (%s); playing silently on the dummy driver", SDL_GetError());
+            logDetail("Audio: no sound device (%s); playing silently on the dummy driver", SDL_GetError());
         opened = openMixerOnDummyDriver();
         if (!opened && !s.loggedDeviceFailure)
             log("Audio: the dummy audio driver failed too (%s); audio is off", SDL_GetError());

@@ -10,10 +10,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace engine {
+
+namespace {
+// The widest game shape (width over height), a tablet's; a wider window shows a game of the
+// phone shape below, with bars beside it.
+constexpr float kWidestAspect = 3.0f / 4.0f;
+constexpr float kPhoneAspect = 9.0f / 16.0f;
+} // namespace
 
 Director* Director::instance()
 {
@@ -22,6 +31,20 @@ Director* Director::instance()
 }
 
 // --- the view ---
+
+void Director::fitToScreen(int& width, int& height)
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const double scale = std::min({1.0, static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height});
+    if (scale >= 1.0) return;
+    const int fittedWidth = std::max(1, static_cast<int>(width * scale));
+    const int fittedHeight = std::max(1, static_cast<int>(height * scale));
+    log("Director: a %dx%d window does not fit the %dx%d screen; opening it at %dx%d", width, height, usable.w,
+        usable.h, fittedWidth, fittedHeight);
+    width = fittedWidth;
+    height = fittedHeight;
+}
 
 bool Director::createView(const ViewConfig& config)
 {
@@ -32,12 +55,25 @@ bool Director::createView(const ViewConfig& config)
         log("Director: video could not start (%s)", SDL_GetError());
         if (!mHeadless) return false;
     }
-    mWinSize = Size(static_cast<float>(config.width), static_cast<float>(config.height));
+    if (!mHeadless) {
+        // Without a display SDL falls back to a driver that opens invisible windows; a window
+        // nobody can see is no window, so the caller is told instead.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+            log("Director: no display to open a window on");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+    }
+    int width = config.width;
+    int height = config.height;
+    if (!mHeadless) fitToScreen(width, height);
+    mWinSize = Size(static_cast<float>(width), static_cast<float>(height));
 
     if (!(mHeadless && config.forceSoftware)) {
-        const Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-        mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                   config.height, flags);
+        const Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   flags);
         if (mWindow) {
             // Headless frames are read back rather than shown; vsync would only slow the stepping down.
             mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -50,7 +86,7 @@ bool Director::createView(const ViewConfig& config)
             SDL_DestroyWindow(mWindow);
             mWindow = nullptr;
         }
-        mSoftwareSurface = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGBA32);
+        mSoftwareSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         if (mSoftwareSurface) mSDLRenderer = SDL_CreateSoftwareRenderer(mSoftwareSurface);
     }
     if (!mSDLRenderer) {
@@ -60,7 +96,13 @@ bool Director::createView(const ViewConfig& config)
     if (mWindow) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(mSDLRenderer, &w, &h);
+        // The game is laid out for portrait screens: a window wider than a tablet gets a
+        // phone-shaped game in its middle.
+        if (!mHeadless && w > h * kWidestAspect) w = std::max(1, static_cast<int>(std::lround(h * kPhoneAspect)));
         mWinSize = Size(static_cast<float>(w), static_cast<float>(h));
+        // The game keeps this size when the window is resized: SDL scales the frame to fit, keeps
+        // its aspect with bars beside or above it, and maps the mouse back into game pixels.
+        SDL_RenderSetLogicalSize(mSDLRenderer, w, h);
     }
     mRenderer.attach(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -275,8 +317,24 @@ bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     if (!mSDLRenderer) return false;
     width = static_cast<int>(mWinSize.width);
     height = static_cast<int>(mWinSize.height);
+    int outWidth = 0, outHeight = 0;
+    const bool scaled = mWindow && SDL_GetRendererOutputSize(mSDLRenderer, &outWidth, &outHeight) == 0 &&
+                        (outWidth != width || outHeight != height);
+    if (!scaled) {
+        rgba.resize(static_cast<size_t>(width) * height * 4);
+        return SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    }
+    // The game is drawn scaled between bars: the whole window is read as it is shown, with the
+    // scaling switched off for the read so that the size read is the window's.
+    SDL_RenderSetLogicalSize(mSDLRenderer, 0, 0);
+    SDL_RenderSetScale(mSDLRenderer, 1, 1);
+    SDL_RenderSetViewport(mSDLRenderer, nullptr);
+    width = outWidth;
+    height = outHeight;
     rgba.resize(static_cast<size_t>(width) * height * 4);
-    return SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    const bool ok = SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_RenderSetLogicalSize(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    return ok;
 }
 
 void Director::finishPendingCaptures(bool drawn)

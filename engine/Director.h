@@ -38,7 +38,9 @@ public:
     // --- the view ---
     // Creates the window (or, headless, an offscreen surface: SDL's offscreen video driver with
     // its OpenGL renderer, falling back to a software renderer). Returns false when no surface
-    // at all can be made.
+    // at all can be made, and for a window when there is no display to show it on. A window is
+    // resizable and opens no larger than the screen; the game keeps its opening size and is
+    // drawn scaled between bars when the window's shape changes.
     bool createView(const ViewConfig& config);
     bool hasView() const { return mSDLRenderer != nullptr; }
     bool isHeadless() const { return mHeadless; }
@@ -116,6 +118,8 @@ public:
 
 private:
     Director() = default;
+    // Shrinks a window size that would not fit the screen, keeping its aspect.
+    static void fitToScreen(int& width, int& height);
     void setNextScene();
     enum class TransitionKind { None, Fade, SlideFromRight };
     void startTransition(Ptr<Scene> incoming, TransitionKind kind, float duration, Rgb color);

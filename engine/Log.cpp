@@ -15,6 +15,7 @@ struct LogState {
     std::mutex mutex;
     std::function<void(const std::string&)> sink;
     bool toStderr = true;
+    bool detailsToStderr = false;
 };
 
 LogState& state()
@@ -45,16 +46,16 @@ void writeToStderr(const std::string& line)
 // waiting on the lock its own thread holds.
 thread_local bool tInSink = false;
 
-void emit(const std::string& line)
+void emit(const std::string& line, bool detail = false)
 {
     LogState& s = state();
     if (tInSink) {
-        // This thread already holds the lock, so reading the flag is safe.
-        if (s.toStderr) writeToStderr(line);
+        // This thread already holds the lock, so reading the flags is safe.
+        if (s.toStderr && (!detail || s.detailsToStderr)) writeToStderr(line);
         return;
     }
     std::lock_guard lock(s.mutex);
-    if (s.toStderr) writeToStderr(line);
+    if (s.toStderr && (!detail || s.detailsToStderr)) writeToStderr(line);
     if (s.sink) {
         tInSink = true;
         s.sink(line);
@@ -71,6 +72,15 @@ void log(const char* format, ...)
     std::string line = formatLine(format, args);
     va_end(args);
     emit(line);
+}
+
+void logDetail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
+    emit(line, true);
 }
 
 void logTagged(const char* tag, const char* format, ...)
@@ -97,6 +107,13 @@ void setLogToStderr(bool on)
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void setLogDetailsToStderr(bool on)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.detailsToStderr = on;
 }
 
 } // namespace engine

@@ -10,6 +10,11 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes under a tag (the Android host's log tag; on desktop a prefix).
 void logTagged(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A line a player does not need (an expected fallback, say): the sink always gets it, stderr only
+// when details are switched on (the desktop program's --verbose).
+void logDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setLogDetailsToStderr(bool on);
+
 // Receives every line as well as stderr; pass nullptr to remove. For tests and the driver.
 void setLogSink(std::function<void(const std::string& line)> sink);
 // Stops lines from reaching stderr (the driver's quiet mode); the sink still gets them.

@@ -57,6 +57,9 @@ Ptr<Texture> Texture::fromSurface(SDL_Surface* surface)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Pictures are rotated and scaled all the time (the rolling hero, the turning stars, the
+    // falling stick): sampled linearly their edges stay smooth instead of stair-stepped.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return fromSdlTexture(texture, surface->w, surface->h);
 }
 
@@ -75,6 +78,7 @@ Ptr<Texture> Texture::createTarget(int pixelWidth, int pixelHeight)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     Ptr<Texture> t = fromSdlTexture(texture, pixelWidth, pixelHeight);
     t->mDrawnAtPixelSize = true;
     t->mPremultiplied = true;

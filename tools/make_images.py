@@ -363,9 +363,24 @@ def color_wheel():
 
 # --- heroes -------------------------------------------------------------------------------------------
 
+def standing(body):
+    """The hero's body enlarged about the centre until its lowest visible row is the picture's last.
+
+    The games give a hero a circle body as wide as its picture and stand it on blocks by that
+    circle, so any transparent margin under the drawing shows as the hero floating. The drawing
+    grows as far as it fits the square; a hero too wide to grow (big ears) is moved down for the rest.
+    """
+    alpha = render(svg_doc(128, 128, body), 128, 128).split()[3].point(lambda v: 255 if v > 128 else 0)
+    left, top, right, bottom = alpha.getbbox()
+    reach = max(64 - left, right - 64, 64 - top)
+    scale = min(64.0 / (bottom - 64), 64.0 / reach)
+    shift = 128 - (64 + (bottom - 64) * scale)
+    return '<g transform="translate(64 %.3f) scale(%.4f) translate(-64 -64)">%s</g>' % (64 + shift, scale, body)
+
+
 def heroes():
     for i, name in enumerate(HEROES):
-        put(name, 128, 128, hero_svg(name, "h%d" % i))
+        put(name, 128, 128, standing(hero_svg(name, "h%d" % i)))
 
 
 def hero_at(name, uid, x, y, size, rot=0):

@@ -1,62 +1,98 @@
 #include "platform/desktop/DriverScript.h"
 
 #include "engine/Director.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace desktop {
 
 namespace {
 
-bool parseCoordinate(const std::string& word, float& value, bool& pixels)
+// A wait longer than an hour is a typing slip, and its frame count must fit an int.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr int kMaxWaitFrames = static_cast<int>(kMaxWaitSeconds) * 60;
+// Points far outside any window are a slip as well; the bound keeps the pixel arithmetic finite.
+constexpr double kMaxCoordinate = 100000;
+
+std::string rangeText(double lo, double hi)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g to %g", lo, hi);
+    return buffer;
+}
+
+// A point's coordinate: a number, or a number with "px". Explains itself in `why` when bad.
+bool parseCoordinate(const std::string& word, float& value, bool& pixels, std::string& why)
 {
     std::string number = word;
     pixels = number.size() > 2 && number.compare(number.size() - 2, 2, "px") == 0;
     if (pixels) number.resize(number.size() - 2);
-    try {
-        size_t used = 0;
-        value = std::stof(number, &used);
-        return used == number.size();
-    } catch (...) {
+    double v = 0;
+    if (!parseNumber(number, -kMaxCoordinate, kMaxCoordinate, v)) {
+        why = "wants coordinates from " + rangeText(-kMaxCoordinate, kMaxCoordinate) +
+              " (\"px\" after both for window pixels), got \"" + word + "\"";
         return false;
     }
+    value = static_cast<float>(v);
+    return true;
 }
 
-bool parsePoint(std::istringstream& in, ScriptCommand& cmd)
+bool parsePoint(std::istringstream& in, ScriptCommand& cmd, std::string& why)
 {
     std::string xs, ys;
-    if (!(in >> xs >> ys)) return false;
+    if (!(in >> xs >> ys)) {
+        why = "needs X Y";
+        return false;
+    }
     bool px = false, py = false;
-    if (!parseCoordinate(xs, cmd.point.x, px) || !parseCoordinate(ys, cmd.point.y, py) || px != py) return false;
+    if (!parseCoordinate(xs, cmd.point.x, px, why) || !parseCoordinate(ys, cmd.point.y, py, why)) return false;
+    if (px != py) {
+        why = "wants both coordinates in design units or both in px";
+        return false;
+    }
     cmd.pixels = px;
     return true;
 }
 
-int framesFor(float seconds)
+// SECONDS, or Nf for frames.
+bool parseWait(const std::string& word, int& frames, std::string& why)
 {
-    return static_cast<int>(std::lround(seconds * 60.0f));
-}
-
-bool parseWait(const std::string& word, int& frames)
-{
+    why = "wants seconds from " + rangeText(0, kMaxWaitSeconds) + " or frames from 0f to " +
+          std::to_string(kMaxWaitFrames) + "f, got \"" + word + "\"";
     if (word.empty()) return false;
-    try {
-        size_t used = 0;
-        if (word.back() == 'f') {
-            frames = std::stoi(word.substr(0, word.size() - 1), &used);
-            return used == word.size() - 1 && frames >= 0;
-        }
-        const float seconds = std::stof(word, &used);
-        frames = framesFor(seconds);
-        return used == word.size() && seconds >= 0;
-    } catch (...) {
-        return false;
+    double v = 0;
+    if (word.back() == 'f') {
+        const std::string count = word.substr(0, word.size() - 1);
+        // Frames are whole numbers written in digits.
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (!parseNumber(count, 0, kMaxWaitFrames, v)) return false;
+        frames = static_cast<int>(v);
+        return true;
     }
+    if (!parseNumber(word, 0, kMaxWaitSeconds, v)) return false;
+    frames = static_cast<int>(std::lround(v * 60));
+    return true;
 }
 
 } // namespace
+
+bool parseNumber(const std::string& word, double lo, double hi, double& value)
+{
+    // strtod would skip leading spaces and read "inf", "nan" and hex; none of them is a number here.
+    if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
 
 std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::string& error)
 {
@@ -75,18 +111,32 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
         cmd.line = number;
         bool ok = true;
         if (verb == "tap" || verb == "press" || verb == "move" || verb == "release" || verb == "hold") {
-            ok = parsePoint(in, cmd);
+            std::string why;
+            ok = parsePoint(in, cmd, why);
             if (verb == "move")
                 cmd.kind = ScriptCommand::Kind::Move;
             else if (verb == "release")
                 cmd.kind = ScriptCommand::Kind::Release;
             else
                 cmd.kind = ScriptCommand::Kind::Press;
-            if (ok && (verb == "tap" || verb == "hold")) {
+            std::string holdSeconds;
+            if (ok && verb == "hold") {
+                if (!(in >> holdSeconds)) {
+                    ok = false;
+                    why = "needs X Y SECONDS";
+                }
+            }
+            if (!ok) {
+                error = "line " + std::to_string(number) + ": " + verb + " " + why;
+                return {};
+            }
+            if (verb == "tap" || verb == "hold") {
                 int frames = 1;
                 if (verb == "hold") {
-                    std::string seconds;
-                    ok = static_cast<bool>(in >> seconds) && parseWait(seconds, frames);
+                    if (!parseWait(holdSeconds, frames, why)) {
+                        error = "line " + std::to_string(number) + ": hold " + why;
+                        return {};
+                    }
                 }
                 ScriptCommand wait;
                 wait.kind = ScriptCommand::Kind::Wait;
@@ -94,23 +144,21 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
                 wait.line = number;
                 ScriptCommand release = cmd;
                 release.kind = ScriptCommand::Kind::Release;
-                if (ok) {
-                    out.push_back(cmd);
-                    out.push_back(wait);
-                    out.push_back(release);
-                }
-                if (!ok)
-                    error = "line " + std::to_string(number) + ": " + verb + " needs X Y" +
-                            (verb == "hold" ? " SECONDS" : "");
-                if (!ok) return {};
+                out.push_back(cmd);
+                out.push_back(wait);
+                out.push_back(release);
                 continue;
             }
         } else if (verb == "back") {
             cmd.kind = ScriptCommand::Kind::Back;
         } else if (verb == "wait") {
-            std::string amount;
+            std::string amount, why;
             cmd.kind = ScriptCommand::Kind::Wait;
-            ok = static_cast<bool>(in >> amount) && parseWait(amount, cmd.frames);
+            if (in >> amount && !parseWait(amount, cmd.frames, why)) {
+                error = "line " + std::to_string(number) + ": wait " + why;
+                return {};
+            }
+            ok = !amount.empty();
         } else if (verb == "screenshot") {
             cmd.kind = ScriptCommand::Kind::Screenshot;
             ok = static_cast<bool>(in >> cmd.text);
@@ -129,6 +177,12 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
         out.push_back(cmd);
     }
     return out;
+}
+
+std::string DriverScript::screenshotPath(const std::string& name)
+{
+    if (!name.empty() && name.front() == '/') return name;
+    return engine::Files::instance()->writableDir() + name;
 }
 
 bool DriverScript::runFrame()
@@ -165,14 +219,19 @@ bool DriverScript::runFrame()
                 return true;
             }
             break;
-        case ScriptCommand::Kind::Screenshot:
-            if (director->saveFramePng(cmd.text)) {
-                ++mScreenshots;
-                engine::log("screenshot: %s", cmd.text.c_str());
-            } else {
-                engine::log("screenshot: could not save %s", cmd.text.c_str());
+        case ScriptCommand::Kind::Screenshot: {
+            const std::string path = screenshotPath(cmd.text);
+            if (!director->saveFramePng(path)) {
+                // A script's screenshots are what it is run for: a missing one ends the run as failed.
+                engine::log("screenshot: could not save %s (line %d)", path.c_str(), cmd.line);
+                mFailed = true;
+                mExit = true;
+                return false;
             }
+            ++mScreenshots;
+            engine::log("screenshot: %s", path.c_str());
             break;
+        }
         case ScriptCommand::Kind::Log:
             engine::log("checkpoint: %s", cmd.text.c_str());
             break;

@@ -9,7 +9,7 @@
 //   hold X Y SECONDS   press, wait, release
 //   back               the back key (pressed and released)
 //   wait SECONDS | wait Nf
-//   screenshot FILE    draws the frame and saves it as a PNG
+//   screenshot FILE    draws the frame and saves it as a PNG (a relative FILE in the data directory)
 //   log TEXT           writes "checkpoint: TEXT" to the log
 //   exit
 #pragma once
@@ -31,8 +31,13 @@ struct ScriptCommand {
     int line = 0;
 };
 
-// Parses a script; `error` names the first bad line ("" when all is well).
+// Parses a script; `error` names the first bad line and why ("" when all is well). Numbers out
+// of range are errors too: a wait is at most an hour, so its frame count always fits.
 std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::string& error);
+
+// Reads `word` as a plain decimal number (no spaces, "inf", "nan" or hex) within [lo, hi].
+// The command line reads its numbers with it too.
+bool parseNumber(const std::string& word, double lo, double hi, double& value);
 
 class DriverScript {
 public:
@@ -42,6 +47,10 @@ public:
     bool runFrame();
     bool isFinished() const { return mNext >= mCommands.size() && mWaitFrames == 0; }
     int screenshotsTaken() const { return mScreenshots; }
+    // A screenshot could not be written; the script stopped there.
+    bool failed() const { return mFailed; }
+    // Where "screenshot NAME" writes: a relative NAME goes into the data directory.
+    static std::string screenshotPath(const std::string& name);
     // Design units → window pixels for a window `winWidth` pixels wide.
     static engine::Vec2 designToPixels(engine::Vec2 design, float winWidth) { return design * (winWidth / 1280.0f); }
 
@@ -50,6 +59,7 @@ private:
     size_t mNext = 0;
     int mWaitFrames = 0;
     bool mExit = false;
+    bool mFailed = false;
     int mScreenshots = 0;
 };
 

@@ -1,8 +1,11 @@
 // The desktop game, and the driver that plays it from a script.
 //
-// With a display it opens a phone-shaped window; without one (or with --headless) it runs on
-// SDL's offscreen driver. A script feeds timed input at fixed 1/60 s steps; headless, frames are
-// drawn only when the script asks for a screenshot, so long sessions step quickly.
+// With a display it opens a phone-shaped, resizable window; without one (or with --headless) it
+// runs on SDL's offscreen driver, and says so. Every flag's value is checked before anything
+// starts, and so is the data directory: a run that could not keep the player's results does not
+// begin. Ctrl-C and SIGTERM end a run after the current frame, through the normal way out. A script feeds timed input
+// at fixed 1/60 s steps; headless, frames are drawn only when the script asks for a screenshot, so long sessions step
+// quickly.
 #include "app/GameApp.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
@@ -17,31 +20,74 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define QV_UNDER_ASAN 1
+#elif defined(__has_feature) // Clang
+#if __has_feature(address_sanitizer)
+#define QV_UNDER_ASAN 1
+#endif
+#endif
+#if defined(QV_UNDER_ASAN)
+// Under the leak checker, libraries stay loaded to the end. The OpenGL driver loads its module
+// and unloads it as the window goes; what that module leaked is then reported from an unknown
+// module, past every suppression by library name, and would bury a leak of ours. This dlclose,
+// found before the C library's, keeps every module loaded (the process is ending anyway).
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: quorvale [options]\n"
     "  --headless            no window (SDL's offscreen driver)\n"
-    "  --window WxH          window size in pixels (default 540x960)\n"
+    "  --windowed            a window or nothing: without a display, fail instead of running headless\n"
+    "  --window WxH          window size in pixels, 64 to 8192 each (default 540x960)\n"
     "  --data-dir DIR        where settings, the score database and screenshots go\n"
+    "                        (default $XDG_DATA_HOME/quorvale, else ~/.local/share/quorvale)\n"
     "  --assets DIR          the asset folder (default: the source tree's assets/)\n"
-    "  --seed N              seed the game's random source\n"
+    "  --seed N              seed the game's random source (0 to 4294967295)\n"
     "  --lang CODE           device language (en, ja, zh-Hans, zh-Hant, ko, ...)\n"
-    "  --script FILE         timed input to play (see README)\n"
-    "  --seconds S           headless without a script: run S seconds, save a screenshot, leave (default 3)\n"
+    "  --script FILE         timed input to play (see README); FILE is read from the current directory\n"
+    "  --seconds S           headless without a script: run S seconds (0 to 3600), save a screenshot, leave\n"
+    "                        (default 3)\n"
     "  --software            headless: draw with the software renderer instead of OpenGL\n"
-    "  --quiet               keep the log off the terminal\n";
+    "  --quiet               keep the log off the terminal\n"
+    "  --verbose             also log expected fallbacks (no sound device, ...)\n"
+    "  --help                this text\n";
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 8192;
+constexpr double kMaxSeconds = 3600;
+constexpr double kMaxSeed = 4294967295.0;
+// Exit statuses: a bad command line or unusable input, and the shell's 128 + signal number.
+constexpr int kUsageError = 2;
+constexpr int kSignalBase = 128;
 
 struct Options {
     bool headless = false;
+    bool windowed = false;
     bool software = false;
     bool quiet = false;
+    bool verbose = false;
+    bool help = false;
     int width = 540;
     int height = 960;
     std::string dataDir;
@@ -52,55 +98,99 @@ struct Options {
     float seconds = 3;
 };
 
-bool parseSize(const std::string& text, int& w, int& h)
+// The signal that asked the program to stop (0 while none has).
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int signal)
 {
-    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+    gStopSignal = signal;
 }
 
-std::optional<Options> parseOptions(int argc, char** argv)
+void installStopHandlers()
 {
-    Options o;
+    // SDL would turn these into a window-close event, which ends the run as a success; the game
+    // checks the flag once a frame instead and leaves with the signal's status.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// "WxH" in whole pixels, nothing before or after.
+bool parseSize(const std::string& text, int& w, int& h)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const std::string ws = text.substr(0, x), hs = text.substr(x + 1);
+    for (const std::string* part : {&ws, &hs})
+        if (part->empty() || part->size() > 5 || part->find_first_not_of("0123456789") != std::string::npos)
+            return false;
+    w = std::stoi(ws);
+    h = std::stoi(hs);
+    return w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide;
+}
+
+bool fail(const char* format, const std::string& value)
+{
+    std::fprintf(stderr, "quorvale: ");
+    std::fprintf(stderr, format, value.c_str());
+    std::fputc('\n', stderr);
+    return false;
+}
+
+bool parseOptions(int argc, char** argv, Options& o)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        std::optional<std::string> v;
         if (arg == "--headless")
             o.headless = true;
+        else if (arg == "--windowed")
+            o.windowed = true;
         else if (arg == "--software")
             o.software = true;
         else if (arg == "--quiet")
             o.quiet = true;
+        else if (arg == "--verbose")
+            o.verbose = true;
         else if (arg == "--help" || arg == "-h")
-            return std::nullopt;
-        else if (!(v = value())) {
-            std::fprintf(stderr, "quorvale: %s needs a value\n", arg.c_str());
-            return std::nullopt;
-        } else if (arg == "--window") {
-            if (!parseSize(*v, o.width, o.height)) {
-                std::fprintf(stderr, "quorvale: --window wants WxH, got %s\n", v->c_str());
-                return std::nullopt;
+            o.help = true;
+        else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" || arg == "--lang" ||
+                 arg == "--script" || arg == "--seconds") {
+            if (i + 1 >= argc) return fail("%s needs a value", arg);
+            const std::string v = argv[++i];
+            double number = 0;
+            if (arg == "--window") {
+                if (!parseSize(v, o.width, o.height))
+                    return fail(("--window wants WxH, each from " + std::to_string(kMinWindowSide) + " to " +
+                                 std::to_string(kMaxWindowSide) + " pixels, got \"%s\"")
+                                    .c_str(),
+                                v);
+            } else if (arg == "--data-dir")
+                o.dataDir = v;
+            else if (arg == "--assets")
+                o.assets = v;
+            else if (arg == "--seed") {
+                if (v.find_first_not_of("0123456789") != std::string::npos ||
+                    !desktop::parseNumber(v, 0, kMaxSeed, number))
+                    return fail("--seed wants a whole number from 0 to 4294967295, got \"%s\"", v);
+                o.seed = static_cast<uint32_t>(number);
+            } else if (arg == "--lang")
+                o.lang = v;
+            else if (arg == "--script")
+                o.script = v;
+            else if (arg == "--seconds") {
+                if (!desktop::parseNumber(v, 0, kMaxSeconds, number))
+                    return fail("--seconds wants a number of seconds from 0 to 3600, got \"%s\"", v);
+                o.seconds = static_cast<float>(number);
             }
-        } else if (arg == "--data-dir")
-            o.dataDir = *v;
-        else if (arg == "--assets")
-            o.assets = *v;
-        else if (arg == "--seed")
-            o.seed = static_cast<uint32_t>(std::strtoul(v->c_str(), nullptr, 10));
-        else if (arg == "--lang")
-            o.lang = *v;
-        else if (arg == "--script")
-            o.script = *v;
-        else if (arg == "--seconds")
-            o.seconds = std::strtof(v->c_str(), nullptr);
-        else {
-            std::fprintf(stderr, "quorvale: unknown option %s\n", arg.c_str());
-            return std::nullopt;
+        } else {
+            return fail("unknown option %s (--help lists the options)", arg);
         }
     }
-    return o;
+    if (o.headless && o.windowed) return fail("%s", "--headless and --windowed ask for opposite things");
+    return true;
 }
 
 void addAssetPaths(const std::string& root)
@@ -110,36 +200,109 @@ void addAssetPaths(const std::string& root)
         files->addSearchDir(root + "/" + sub);
 }
 
+// The data directory must be a directory the game can write into; otherwise the player's stars
+// and bests would be lost at exit, so the program says so before play.
+bool dataDirUsable(const std::string& dir, std::string& why)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        const fs::path plain = fs::path(dir).parent_path(); // without the trailing '/'
+        why = fs::exists(plain, ec) ? "it is not a directory" : "it cannot be created";
+        return false;
+    }
+    const fs::path probe = fs::path(dir) / ".quorvale-write-test";
+    {
+        std::ofstream out(probe);
+        if (!(out << "ok") || !(out.flush())) {
+            why = std::string("it cannot be written (") + std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
+// A script is read from the path as given (relative to the current directory), never looked up
+// among the assets, where a file of the same name would be read in its place.
+bool readScript(const std::string& path, std::string& text, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
+    return true;
+}
+
+// libasound prints its own complaints to stderr when there is no sound card, before SDL falls
+// back to its dummy driver. They are silenced by giving the library a handler that drops them;
+// the library is looked up at run time because SDL itself loads it that way.
+extern "C" void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(dropAlsaMessage);
+    // Kept loaded: the handler must stay installed while SDL uses the library.
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::optional<Options> parsed = parseOptions(argc, argv);
-    if (!parsed) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) return kUsageError;
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    Options opt = *parsed;
+    installStopHandlers();
     engine::setLogToStderr(!opt.quiet);
+    engine::setLogDetailsToStderr(opt.verbose);
+    if (!opt.verbose) silenceAlsa();
     engine::logTagged("main", "starting Quorvale");
 
     if (!opt.lang.empty()) engine::Device::setLanguageOverride(opt.lang);
     if (!opt.dataDir.empty()) engine::Files::instance()->setWritableDir(opt.dataDir);
+    {
+        const std::string dir = engine::Files::instance()->writableDir();
+        std::string why;
+        if (!dataDirUsable(dir, why)) {
+            std::fprintf(stderr, "quorvale: the data directory %s is unusable: %s\n", dir.c_str(), why.c_str());
+            return kUsageError;
+        }
+    }
     addAssetPaths(opt.assets);
     if (opt.seed) UtilitiesFunc::setRandomSeed(*opt.seed);
 
     std::optional<desktop::DriverScript> script;
     if (!opt.script.empty()) {
-        std::string error;
-        const std::string text = engine::Files::instance()->readText(opt.script);
+        std::string text, error;
+        if (!readScript(opt.script, text, error)) {
+            std::fprintf(stderr, "quorvale: cannot read the script %s: %s\n", opt.script.c_str(), error.c_str());
+            return kUsageError;
+        }
         auto commands = desktop::parseDriverScript(text, error);
-        if (text.empty() || !error.empty()) {
-            std::fprintf(stderr, "quorvale: script %s: %s\n", opt.script.c_str(),
-                         error.empty() ? "empty or unreadable" : error.c_str());
-            return 2;
+        if (!error.empty()) {
+            std::fprintf(stderr, "quorvale: script %s: %s\n", opt.script.c_str(), error.c_str());
+            return kUsageError;
         }
         script.emplace(std::move(commands));
     }
+
+    // With no display named at all, SDL would try each window system in turn (and one of them
+    // complains on the terminal) before settling on an invisible window.
+    const bool noDisplayNamed =
+        !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
 
     engine::Director* director = engine::Director::instance();
     engine::ViewConfig view;
@@ -147,10 +310,14 @@ int main(int argc, char** argv)
     view.height = opt.height;
     view.headless = opt.headless;
     view.forceSoftware = opt.software;
-    if (!director->createView(view)) {
+    if ((!opt.headless && noDisplayNamed) || !director->createView(view)) {
         if (opt.headless) return 1;
-        std::fprintf(stderr, "quorvale: no display could be opened; running headless instead "
-                             "(nothing is shown: use --script to play and take screenshots)\n");
+        if (opt.windowed) {
+            std::fprintf(stderr, "quorvale: no display to open a window on (--windowed asks for one)\n");
+            return 1;
+        }
+        std::fprintf(stderr, "quorvale: no display; running headless instead%s\n",
+                     script ? "" : " for --seconds, then saving the last frame");
         view.headless = true;
         if (!director->createView(view)) return 1;
     }
@@ -158,25 +325,36 @@ int main(int argc, char** argv)
     NativeController::setHost(std::make_unique<DesktopHost>());
     GameApp app;
     int rc = 0;
+    // Once a frame: a stop signal ends the run after the frame in progress.
+    auto stopAsked = [] { return gStopSignal != 0; };
     if (!director->isHeadless()) {
-        rc = app.run(script ? std::function<bool()>([&] { return script->runFrame(); }) : nullptr);
+        rc = app.run([&] { return !stopAsked() && (!script || script->runFrame()); });
     } else {
         if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
         if (script) {
-            while (!director->endRequested() && script->runFrame())
+            while (!director->endRequested() && !stopAsked() && script->runFrame())
                 director->advance(step);
         } else {
-            const int frames = static_cast<int>(opt.seconds * 60);
-            for (int i = 0; i < frames && !director->endRequested(); ++i)
+            const int frames = static_cast<int>(std::lround(opt.seconds * 60));
+            for (int i = 0; i < frames && !director->endRequested() && !stopAsked(); ++i)
                 director->advance(step);
             const std::string shot = engine::Files::instance()->writableDir() + "headless.png";
-            if (director->saveFramePng(shot))
-                std::fprintf(stderr, "quorvale: ran %.1f s headless; the last frame is in %s\n", opt.seconds,
-                             shot.c_str());
+            if (!stopAsked()) {
+                if (director->saveFramePng(shot)) {
+                    std::fprintf(stderr, "quorvale: ran %g s headless; the last frame is in %s\n", opt.seconds,
+                                 shot.c_str());
+                } else {
+                    std::fprintf(stderr, "quorvale: could not save the last frame to %s\n", shot.c_str());
+                    rc = 1;
+                }
+            }
         }
     }
+    if (script && script->failed()) rc = 1;
+    if (gStopSignal != 0) rc = kSignalBase + gStopSignal;
 
+    // The same way out as a finished run: the game stores what it keeps as its scenes go.
     director->reset();
     engine::AudioPlayer::instance()->close();
     director->destroyView();

@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Navigation.h"
+#include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
 #include "engine/Files.h"
@@ -64,6 +65,7 @@ bool GameApp::onLaunched()
             return false;
         }
     }
+    UtilitiesFunc::drawParticlesFromThisSource();
     director->setStatsShown(false);
     director->setFrameInterval(kFrameInterval);
     director->setContentScale(kDesignWidth / director->windowSize().width);

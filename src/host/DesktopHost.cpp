@@ -3,10 +3,12 @@
 #include "app/BuildSettings.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesView.h"
 
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -31,8 +33,18 @@ constexpr size_t kMaxKeyBytes = 128;
 constexpr size_t kMaxMessageBytes = 1024;
 constexpr const char* kDeveloperStorePage = "market://search?q=pub:Zemplar";
 
-const engine::Rgba kBannerColor{38, 38, 46, 235};
-const engine::Rgba kBannerEdgeColor{255, 214, 64, 255};
+// The banner stands in for an ad: an opaque, quiet panel in the game's light greys with a small
+// "Ad" tag, so it reads as ad space rather than as part of the game (or a drawing fault).
+const engine::Rgba kBannerColor{226, 231, 234, 255};
+const engine::Rgba kBannerEdgeColor{204, 210, 214, 255};
+const engine::Rgba kBannerTagColor{192, 192, 192, 255};
+const engine::Rgba kBannerTagTextColor{255, 255, 255, 255};
+constexpr const char* kBannerTagText = "Ad";
+// Shares of the banner's height.
+constexpr float kBannerTagHeight = 0.34f;
+constexpr float kBannerTagWidth = 0.62f;
+constexpr float kBannerTagInset = 0.2f; // from the left edge
+constexpr float kBannerTagFont = 0.24f;
 const engine::Rgba kShadeColor{16, 16, 24, 235};
 const engine::Rgba kPanelColor{245, 245, 245, 255};
 const engine::Rgba kProgressColor{90, 200, 250, 255};
@@ -332,6 +344,19 @@ void DesktopHost::showAdmobBanner()
     engine::Ptr<engine::ColorLayer> top = engine::ColorLayer::create(kBannerEdgeColor, win.width, edge);
     top->setPosition(0, height - edge);
     mBanner->addChild(top);
+    const float tagHeight = height * kBannerTagHeight;
+    const float tagWidth = height * kBannerTagWidth;
+    engine::Ptr<engine::ColorLayer> tag = engine::ColorLayer::create(kBannerTagColor, tagWidth, tagHeight);
+    tag->setPosition(height * kBannerTagInset, (height - tagHeight) / 2);
+    mBanner->addChild(tag);
+    engine::Ptr<engine::Label> text =
+        engine::Label::create(kBannerTagText, UtilitiesView::getNumberFont(), height * kBannerTagFont,
+                              engine::Size(tagWidth, tagHeight), engine::HAlign::Center, engine::VAlign::Center);
+    if (text) {
+        text->setTextColor(kBannerTagTextColor);
+        text->setPosition(tagWidth / 2, tagHeight / 2);
+        tag->addChild(text);
+    }
     // Below any full-screen ad.
     root->addChild(mBanner, 0);
 }

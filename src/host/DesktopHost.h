@@ -1,7 +1,8 @@
 // The host on desktop: it does what the phone's host activity does, in the way a player at a
 // computer expects, and keeps what it is given in the data directory where it can be looked at.
 //
-// - The banner is a strip over the bottom 200 design units; interstitials and rewarded videos are
+// - The banner is an opaque, quiet panel with an "Ad" tag over the bottom 200 design units; interstitials and rewarded
+// videos are
 //   short full-screen overlays closed with a tap. They are drawn by the director's overlay node,
 //   above every scene, so screen changes do not take them away.
 // - Leaderboard scores are kept in "leaderboards.json", scheduled reminders in

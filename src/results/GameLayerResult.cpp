@@ -52,7 +52,7 @@ constexpr float kCornerInset = 100; // centre of the corner icons from the scree
 constexpr float kStarsBoxWidth = 320;
 constexpr float kStarsBoxHeight = 200;
 constexpr float kStarsFontSize = 80;
-constexpr float kStarsGapFactor = 0.444f;
+constexpr float kStarsGap = 12; // between the counter's right end and the star icon's box
 constexpr float kLabelBoxWidth = 1280;
 constexpr float kScoreFontSize = 192;
 constexpr float kScoreBoxHeight = 256;
@@ -205,8 +205,10 @@ bool GameLayerResult::init()
 
     mStarsLabel = makeNumberLabel(std::to_string(mGameStars), kStarsFontSize, kStarsBoxWidth, kStarsBoxHeight,
                                   engine::HAlign::Right, UtilitiesColor::menuBlack());
-    mStarsLabel->setPosition(w - fit(kCornerInset + (kIconSize + kStarsBoxWidth) * kStarsGapFactor),
-                             h - fit(kCornerInset));
+    // Right-aligned against the star with a small gap, so a count of any length grows leftwards
+    // and never reaches into the star's arm.
+    mStarsLabel->setAnchor(engine::Vec2(1, 0.5f));
+    mStarsLabel->setPosition(w - fit(kCornerInset + kIconSize / 2 + kStarsGap), h - fit(kCornerInset));
     mVeil->addChild(mStarsLabel, kStarsZ);
 
     buildLabels();

@@ -3,6 +3,7 @@
 #include "app/Constants.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Director.h"
+#include "engine/ParticleSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,9 +71,19 @@ int tenThousandths(float x)
 
 void UtilitiesFunc::setRandomSeed(uint32_t seed)
 {
-    RandomSource& source = randomSource();
-    std::lock_guard<std::mutex> guard(source.lock);
-    source.seeded.emplace(seed);
+    {
+        RandomSource& source = randomSource();
+        std::lock_guard<std::mutex> guard(source.lock);
+        source.seeded.emplace(seed);
+    }
+    drawParticlesFromThisSource();
+}
+
+void UtilitiesFunc::drawParticlesFromThisSource()
+{
+    // The top 24 bits make a float in [0, 1) with every value equally likely and 1 never reached.
+    engine::ParticleSystem::setRandomSource(
+        [] { return static_cast<float>(random32() >> 8) * (1.0f / static_cast<float>(1u << 24)); });
 }
 
 void UtilitiesFunc::useSystemRandom()

@@ -34,8 +34,11 @@ public:
     };
 
     // --- the random source ---------------------------------------------------------------------
-    // Switches every draw to a deterministic generator started from `seed`.
+    // Switches every draw to a deterministic generator started from `seed`; particle effects
+    // draw from it too, so a seeded run gives the same frames.
     static void setRandomSeed(uint32_t seed);
+    // Makes the particle effects draw from this source (the game does so at launch).
+    static void drawParticlesFromThisSource();
     // Switches back to arc4random.
     static void useSystemRandom();
     // One raw 32-bit draw from the current source; thread-safe.

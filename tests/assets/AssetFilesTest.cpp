@@ -215,3 +215,30 @@ TEST(AssetFiles, ShippedAssetsStayUnderFifteenMegabytes)
     }
     EXPECT_LT(total, 15u * 1024u * 1024u);
 }
+
+// A hero's circle body is as wide as its picture and stands on the blocks, so the drawing must
+// reach the picture's bottom edge: a transparent margin there shows as the hero floating above
+// its block. Half-covered edge pixels count as drawn.
+TEST(Pictures, EveryHeroReachesTheBottomOfItsPicture)
+{
+    constexpr int kDrawnAlpha = 128;
+    int heroes = 0;
+    for (const auto& entry : fs::directory_iterator(assetDir() / "images")) {
+        const auto name = entry.path().filename().string();
+        if (name.rfind("game_hero_", 0) != 0 || name == "game_hero_locked.png" || name == "game_hero_shadow.png")
+            continue;
+        ++heroes;
+        SDL_Surface* loaded = IMG_Load(entry.path().string().c_str());
+        ASSERT_NE(loaded, nullptr) << name;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(s, nullptr) << name;
+        int lowest = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > kDrawnAlpha) lowest = y;
+        EXPECT_EQ(lowest, s->h - 1) << name;
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(heroes, 24);
+}

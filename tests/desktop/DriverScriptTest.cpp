@@ -36,6 +36,51 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
     }
 }
 
+// A number out of range or out of form is an error naming its line and the allowed range; before,
+// "wait 40000000" overflowed the frame count and did not wait at all.
+struct BadNumber {
+    const char* script;
+    const char* expected; // a part of the error
+};
+
+class DriverScriptNumbers : public ::testing::TestWithParam<BadNumber> {};
+
+TEST_P(DriverScriptNumbers, AreRejectedWithTheLineAndTheRange)
+{
+    std::string error;
+    EXPECT_TRUE(parseDriverScript(GetParam().script, error).empty());
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverScriptNumbers,
+    ::testing::Values(BadNumber{"wait 1\nwait 40000000\n", "line 2: wait wants seconds from 0 to 3600"},
+                      BadNumber{"wait 36000000\n",
+                                "line 1: wait wants seconds from 0 to 3600 or frames from 0f to 216000f"},
+                      BadNumber{"wait 1e9\n", "line 1: wait"}, BadNumber{"wait -1\n", "line 1: wait"},
+                      BadNumber{"wait nan\n", "line 1: wait"}, BadNumber{"wait inf\n", "line 1: wait"},
+                      BadNumber{"wait 0x10\n", "line 1: wait"}, BadNumber{"wait 216001f\n", "216000f"},
+                      BadNumber{"wait 99999999999f\n", "216000f"}, BadNumber{"wait -3f\n", "216000f"},
+                      BadNumber{"wait 1.5f\n", "216000f"},
+                      BadNumber{"\n\nhold 1 2 5000\n", "line 3: hold wants seconds"},
+                      BadNumber{"tap 1 nan\n", "line 1: tap wants coordinates from -100000 to 100000"},
+                      BadNumber{"press 1e30 2\n", "line 1: press wants coordinates"},
+                      BadNumber{"move 1px 2\n", "line 1: move wants both coordinates"},
+                      BadNumber{"tap 5\n", "line 1: tap needs X Y"}));
+
+TEST(DriverScriptParse, NumbersAtTheEndsOfTheirRangesAreTaken)
+{
+    std::string error;
+    const auto cmds = parseDriverScript("wait 3600\nwait 216000f\nwait 0\ntap -100000 100000\nwait 1.25e1\n", error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(cmds.size(), 7u);
+    EXPECT_EQ(cmds[0].frames, 216000);
+    EXPECT_EQ(cmds[1].frames, 216000);
+    EXPECT_EQ(cmds[2].frames, 0);
+    EXPECT_EQ(cmds[3].point, Vec2(-100000, 100000));
+    EXPECT_EQ(cmds[6].frames, 750);
+}
+
 TEST_F(EngineTest, ScriptHoldsATouchForItsTimeInDesignUnits)
 {
     std::vector<std::pair<uint64_t, Vec2>> touches;

@@ -132,3 +132,27 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
         EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), c.drawCalls) << c.pattern;
     }
 }
+
+// Rotated and scaled pictures are sampled linearly: where white meets clear inside a turned,
+// enlarged picture the frame holds in-between greys, where nearest sampling would leave only
+// white and background (the stair-stepped edges of a rolling hero).
+TEST_F(RenderTest, RotatedAndScaledPicturesHaveSmoothEdges)
+{
+    Ptr<Scene> scene = runScene();
+    const Pixel clear{0, 0, 0, 0};
+    writeQuadrantPicture("checks.png", 2, 2, kWhite, clear, clear, kWhite);
+    Ptr<Sprite> s = Sprite::create("checks.png");
+    ASSERT_TRUE(s);
+    s->setPosition(200, 200);
+    s->setScale(80);
+    s->setRotation(30);
+    scene->addChild(s);
+    drawFrame();
+
+    int between = 0;
+    for (int x = 120; x <= 280; ++x) {
+        const int r = pixel(x, 200).r;
+        if (r > kBackground.r + 8 && r < kWhite.r - 8) ++between;
+    }
+    EXPECT_GE(between, 20) << "a row across the turned picture";
+}

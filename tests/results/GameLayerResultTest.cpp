@@ -587,3 +587,21 @@ TEST_F(ResultTest, GameOverCapturesTheScreenIntoTheWritableDirectory)
 }
 
 } // namespace
+
+// The star counter ends a small gap left of the star icon's box, whatever the count's length:
+// before, its box ended inside the star, so a two-digit count ran into the star's arm.
+TEST_F(ResultTest, TheStarCounterEndsLeftOfTheStar)
+{
+    GameLayerResult* overlay = startGame();
+    const float iconLeft = overlay->starsIcon()->x() - overlay->starsIcon()->size().width / 2;
+    for (int stars : {7, 88, 12345}) {
+        overlay->addStar(stars);
+        stepSeconds(1);
+        const engine::Rect box = overlay->starsLabel()->bounds();
+        SCOPED_TRACE(overlay->starsLabel()->text());
+        EXPECT_LT(box.maxX(), iconLeft);
+        EXPECT_GT(box.maxX(), iconLeft - overlay->starsIcon()->size().width / 4) << "close beside the star";
+        EXPECT_FLOAT_EQ(overlay->starsLabel()->y(), overlay->starsIcon()->y()) << "on the star's line";
+        EXPECT_EQ(overlay->starsLabel()->hAlign(), engine::HAlign::Right);
+    }
+}

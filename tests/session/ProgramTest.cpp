@@ -1,0 +1,193 @@
+// The desktop program as a player or a script meets it: a bad flag or script number is a clear
+// error before anything starts, --help goes to standard output, a data directory that cannot hold
+// the player's results stops the run at once, a script is read from where it is named, its
+// screenshots land in the data directory (and one that cannot be written fails the run), Ctrl-C
+// and SIGTERM end a run with the shell's statuses, and a seeded script gives the same frames,
+// particles included.
+#include "support/ProgramRun.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::ProgramRun;
+using programtest::readWholeFile;
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "qv-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Headless at a fixed size, with the test's data directory unless `args` names another.
+    ProgramRun run(std::vector<std::string> args, std::function<void(pid_t)> whileRunning = nullptr)
+    {
+        std::vector<std::string> all = {"--headless", "--software", "--window", "540x960", "--assets", QV_ASSET_DIR};
+        bool hasDataDir = false;
+        for (const std::string& a : args)
+            hasDataDir = hasDataDir || a == "--data-dir";
+        if (!hasDataDir) args.insert(args.begin(), {"--data-dir", (dir / "data").string()});
+        all.insert(all.end(), args.begin(), args.end());
+        return programtest::runProgram(QV_GAME_BINARY, all, dir, std::move(whileRunning));
+    }
+
+    void writeScript(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+
+    fs::path dir;
+};
+
+struct BadFlag {
+    std::vector<std::string> args;
+    const char* expected; // part of the message on standard error
+};
+
+class ProgramFlags : public Program, public ::testing::WithParamInterface<BadFlag> {};
+
+TEST_P(ProgramFlags, ABadValueIsAClearErrorBeforeAnythingStarts)
+{
+    const ProgramRun r = run(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(GetParam().expected), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("starting Quorvale"), std::string::npos) << "nothing may start";
+    EXPECT_FALSE(fs::exists(dir / "data" / "settings.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramFlags,
+    ::testing::Values(BadFlag{{"--seconds", "abc"}, "--seconds wants a number of seconds from 0 to 3600, got \"abc\""},
+                      BadFlag{{"--seconds", "-5"}, "from 0 to 3600, got \"-5\""},
+                      BadFlag{{"--seconds", "nan"}, "from 0 to 3600, got \"nan\""},
+                      BadFlag{{"--seconds", "1e9"}, "from 0 to 3600, got \"1e9\""},
+                      BadFlag{{"--window", "540x960junk"},
+                              "--window wants WxH, each from 64 to 8192 pixels, got \"540x960junk\""},
+                      BadFlag{{"--window", "99999999999x960"}, "each from 64 to 8192 pixels"},
+                      BadFlag{{"--window", "10x10"}, "each from 64 to 8192 pixels"},
+                      BadFlag{{"--seed", "-1"}, "--seed wants a whole number from 0 to 4294967295"},
+                      BadFlag{{"--seed", "4294967296"}, "--seed wants a whole number"},
+                      BadFlag{{"--bogus"}, "unknown option --bogus"},
+                      BadFlag{{"--bogus", "value"}, "unknown option --bogus"},
+                      BadFlag{{"--script"}, "--script needs a value"}));
+
+TEST_F(Program, HelpGoesToStandardOutputAndSucceeds)
+{
+    const ProgramRun r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: quorvale"), std::string::npos);
+    EXPECT_NE(r.out.find("--seconds S"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Program, AScriptNumberOutOfRangeNamesItsLine)
+{
+    writeScript("long.txt", "wait 1\nwait 40000000\n");
+    const ProgramRun r = run({"--script", "long.txt"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("line 2: wait wants seconds from 0 to 3600"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, ADataDirectoryThatIsAFileIsAnErrorBeforePlay)
+{
+    std::ofstream(dir / "plain-file") << "not a directory";
+    const ProgramRun r = run({"--data-dir", (dir / "plain-file").string(), "--seconds", "0"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("is unusable: it is not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SqlMgr"), std::string::npos) << "no game may start";
+}
+
+TEST_F(Program, AScriptIsReadFromTheCurrentDirectoryNotFromTheAssets)
+{
+    // A file of the same name lies among the assets; the one named here is the one to play.
+    const std::string name = "unreferenced.txt";
+    ASSERT_TRUE(fs::exists(fs::path(QV_ASSET_DIR) / name));
+    writeScript(name, "wait 2f\nscreenshot here.png\nexit\n");
+    const ProgramRun r = run({"--script", name});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "data" / "here.png")) << "a script's screenshot goes into the data directory";
+    EXPECT_FALSE(fs::exists(dir / "here.png"));
+}
+
+TEST_F(Program, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    writeScript("shot.txt", "wait 2f\nscreenshot no-such-folder/shot.png\nlog after the screenshot\nexit\n");
+    const ProgramRun r = run({"--script", "shot.txt"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("could not save"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("checkpoint: after the screenshot"), std::string::npos) << "the script stops there";
+}
+
+// Waits (at most a minute, for slow sanitizer builds) until the program's standard error holds `text`.
+void waitForOutput(const fs::path& dir, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until &&
+           readWholeFile(dir / ".program-stderr").find(text) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+class ProgramSignals : public Program, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ProgramSignals, StopTheRunWithTheShellsStatusAndKeepTheSettings)
+{
+    // Hours of waiting: only the signal ends this run.
+    std::string script = "wait 2f\nlog playing\n";
+    for (int i = 0; i < 200; ++i)
+        script += "wait 3600\n";
+    writeScript("forever.txt", script);
+    const auto [signal, status] = GetParam();
+    const ProgramRun r = run({"--script", "forever.txt"}, [&](pid_t child) {
+        waitForOutput(dir, "checkpoint: playing");
+        kill(child, signal);
+    });
+    EXPECT_EQ(r.signal, 0) << "the program ends by itself, not killed";
+    EXPECT_EQ(r.exitCode, status) << r.err;
+    const nlohmann::json settings =
+        nlohmann::json::parse(readWholeFile(dir / "data" / "settings.json"), nullptr, false);
+    ASSERT_TRUE(settings.is_object()) << "the settings store is whole";
+    EXPECT_EQ(settings.value("UDKEY_APP_LAUNCHED", nlohmann::json()).value("value", false), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramSignals, ::testing::Values(std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}));
+
+// A Stick Bridge stick held for 33 frames lands in the middle of the next block with seed 5: a
+// star, with its coin burst. Two runs must give the same frames while the particles fly.
+TEST_F(Program, TheSameScriptAndSeedGiveTheSameFramesParticlesIncluded)
+{
+    writeScript("star.txt",
+                "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 33f\n"
+                "wait 0.4\nscreenshot a.png\nwait 0.2\nscreenshot b.png\nwait 0.2\nscreenshot c.png\nexit\n");
+    std::vector<std::string> first;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const fs::path data = dir / ("run" + std::to_string(attempt));
+        fs::create_directories(data);
+        const ProgramRun r = run({"--data-dir", data.string(), "--seed", "5", "--script", "star.txt"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_NE(r.err.find("HEROクリア"), std::string::npos) << "the hero reaches the next block";
+        const char* shots[] = {"a.png", "b.png", "c.png"};
+        for (size_t i = 0; i < std::size(shots); ++i) {
+            const std::string png = readWholeFile(data / shots[i]);
+            ASSERT_FALSE(png.empty()) << shots[i];
+            if (attempt == 0)
+                first.push_back(png);
+            else
+                EXPECT_TRUE(png == first[i]) << shots[i] << " differs between the two runs";
+        }
+    }
+}
+
+} // namespace
