@@ -105,4 +105,28 @@ void resetForTesting()
     t.texts.clear();
 }
 
+std::string formatWithOneInt(const std::string& format, int value)
+{
+    std::string out;
+    bool numberPlaced = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            const char next = format[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next == 'd' && !numberPlaced) {
+                out += std::to_string(value);
+                numberPlaced = true;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
 } // namespace LocalizedText

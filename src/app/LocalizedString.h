@@ -29,6 +29,11 @@ namespace LocalizedText {
 // The folder holding the texts for a device language.
 const char* languageFolder(engine::Language language);
 
+// A localised text that takes one integer. The format comes from a text file, so it is never
+// handed to printf: the first "%d" becomes the number, "%%" a percent sign, and anything else
+// stays as written.
+std::string formatWithOneInt(const std::string& format, int value);
+
 // Empties the table so that the next lookup reads the file again (tests, and the driver when it
 // switches language before the first screen). Not safe while another thread looks texts up.
 void resetForTesting();

@@ -67,12 +67,12 @@ void openRanking()
 
 void openCharacters()
 {
-    open(nullptr, "character");
+    open(&makeOptionCharacterScene, "character");
 }
 
 void openNewCharacter()
 {
-    open(nullptr, "new character");
+    open(&makeNewCharacterScene, "new character");
 }
 
 void openSettings()

@@ -41,3 +41,5 @@ void openReminders();
 // The scene makers of the screens, each defined in its screen's own source. A screen this build
 // does not have yet is left out of the table in Navigation.cpp.
 engine::Ptr<engine::Scene> makeMainMenuScene();
+engine::Ptr<engine::Scene> makeOptionCharacterScene();
+engine::Ptr<engine::Scene> makeNewCharacterScene();

@@ -121,36 +121,9 @@ const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
 
-// The localised best-score text takes one integer. The format comes from a text file, so it is
-// never handed to printf: the first "%d" becomes the number, "%%" a percent sign, and anything
-// else stays as written.
-std::string formatWithOneInt(const std::string& format, int value)
-{
-    std::string out;
-    bool numberPlaced = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            const char next = format[i + 1];
-            if (next == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (next == 'd' && !numberPlaced) {
-                out += std::to_string(value);
-                numberPlaced = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
-}
-
 std::string bestText(int best)
 {
-    return formatWithOneInt(LocalizedString("GameBest", "GameBest"), best);
+    return LocalizedText::formatWithOneInt(LocalizedString("GameBest", "GameBest"), best);
 }
 
 Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
