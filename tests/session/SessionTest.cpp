@@ -160,4 +160,43 @@ TEST_F(PlaySession, TwoLostRunsAreStoredAndTheBackKeyOnTheMenuClosesTheApp)
     EXPECT_EQ(static_cast<unsigned char>(shot[1]), 0xD8);
 }
 
+// The menu's character button, the gift box at the top of the character screen, a tap on the
+// finished desktop video to close it, and back to the menu once the stars have flown.
+constexpr const char* kVideoGiftScript = R"(
+wait 1.5
+tap 1008 296
+wait 1.5
+log characters shown
+tap 640 1975
+wait 3.5
+tap 640 1100
+wait 6
+back
+wait 1
+log menu again
+exit
+)";
+
+TEST_F(PlaySession, ADesktopPlayerEarnsTheVideoGiftByHand)
+{
+    const Session session = run(kVideoGiftScript, 5);
+    SCOPED_TRACE(session.output);
+    ASSERT_EQ(session.exitCode, 0);
+    EXPECT_EQ(countOf(session.output, "checkpoint: characters shown"), 1);
+    EXPECT_EQ(countOf(session.output, "DesktopHost: showing a rewarded video"), 1);
+    EXPECT_EQ(countOf(session.output, "checkpoint: menu again"), 1);
+
+    const std::string paid = "OptionCharacter: video gift of ";
+    const size_t at = session.output.find(paid);
+    ASSERT_NE(at, std::string::npos);
+    const int gift = std::atoi(session.output.c_str() + at + paid.size());
+    EXPECT_GE(gift, 50);
+    EXPECT_LE(gift, 75);
+
+    const nlohmann::json settings = nlohmann::json::parse(readFile(dir / "data" / "settings.json"), nullptr, false);
+    ASSERT_TRUE(settings.is_object());
+    EXPECT_EQ(settings["UDKEY_GAME_STARS"]["value"], gift);
+    EXPECT_GT(settings["UDKEY_NEW_HERO_TIME"]["value"].get<double>(), 1.7e9) << "the gift's time is stored";
+}
+
 } // namespace
