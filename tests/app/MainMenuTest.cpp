@@ -360,7 +360,8 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
     struct Case {
         const char* what;
         std::function<engine::Node*(MainMenu*)> target;
-        GameId game; // the game it opens, or -1 for none
+        GameId game;         // the game it opens, or -1 for none
+        bool screen = false; // it opens a screen this build has
     };
     const Case cases[] = {
         {"Color Wheel", [](MainMenu* m) { return m->getCard(kGameColorWheel); }, kGameColorWheel},
@@ -369,7 +370,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         {"Jump Wall", [](MainMenu* m) { return m->getCard(kGameJumpWall); }, kGameJumpWall},
         {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, -1},
         {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1},
-        {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1},
+        {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1, true},
         {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1},
     };
     for (const Case& c : cases) {
@@ -379,7 +380,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         engine::AudioPlayer::instance()->resetCalls();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
-        const bool opens = c.game > 0 && (findGame(c.game) && findGame(c.game)->createScene != nullptr);
+        const bool opens = c.screen || (c.game > 0 && findGame(c.game) && findGame(c.game)->createScene != nullptr);
         EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }
