@@ -238,7 +238,9 @@ void OptionCharacter::showGiftAnime(engine::Menu* menu, engine::Label* label, en
 
 void OptionCharacter::setGiftContents()
 {
-    const bool enoughStars = UtilitiesFunc::checkHeroStar(mGameStars);
+    // The stored wallet, not the count on screen: after a gift the count may still be catching up.
+    const int wallet = SaveData::loadInt(UDKEY_GAME_STARS);
+    const bool enoughStars = UtilitiesFunc::checkHeroStar(wallet);
     const bool heroLeft = UtilitiesFunc::checkHasNewHero();
     const bool giftDue = UtilitiesFunc::checkHeroTime();
 
@@ -258,7 +260,7 @@ void OptionCharacter::setGiftContents()
         mGiftBmp = kStarPicture;
         mGiftText = heroLeft ? LocalizedText::formatWithOneInt(
                                    LocalizedString("OptionCharacterNotEnough", "OptionCharacterNotEnough"),
-                                   HeroCatalogue::kHeroPrice - mGameStars)
+                                   HeroCatalogue::kHeroPrice - wallet)
                              : LocalizedString("OptionCharacterComingSoon", "OptionCharacterComingSoon");
     }
     engine::log("setGiftContents checkHasNewHero : %d", heroLeft ? 1 : 0);
@@ -348,18 +350,22 @@ void OptionCharacter::showStars01(int count)
     const Vec2 target = mStarIcon->position();
     for (int i = 0; i < count; ++i)
         StarFlight::launch(this, kZFlyingStars, target, static_cast<float>(i) * step, [this] { showStars03(); });
+    mStarsInFlight += count;
 }
 
 void OptionCharacter::showStars03()
 {
     UtilitiesFunc::playSe(SOUND_SE_STAR, mPlaySe);
+    --mStarsInFlight;
     ++mGameStars;
     mStarCount->setText(CharacterHeader::starText(mGameStars));
 }
 
 void OptionCharacter::showGetHero()
 {
-    mGameStars = SaveData::loadInt(UDKEY_GAME_STARS);
+    // Stars from far corners may still be on their way: they are left to count themselves in, so
+    // the count ends on the stored wallet however long the flight takes.
+    mGameStars = SaveData::loadInt(UDKEY_GAME_STARS) - mStarsInFlight;
     mStarCount->setText(CharacterHeader::starText(mGameStars));
     setGiftContents();
     mGiftLabel->setText(mGiftText);

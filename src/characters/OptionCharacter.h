@@ -108,6 +108,8 @@ private:
     std::string mGiftBmp;
     GiftState mGiftState = GiftState::Nothing;
     int mGameStars = 0;
+    // Gift stars launched and not yet arrived: the count shows the stored wallet less these.
+    int mStarsInFlight = 0;
     std::string mCurrentHero;
     std::string mUnlockedHero;
     float mStarsTime = 2.0f;

@@ -200,8 +200,12 @@ protected:
     static constexpr int kWallet = 10;
 };
 
-TEST_F(VideoGiftTest, GiftIsStoredAtOnceAndCountedInStarByStar)
+// On a tall screen the last stars come from so far that they arrive after the box is decided again.
+class VideoGiftFlightTest : public VideoGiftTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(VideoGiftFlightTest, GiftIsStoredAtOnceAndCountedInStarByStar)
 {
+    director()->setWindowSizeForTests({720, GetParam()});
     OptionCharacter* screen = watchVideo();
     const int gift = SaveData::loadInt(UDKEY_GAME_STARS) - kWallet;
     EXPECT_GE(gift, 50);
@@ -243,6 +247,11 @@ TEST_F(VideoGiftTest, GiftIsStoredAtOnceAndCountedInStarByStar)
     EXPECT_EQ(screen->starCountLabel()->text(), std::to_string(kWallet + gift));
     EXPECT_EQ(screen->gameStars(), kWallet + gift);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowHeights, VideoGiftFlightTest, ::testing::Values(1280.0f, 2400.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return "Height" + std::to_string(static_cast<int>(info.param));
+                         });
 
 TEST_F(VideoGiftTest, TheSameSeedGivesTheSameGift)
 {
