@@ -198,4 +198,26 @@ TEST_F(ShippedTextsTest, EveryLanguageAnswersEveryKeyTheGameAsksFor)
     }
 }
 
+// Texts come from files, so a format is never handed to printf: only the first "%d" takes the
+// number and everything else stays as written.
+TEST(FormatWithOneInt, PlacesTheNumberAtTheFirstIntegerAndLeavesTheRestAsWritten)
+{
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%d more stars for a new hero", "60 more stars for a new hero"},
+        {"星を%d個ゲット！", "星を60個ゲット！"},
+        {"%d and %d", "60 and %d"},
+        {"100%% and %d", "100% and 60"},
+        {"%s %n %x", "%s %n %x"},
+        {"no number", "no number"},
+        {"trailing %", "trailing %"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalizedText::formatWithOneInt(c.format, 60), c.expected) << c.format;
+}
+
 } // namespace
