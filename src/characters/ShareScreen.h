@@ -3,11 +3,10 @@
 // share sheet. Kept small and beside the screens until sharing has one helper for every screen.
 #pragma once
 
-#include "app/Constants.h"
+#include "app/Screenshot.h"
 #include "host/NativeController.h"
 
 #include "engine/Director.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <string>
@@ -18,7 +17,6 @@ namespace CharacterShare {
 // travels with the answer.
 inline void shareScreen(const std::string& text)
 {
-    const std::string path = engine::Files::instance()->writableDir() + SCREENSHOT_FILE;
     engine::Director::instance()->captureFrame(
         [text](bool ok, const std::string& file) {
             if (ok)
@@ -26,7 +24,7 @@ inline void shareScreen(const std::string& text)
             else
                 engine::log("CharacterShare: the screen capture into %s failed; nothing shared", file.c_str());
         },
-        path);
+        screenshotPath());
 }
 
 } // namespace CharacterShare

@@ -47,14 +47,6 @@ protected:
         return locked;
     }
 
-    // The centre of the node's content box, in scene units.
-    static engine::Vec2 worldCentre(const engine::Node* node)
-    {
-        const engine::Size s = node->size();
-        return node->toWorld(engine::Vec2(s.width / 2, s.height / 2));
-    }
-    static void tapOn(const engine::Node* node) { tap(worldCentre(node)); }
-
     // Reads the settings store back from its file, as a new process would after this one died.
     void reopenStore() const { engine::SettingsStore::instance()->useFile(path("settings.json")); }
 };

@@ -108,7 +108,7 @@ TEST_F(NewCharacterTest, SecondTapAndBackDuringTheRevealChangeNothing)
     stepSeconds(3);
     tap(screenCentre());
     screen->menuHeroCallback(nullptr); // even a tap that reached the hidden card
-    tapOn(screen->backButton());
+    tapNode(screen->backButton());
     backKey();
     finishTransition();
     EXPECT_EQ(runningLayer<NewCharacter>(), screen);
@@ -121,7 +121,7 @@ TEST_F(NewCharacterTest, SecondTapAndBackDuringTheRevealChangeNothing)
 TEST_F(NewCharacterTest, BackBeforeTheTapSpendsNothing)
 {
     NewCharacter* screen = openScreen();
-    tapOn(screen->backButton());
+    tapNode(screen->backButton());
     finishTransition();
     EXPECT_NE(runningLayer<OptionCharacter>(), nullptr);
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 250);
@@ -197,7 +197,7 @@ TEST_F(NewCharacterTest, GameButtonsStandInARowAtTheBottom)
     // Centres w/2 - 105 x (5 - 2k) design units, 110 design units up.
     for (int k = 0; k < NewCharacter::kGameButtons; ++k) {
         SCOPED_TRACE("button " + std::to_string(k));
-        const Vec2 at = worldCentre(screen->gameButton(k));
+        const Vec2 at = centreOf(screen->gameButton(k));
         EXPECT_NEAR(at.x, 360 - 105 * 0.5625f * static_cast<float>(5 - 2 * k), kNear);
         EXPECT_NEAR(at.y, 110 * 0.5625f, kNear);
         EXPECT_NEAR(screen->gameButton(k)->size().width, 112.5f, kNear);
@@ -216,7 +216,7 @@ TEST_P(GameButtonTest, StartsItsGameWithTheNewHeroCurrent)
     SaveData::saveInt(UDKEY_PLAYALL_INDEX, 3);
     NewCharacter* screen = revealHero();
     const std::string hero = screen->newHero();
-    tapOn(screen->gameButton(id)); // button 0 is Play-All, then the games in their order
+    tapNode(screen->gameButton(id)); // button 0 is Play-All, then the games in their order
     EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), hero);
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 0);
     finishTransition();
@@ -239,7 +239,7 @@ TEST_F(NewCharacterTest, PlayAllButtonStartsARunWithTheNewHeroCurrent)
 {
     NewCharacter* screen = revealHero();
     const std::string hero = screen->newHero();
-    tapOn(screen->gameButton(0));
+    tapNode(screen->gameButton(0));
     EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), hero);
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1);
     std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);

@@ -157,7 +157,7 @@ TEST_F(OptionCharacterTest, GiftTapsDoWhatTheBoxOffers)
     OptionCharacter* screen = openSettledScreen();
     ASSERT_EQ(screen->giftState(), GiftState::Nothing);
     const float iconScale = screen->starIcon()->scale();
-    tapOn(screen->giftButton());
+    tapNode(screen->giftButton());
     step(4);
     EXPECT_GT(screen->starIcon()->scale(), iconScale) << "the wallet icon pops";
     EXPECT_EQ(effectsPlayed(SOUND_SE_CARD), 1);
@@ -166,7 +166,7 @@ TEST_F(OptionCharacterTest, GiftTapsDoWhatTheBoxOffers)
     SaveData::saveInt(UDKEY_GAME_STARS, 100);
     openSettledScreen();
     ASSERT_EQ(runningLayer<OptionCharacter>()->giftState(), GiftState::NewHero);
-    tapOn(runningLayer<OptionCharacter>()->giftButton());
+    tapNode(runningLayer<OptionCharacter>()->giftButton());
     finishTransition();
     EXPECT_NE(runningLayer<NewCharacter>(), nullptr);
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 100) << "opening the reveal spends nothing";
@@ -190,7 +190,7 @@ protected:
     {
         OptionCharacter* screen = openSettledScreen();
         EXPECT_EQ(screen->giftState(), GiftState::Video);
-        tapOn(screen->giftButton());
+        tapNode(screen->giftButton());
         EXPECT_TRUE(host->called("showAdmobRewardVideo"));
         NativeController::closeVideoShowCoin();
         return screen;
@@ -224,7 +224,7 @@ TEST_P(VideoGiftFlightTest, GiftIsStoredAtOnceAndCountedInStarByStar)
 
     // Meanwhile a tap on the box only sounds.
     const int cardSounds = effectsPlayed(SOUND_SE_CARD);
-    tapOn(screen->giftButton());
+    tapNode(screen->giftButton());
     EXPECT_EQ(effectsPlayed(SOUND_SE_CARD), cardSounds + 1);
     EXPECT_EQ(host->count("showAdmobRewardVideo"), 1);
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), kWallet + gift);
@@ -293,7 +293,7 @@ TEST_F(VideoGiftTest, VideoClosedWhileAnotherScreenRunsPaysNothing)
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), kWallet);
     // ...and while the character screen is already giving way to it.
     OptionCharacter* screen = openSettledScreen();
-    tapOn(screen->heroCell(0)); // makes hero 0 current and heads home
+    tapNode(screen->heroCell(0)); // makes hero 0 current and heads home
     NativeController::closeVideoShowCoin();
     finishTransition();
     stepSeconds(3);
@@ -356,7 +356,7 @@ TEST_F(OptionCharacterTest, OnAViewTallerThanTheGridTheGiftBoxSitsAtTheViewsTop)
     const float viewHeight = 2400 - 112.5f - 112.5f;
     EXPECT_NEAR(view->viewSize().height, viewHeight, kNear);
     EXPECT_NEAR(view->innerSize().height, viewHeight, kNear);
-    EXPECT_NEAR(worldCentre(screen->giftButton()).y, 112.5f + viewHeight - 56.25f, kNear);
+    EXPECT_NEAR(centreOf(screen->giftButton()).y, 112.5f + viewHeight - 56.25f, kNear);
 }
 
 TEST_F(OptionCharacterTest, TappingALockedHeroStoresNothing)
@@ -366,7 +366,7 @@ TEST_F(OptionCharacterTest, TappingALockedHeroStoresNothing)
     OptionCharacter* screen = openSettledScreen();
     ASSERT_NE(screen->heroLock(4), nullptr);
     const float iconScale = screen->starIcon()->scale();
-    tapOn(screen->heroCell(4));
+    tapNode(screen->heroCell(4));
     step(4);
     EXPECT_GT(screen->starIcon()->scale(), iconScale) << "the wallet icon pops";
     finishTransition();
@@ -379,7 +379,7 @@ TEST_F(OptionCharacterTest, TappingAnUnlockedHeroMakesItCurrentAndGoesHome)
 {
     unlockFirst(3);
     OptionCharacter* screen = openSettledScreen();
-    tapOn(screen->heroCell(2));
+    tapNode(screen->heroCell(2));
     EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), "game_hero_supersentai01.png");
     EXPECT_EQ(effectsPlayed(SOUND_SE_CARD), 2);
     finishTransition();
