@@ -5,7 +5,7 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "characters/CharacterHeader.h"
-#include "characters/ShareScreen.h"
+#include "characters/CharacterShare.h"
 #include "characters/StarFlight.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
