@@ -20,11 +20,6 @@ constexpr std::array<const char*, HeroCatalogue::kHeroCount> kHeroBmps = {
     "game_hero_lantern01.png",  "game_hero_jiangshi01.png",   "game_hero_oni01.png",
 };
 
-bool isUnlocked(const std::string& unlockedHeroes, const char* hero)
-{
-    return unlockedHeroes.find(hero) != std::string::npos;
-}
-
 } // namespace
 
 std::vector<std::string> UtilitiesObject::getAllHeroBmps()
@@ -56,7 +51,7 @@ bool UtilitiesFunc::checkHasNewHero()
 {
     const std::string unlocked = SaveData::loadString(UDKEY_UNLOCK_HERO);
     for (const char* hero : kHeroBmps) {
-        if (!isUnlocked(unlocked, hero)) return true;
+        if (!HeroCatalogue::isUnlocked(unlocked, hero)) return true;
     }
     return false;
 }
@@ -71,11 +66,16 @@ bool UtilitiesFunc::checkHeroTime()
     return int64_t{UtilitiesFunc::getNowSecond()} - giftTime > HeroCatalogue::kVideoGiftWaitSeconds - 1;
 }
 
+bool HeroCatalogue::isUnlocked(const std::string& unlockedHeroes, std::string_view hero)
+{
+    return unlockedHeroes.find(hero) != std::string::npos;
+}
+
 std::optional<std::string> HeroCatalogue::pickLockedHero(const std::string& unlockedHeroes)
 {
     std::vector<const char*> locked;
     for (const char* hero : kHeroBmps) {
-        if (!isUnlocked(unlockedHeroes, hero)) locked.push_back(hero);
+        if (!HeroCatalogue::isUnlocked(unlockedHeroes, hero)) locked.push_back(hero);
     }
     if (locked.empty()) return std::nullopt;
     const long pick = UtilitiesFunc::lRandom(0, static_cast<long>(locked.size()) - 1);

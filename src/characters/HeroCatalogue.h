@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HeroCatalogue {
@@ -23,6 +24,9 @@ public:
     static constexpr int kHeroPrice = 100;
     // The rewarded-video gift is offered again once this many whole seconds have passed.
     static constexpr int kVideoGiftWaitSeconds = 86400;
+
+    // The hero's name occurs in the unlocked-hero string.
+    static bool isUnlocked(const std::string& unlockedHeroes, std::string_view hero);
 
     // A hero not named in `unlockedHeroes`, drawn uniformly among the locked ones in catalogue
     // order; nothing when every hero is unlocked.

@@ -68,11 +68,6 @@ Ptr<engine::Label> whiteLabel(const std::string& text, const std::string& font, 
     return label;
 }
 
-bool isUnlocked(const std::string& unlockedHeroes, const std::string& hero)
-{
-    return unlockedHeroes.find(hero) != std::string::npos;
-}
-
 } // namespace
 
 bool OptionCharacter::init()
@@ -183,7 +178,7 @@ void OptionCharacter::addHeroCell(int index, Vec2 at)
     mHeroShadows[index] = shadow.get();
     mScrollView->addChild(shadow, kZInView);
 
-    if (!isUnlocked(mUnlockedHero, hero)) {
+    if (!HeroCatalogue::isUnlocked(mUnlockedHero, hero)) {
         Ptr<engine::Button> button = engine::Button::create(hero);
         if (!button) {
             engine::log("OptionCharacter: hero picture %s could not be loaded", hero.c_str());
@@ -294,7 +289,7 @@ void OptionCharacter::menuCharacterCallback(engine::RefCounted* sender)
     auto* item = dynamic_cast<engine::Node*>(sender);
     const std::string hero = item ? UtilitiesObject::getHeroBmpByIndex(item->tag()) : std::string();
     // Only the cells of unlocked heroes call this; a cell that names no hero stores nothing.
-    if (!hero.empty() && isUnlocked(mUnlockedHero, hero)) SaveData::saveString(UDKEY_CURRENT_HERO, hero);
+    if (!hero.empty() && HeroCatalogue::isUnlocked(mUnlockedHero, hero)) SaveData::saveString(UDKEY_CURRENT_HERO, hero);
     menuHomeCallback(sender);
 }
 
