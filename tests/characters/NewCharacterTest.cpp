@@ -269,9 +269,9 @@ TEST_F(NewCharacterTest, ShareCapturesTheScreenAndOpensTheShareSheet)
 {
     openScreen();
     tap(Vec2(168.75f, 1280 - 56.25f));
-    step(3);
     EXPECT_EQ(effectsPlayed(SOUND_SE_SHUTTER), 1);
-    EXPECT_TRUE(host->called("openShareDialog I just found a new hero on Quorvale! " + path("screenshot.jpg")));
+    const std::string shared = "openShareDialog I just found a new hero on Quorvale! " + path("screenshot.jpg");
+    EXPECT_TRUE(testsupport::stepUntil([&] { return host->called(shared); }));
 }
 
 } // namespace
