@@ -360,14 +360,14 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
     struct Case {
         const char* what;
         std::function<engine::Node*(MainMenu*)> target;
-        GameId game; // the game it opens, or -1 for none
+        GameId game; // the game it opens, kGamePlayAll for the run's first game, or -1 for none
     };
     const Case cases[] = {
         {"Color Wheel", [](MainMenu* m) { return m->getCard(kGameColorWheel); }, kGameColorWheel},
         {"Move Floor", [](MainMenu* m) { return m->getCard(kGameMoveFloor); }, kGameMoveFloor},
         {"Ping Pong", [](MainMenu* m) { return m->getCard(kGamePingPong); }, kGamePingPong},
         {"Jump Wall", [](MainMenu* m) { return m->getCard(kGameJumpWall); }, kGameJumpWall},
-        {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, -1},
+        {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, kGamePlayAll},
         {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1},
         {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1},
         {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1},
@@ -379,7 +379,9 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         engine::AudioPlayer::instance()->resetCalls();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
-        const bool opens = c.game > 0 && (findGame(c.game) && findGame(c.game)->createScene != nullptr);
+        const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);
+        const GameId game = c.game == kGamePlayAll && !order.empty() ? gameIdFromDigit(order[0]) : c.game;
+        const bool opens = game > 0 && (findGame(game) && findGame(game)->createScene != nullptr);
         EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }

@@ -358,19 +358,41 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
 
 TEST_F(ResultTest, AMidRunResultMovesTheRunOnWithoutACardOrAdvert)
 {
+    // Position 1 of "31524" ends; position 2 is Stick Bridge, which this build always plays.
     SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
-    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 2);
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
     SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, 4);
-    GameLayerResult* overlay = playToResult(4);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 3);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), 4);
+    GameLayerResult* overlay = playToResult(4, kGameMoveFloor);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 2);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_MOVEFLOOR), 4);
     EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER), 4);
     // A new best is stored and submitted, but neither banner nor interstitial come, nor fireworks.
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"sendLearderBoard quorvale_leaderboard_stickbridge 4"}));
-    stepSeconds(2);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"sendLearderBoard quorvale_leaderboard_movefloor 4"}));
     EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusShowing);
     EXPECT_FALSE(overlay->homeMenu()->isVisible());
     EXPECT_EQ(fireworksIn(overlay->veil()), 0);
+
+    // The next game slides in from the right over half a second.
+    ASSERT_TRUE(director()->inTransition());
+    stepSeconds(0.45f);
+    EXPECT_TRUE(director()->inTransition());
+    stepSeconds(0.1f);
+    step();
+    EXPECT_FALSE(director()->inTransition());
+    EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
+}
+
+TEST_F(ResultTest, ARunThatCannotGoOnLeavesForTheMainMenu)
+{
+    // A damaged order: the overlay of a mid-run game never gets working buttons, so it must not
+    // stand still.
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "3x524");
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
+    playToResult(4, kGameMoveFloor);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 2);
+    finishTransition();
+    EXPECT_NE(runningLayer<MainMenu>(), nullptr);
+    EXPECT_TRUE(logged("the run cannot go on"));
 }
 
 TEST_F(ResultTest, EverySeventhResultShowsAnInterstitialOnceEveryGameHasABest)
