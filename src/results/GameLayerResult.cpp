@@ -422,8 +422,11 @@ void GameLayerResult::showResultView(bool show)
     runAfter([this](float) { setResultStatusDone(); }, kButtonsWorkAfter, kTimerStatusDone);
 
     if (mPlayAllIndex == kPlayAllLast) {
-        UtilitiesView::fadeOutAnime(mScoreLabel.get(), 1.0f);
-        UtilitiesView::fadeOutAnime(mBestLabel.get(), 1.0f);
+        // A pop-up still running from the last point would bring the labels back over the chart.
+        for (engine::Label* label : {mScoreLabel.get(), mBestLabel.get()}) {
+            label->stopActions();
+            UtilitiesView::fadeOutAnime(label, 1.0f);
+        }
         drawPolygon();
     } else {
         runAfter([this](float) { createScreenShot(); }, Sharing::thumbnailDelay(mActionType != kActionNone),
@@ -648,7 +651,6 @@ void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
     }
 }
 
-
 // --- the Play-All run ------------------------------------------------------------------------------
 
 std::string GameLayerResult::getPlayAllIcon(const std::string& order, int pos)
@@ -693,7 +695,8 @@ void GameLayerResult::addPlayAllStar(int i)
 
     mPlayAllStarBases[at] =
         UtilitiesObject::createResizeSprite("game_playall_star_base.png", fit(kStarSize), fit(kStarSize));
-    mPlayAllStars[at] = UtilitiesObject::createResizeSprite("game_playall_star_icon.png", fit(kStarSize), fit(kStarSize));
+    mPlayAllStars[at] =
+        UtilitiesObject::createResizeSprite("game_playall_star_icon.png", fit(kStarSize), fit(kStarSize));
     for (auto [sprite, z] : {std::pair{mPlayAllStarBases[at].get(), kStarBaseZ}, {mPlayAllStars[at].get(), kStarZ}}) {
         sprite->setPosition(mPlayAllStarX[at], mPlayAllStarY);
         sprite->setVisible(false);
@@ -817,12 +820,13 @@ void GameLayerResult::showResultStarIcon(engine::Sprite* star, int i, float dura
     star->setOpacity(0);
     star->setScale(kStarFlyScale);
     star->setPosition(place.x + offset * (static_cast<float>(i) - middle), place.y + offset);
-    star->run(engine::Sequence::create(
-        engine::Delay::create(delay),
-        engine::Ease::out(engine::Together::create(engine::Fade::to(duration, kShownOpacity),
-                                                   engine::Scale::to(duration, 1.0f), engine::Move::to(duration, place)),
-                          kChartEaseRate),
-        engine::Call::create([this, star, place] { playAllStar(star, place); })));
+    star->run(
+        engine::Sequence::create(engine::Delay::create(delay),
+                                 engine::Ease::out(engine::Together::create(engine::Fade::to(duration, kShownOpacity),
+                                                                            engine::Scale::to(duration, 1.0f),
+                                                                            engine::Move::to(duration, place)),
+                                                   kChartEaseRate),
+                                 engine::Call::create([this, star, place] { playAllStar(star, place); })));
 }
 
 void GameLayerResult::playAllStar(engine::Node*, Vec2 position)
@@ -865,8 +869,8 @@ void GameLayerResult::createScreenShot()
     const Sharing::ThumbnailPlace place =
         Sharing::thumbnailPlace(engine::Director::instance()->visibleSize(), UtilitiesView::bannerAdHeight(mShowBanner),
                                 fit(kButtonHeight), mActionType != kActionNone, shot.height);
-    mScreenShotFrame = UtilitiesObject::createResizeSprite(UtilitiesColor::menuBlack(), shot.width + Sharing::kFrameMargin,
-                                                           shot.height + Sharing::kFrameMargin);
+    mScreenShotFrame = UtilitiesObject::createResizeSprite(
+        UtilitiesColor::menuBlack(), shot.width + Sharing::kFrameMargin, shot.height + Sharing::kFrameMargin);
     for (engine::Sprite* sprite : {mScreenShotFrame.get(), mScreenShot.get()}) {
         sprite->setPosition(place.centre);
         sprite->setScale(place.scale);

@@ -185,6 +185,7 @@ void storeRun(int total, const std::string& player)
 
 void storeRunOnWorker(int total, std::string player)
 {
+    engine::log("PlayAllRun: storing the run's total %d on a worker thread", total);
     std::thread([total, player = std::move(player)] {
         engine::log("別スレッド開始");
         storeRun(total, player);

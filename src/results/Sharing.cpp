@@ -45,7 +45,8 @@ std::string gameOverText(const std::string& title, int score, int best)
     return fillFormat(LocalizedString("ShareGameOver", "ShareGameOver"), {title}, {score, best});
 }
 
-std::string fillFormat(const std::string& format, const std::vector<std::string>& texts, const std::vector<int>& numbers)
+std::string fillFormat(const std::string& format, const std::vector<std::string>& texts,
+                       const std::vector<int>& numbers)
 {
     std::string out;
     size_t nextText = 0;

@@ -19,7 +19,7 @@
 namespace Sharing {
 
 // --- the thumbnail's steps (seconds and scales) ---
-inline constexpr float kThumbnailAfter = 1.5f;        // after the result, with the extra button
+inline constexpr float kThumbnailAfter = 1.5f;         // after the result, with the extra button
 inline constexpr float kThumbnailAfterNoExtra = 1.25f; // without it
 inline constexpr float kThumbnailGrowSeconds = 0.25f;
 inline constexpr float kThumbnailGrowScale = 1.05f;
@@ -46,7 +46,8 @@ std::string gameOverText(const std::string& title, int score, int best);
 // Fills a format from a text file: each "%s" takes the next text, each "%d" the next number, in
 // the order they come; "%%" is a percent sign, and a place with no value left, or any other
 // "%" sequence, stays as written. The format is never handed to printf.
-std::string fillFormat(const std::string& format, const std::vector<std::string>& texts, const std::vector<int>& numbers);
+std::string fillFormat(const std::string& format, const std::vector<std::string>& texts,
+                       const std::vector<int>& numbers);
 
 // When the thumbnail starts, after the result is shown.
 float thumbnailDelay(bool extraButton);

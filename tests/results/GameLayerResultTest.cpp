@@ -1,7 +1,7 @@
 // The result overlay inside a running scene: the score and best labels during play, the tutorial
 // hand, what the result stores and submits, the interstitial count, the extra button's offer,
 // the buttons and the back key, and the screen capture at game over.
-#include "support/GameTestSupport.h"
+#include "support/ResultTestSupport.h"
 
 #include "app/Games.h"
 #include "app/MainMenu.h"
@@ -26,77 +26,15 @@ namespace {
 
 using engine::Vec2;
 
-class ResultTest : public gametest::GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        SaveData::saveBool(UDKEY_PLAY_SE, true);
-        // Rated already, so the extra button offers nothing unless a test says otherwise.
-        SaveData::saveString(UDKEY_THIS_VERSION, "1.0.0");
-        SaveData::saveString(UDKEY_RATE_VERSION, "1.0.0");
-        // The video gift was given just now.
-        SaveData::saveFloat(UDKEY_NEW_HERO_TIME, static_cast<float>(kNow));
-        createScoreTable();
-    }
+using gametest::ResultTest;
 
-    // A plain game scene: one layer carrying the overlay on top, as the games do.
-    GameLayerResult* startGame(GameId id = kGameStickBridge)
-    {
-        engine::Ptr<engine::Scene> scene = engine::Scene::create();
-        engine::Ptr<engine::Layer> layer = engine::Layer::create();
-        engine::Ptr<GameLayerResult> overlay = GameLayerResult::create();
-        overlay->setGame(id);
-        layer->addChild(overlay, 100, 0);
-        scene->addChild(layer);
-        runScene(scene);
-        return overlay.get();
-    }
-
-    // A game played to its result: first touch, the score, then the card.
-    GameLayerResult* playToResult(int score, GameId id = kGameStickBridge)
-    {
-        GameLayerResult* overlay = startGame(id);
-        overlay->showScore(0);
-        overlay->setGameStart();
-        overlay->showScore(score);
-        overlay->showResultView(true);
-        return overlay;
-    }
-
-    // Where a finger taps the one item of a button's menu.
-    static Vec2 centreOf(engine::Menu* menu)
-    {
-        engine::Node* item = menu->children().front().get();
-        const engine::Size size = item->size();
-        return item->toWorld(Vec2(size.width / 2, size.height / 2));
-    }
-
-    static int fireworksIn(engine::Node* veil)
-    {
-        int count = 0;
-        for (const auto& child : veil->children())
-            if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
-        return count;
-    }
-
-    static void storeHistoryRows(GameId id, std::initializer_list<int> scores)
-    {
-        SqlMgr::Session session;
-        int rowId = 1000;
-        for (int score : scores)
-            session.manager().insertData(rowId++, "", id, score, "20261201120000");
-    }
-
-    static std::vector<int> historyScores(GameId id)
-    {
-        SqlMgr::Session session;
-        std::vector<int> scores;
-        for (const SqlMgr::Score& row : session.manager().selectDataByGameId(id))
-            scores.push_back(row.score);
-        return scores;
-    }
-};
+int fireworksIn(engine::Node* veil)
+{
+    int count = 0;
+    for (const auto& child : veil->children())
+        if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
+    return count;
+}
 
 // --- during play -----------------------------------------------------------------------------------
 
