@@ -11,6 +11,7 @@
 
 #include "engine/AudioPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -382,6 +383,12 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);
         const GameId game = c.game == kGamePlayAll && !order.empty() ? gameIdFromDigit(order[0]) : c.game;
         const bool opens = game > 0 && (findGame(game) && findGame(game)->createScene != nullptr);
+        if (c.game == kGamePlayAll) {
+            EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1) << "a run starts at its first game";
+            std::string sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, "12345") << order;
+        }
         EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }
