@@ -78,6 +78,9 @@ TEST_F(RunWorkerStressTest, TheMainThreadKeepsWritingSettingsAndReadingTheHistor
     int written = 0;
     int extraRounds = 50;
     while ((finished() < kRuns || extraRounds-- > 0) && std::chrono::steady_clock::now() < deadline) {
+        // One "frame": its writes are batched as the director batches them, while the workers'
+        // writes go to disk at once.
+        engine::SettingsStore::instance()->beginBatch();
         ++written;
         SaveData::saveInt(UDKEY_GAME_STARS, written);
         SaveData::saveString(UDKEY_PLAYALL_ORDER, written % 2 ? "31524" : "12345");
@@ -87,6 +90,7 @@ TEST_F(RunWorkerStressTest, TheMainThreadKeepsWritingSettingsAndReadingTheHistor
             SqlMgr::instance()->selectDataByGameId(kGamePlayAll);
         }
         mainQueue->runQueued();
+        engine::SettingsStore::instance()->endBatch();
     }
     ASSERT_EQ(finished(), kRuns) << "every worker ended and posted its end to the main thread";
 
