@@ -51,7 +51,8 @@ protected:
         overlay->setGameStart();
         overlay->showScore(score);
         overlay->setGameOver();
-        step(2); // drawn, written, and answered on the main thread
+        // Drawn, written by the capture's worker, and answered on the main thread.
+        EXPECT_TRUE(stepUntil([&] { return !overlay->screenShotPath().empty() || logged("screen capture into"); }));
         overlay->showResultView(true);
         return overlay;
     }
@@ -111,8 +112,8 @@ TEST_F(SharingTest, AfterARunTheTextHoldsTheRunsTotalAndBestAndTheChartIsCapture
     tap(centreOf(overlay->shareMenu()));
     const std::string text = "Play All: I scored 47! My best is 500. Can you beat me on Quorvale?";
     EXPECT_EQ(host->calls.back(), shareCall(text, path("screenshot.jpg"))) << "shared at once, same file";
-    step(2);
-    EXPECT_TRUE(std::filesystem::exists(path("screenshot.jpg"))) << "a fresh capture of the chart";
+    EXPECT_TRUE(stepUntil([&] { return std::filesystem::exists(path("screenshot.jpg")); }))
+        << "a fresh capture of the chart";
 }
 
 TEST_F(SharingTest, ShareDuringTheFirstSecondOnlyPlaysTheCardSound)
@@ -217,11 +218,13 @@ TEST_F(SharingTest, TheOtherScreensShareOnlyOnceTheirCaptureHasSucceeded)
         Sharing::captureThenShare("look at this", true);
         EXPECT_EQ(effectsPlayed("se_shutter.mp3"), shutters + 1);
         EXPECT_TRUE(host->calls.empty()) << "nothing before the capture answers";
-        step(3);
-        if (broken)
+        if (broken) {
+            EXPECT_TRUE(stepUntil([&] { return logged("nothing shared"); }));
             EXPECT_TRUE(host->calls.empty());
-        else
+        } else {
+            EXPECT_TRUE(stepUntil([&] { return !host->calls.empty(); }));
             EXPECT_EQ(host->calls, (std::vector<std::string>{shareCall("look at this", path("screenshot.jpg"))}));
+        }
         director()->reset();
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <thread>
 #include <vector>
@@ -89,19 +90,28 @@ protected:
         return scores;
     }
 
+    // Steps frames, giving other threads a moment between them, until `done` holds; false when it
+    // does not within `seconds` of real time. Captures are written by a worker, and their answer
+    // comes to the main thread only once the file is complete.
+    static bool stepUntil(const std::function<bool()>& done, double seconds = 20)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step();
+        }
+        return true;
+    }
+
     // Steps frames until every Play-All worker started so far has posted its end to the main
     // thread; false when one has not within `seconds` of real time (a worker is a real thread and
     // may wait for the database). Each start is logged on the main thread before the worker exists,
     // so none is missed.
     bool waitForRunStored(double seconds = 20)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (loggedCount("on a worker thread") != loggedCount("別スレッド終了")) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            step();
-        }
-        return true;
+        return stepUntil([this] { return loggedCount("on a worker thread") == loggedCount("別スレッド終了"); },
+                         seconds);
     }
 };
 
