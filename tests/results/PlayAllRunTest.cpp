@@ -1,6 +1,7 @@
 // The Play-All run: its random order, the icons in each game of a run, moving on between games,
 // the fifth game's chart (geometry, rating, labels, stars), the Play-All best, storing the run on
 // its worker (also when the player has already left), retry, and whole runs through real scenes.
+#include "support/CarelessPlayer.h"
 #include "support/ResultTestSupport.h"
 
 #include "app/Games.h"
@@ -90,6 +91,43 @@ protected:
             EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), k + 2);
             EXPECT_TRUE(director()->inTransition()) << "the next game slides in at once";
             EXPECT_FALSE(overlay->homeMenu()->isVisible()) << "no card between games";
+        }
+        return nullptr;
+    }
+
+    // The same, with each game played by a careless player (a tap now and then) until it is lost
+    // and its own ending hands the result over. Adds each game's score to `scores`.
+    GameLayerResult* playStartedRunCarelessly(const std::string& order, std::vector<int>& scores)
+    {
+        for (int k = 0; k < kGameCount; ++k) {
+            SCOPED_TRACE(testing::Message() << "game " << k + 1 << " of " << order);
+            finishTransition();
+            MiniGameLayer* game = runningLayer<MiniGameLayer>();
+            if (!game) {
+                ADD_FAILURE() << "no game is running";
+                return nullptr;
+            }
+            const GameId id = gameIdFromDigit(order[static_cast<size_t>(k)]);
+            EXPECT_EQ(game->gameId(), id);
+            EXPECT_EQ(game->resultLayer()->playAllIndex(), k + 1);
+            const size_t rowsBefore = rowsOf(id).size();
+
+            if (!testsupport::loseCarelessly(game, {kWidth / 2, kHeight / 2})) {
+                ADD_FAILURE() << "the careless player never lost";
+                return nullptr;
+            }
+            // The game's ending plays, then it hands the result to its overlay.
+            for (int i = 0; i < 60 * 10 && game->overlayCalls().showResultView == 0; ++i)
+                step();
+            EXPECT_EQ(game->overlayCalls().showResultView, 1);
+            scores.push_back(game->score());
+
+            EXPECT_EQ(SaveData::loadInt(findGame(id)->lastKey), game->score());
+            EXPECT_EQ(rowsOf(id).size(), std::min(rowsBefore + 1, StoredResults::kHistoryRowsKept));
+            if (k + 1 == kGameCount) return game->resultLayer();
+            EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), k + 2);
+            EXPECT_TRUE(director()->inTransition()) << "the next game slides in at once";
+            EXPECT_FALSE(game->resultLayer()->homeMenu()->isVisible()) << "no card between games";
         }
         return nullptr;
     }
@@ -393,12 +431,20 @@ TEST_F(PlayAllTest, AWholeRunFromTheMainMenusCardThenRetry)
     ASSERT_TRUE(isOrder(order)) << order;
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1);
 
-    GameLayerResult* fifth = playStartedRun(order, {12, 7, 30, 2, 9});
+    std::vector<int> scores;
+    GameLayerResult* fifth = playStartedRunCarelessly(order, scores);
     ASSERT_NE(fifth, nullptr);
-    EXPECT_EQ(fifth->score(), 60);
+    int total = 0;
+    for (int score : scores)
+        total += score;
+    EXPECT_EQ(fifth->score(), total);
+    ASSERT_NE(fifth->chartOutline(), nullptr) << "the fifth game ends on the chart";
+    for (int k = 0; k < kGameCount; ++k)
+        EXPECT_EQ(fifth->polygonScore(k)->text(), std::to_string(scores[static_cast<size_t>(k)])) << k;
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER), kGamePlayAll);
     stepSeconds(1);
     ASSERT_TRUE(waitForRunStored());
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), 60);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), total);
     EXPECT_EQ(rowsOf(kGamePlayAll).size(), 1u);
 
     tap(centreOf(fifth->retryMenu()));
