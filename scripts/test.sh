@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a normal build, then the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer (leak checking on), then the database stress test under
+# and UndefinedBehaviorSanitizer (leak checking on), then the stress tests of the shared score
+# database and settings store (the Play-All run's worker beside the main thread) under
 # ThreadSanitizer. Runs the set-up script first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +36,7 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -d tests/db_stress ]; then
-  echo "== ThreadSanitizer: the shared score database =="
+  echo "== ThreadSanitizer: the shared score database and settings store, the Play-All run's worker =="
   configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target test_db_stress
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress

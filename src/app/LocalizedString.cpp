@@ -105,21 +105,27 @@ void resetForTesting()
     t.texts.clear();
 }
 
-std::string formatWithOneInt(const std::string& format, int value)
+std::string fillFormat(const std::string& format, const std::vector<std::string>& texts,
+                       const std::vector<int>& numbers)
 {
     std::string out;
-    bool numberPlaced = false;
+    size_t nextText = 0;
+    size_t nextNumber = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size()) {
-            const char next = format[i + 1];
-            if (next == '%') {
+            const char kind = format[i + 1];
+            if (kind == '%') {
                 out += '%';
                 ++i;
                 continue;
             }
-            if (next == 'd' && !numberPlaced) {
-                out += std::to_string(value);
-                numberPlaced = true;
+            if (kind == 's' && nextText < texts.size()) {
+                out += texts[nextText++];
+                ++i;
+                continue;
+            }
+            if (kind == 'd' && nextNumber < numbers.size()) {
+                out += std::to_string(numbers[nextNumber++]);
                 ++i;
                 continue;
             }
@@ -127,6 +133,11 @@ std::string formatWithOneInt(const std::string& format, int value)
         out += format[i];
     }
     return out;
+}
+
+std::string formatWithOneInt(const std::string& format, int value)
+{
+    return fillFormat(format, {}, {value});
 }
 
 } // namespace LocalizedText

@@ -29,9 +29,12 @@ namespace LocalizedText {
 // The folder holding the texts for a device language.
 const char* languageFolder(engine::Language language);
 
-// A localised text that takes one integer. The format comes from a text file, so it is never
-// handed to printf: the first "%d" becomes the number, "%%" a percent sign, and anything else
-// stays as written.
+// A localised text filled in with texts and numbers. The format comes from a text file, so it is
+// never handed to printf: each "%s" takes the next text and each "%d" the next number, "%%" is a
+// percent sign, and anything else (a placeholder with nothing left for it included) stays as written.
+std::string fillFormat(const std::string& format, const std::vector<std::string>& texts,
+                       const std::vector<int>& numbers);
+// The same with one number.
 std::string formatWithOneInt(const std::string& format, int value);
 
 // Empties the table so that the next lookup reads the file again (tests, and the driver when it

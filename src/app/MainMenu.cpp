@@ -4,9 +4,10 @@
 #include "app/LocalizedString.h"
 #include "app/Navigation.h"
 #include "app/SaveData.h"
-#include "app/Screenshot.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
+#include "results/PlayAllRun.h"
+#include "results/Sharing.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -441,17 +442,15 @@ void MainMenu::menuJumpWallCallback(engine::RefCounted*)
     startGame(kGameJumpWall);
 }
 
-// The Play-All run (its order of games and its chart) is not in this build yet: the card answers
-// with its sound only.
 void MainMenu::menuPlayAllCallback(engine::RefCounted*)
 {
     UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+    PlayAllRun::start(Navigation::Transition::Fade);
 }
 
 void MainMenu::gotoPlayAllGame(const std::string& digit)
 {
-    if (digit.size() != 1 || gameIdFromDigit(digit[0]) == 0) return;
-    Navigation::startGame(gameIdFromDigit(digit[0]));
+    PlayAllRun::showGame(digit, Navigation::Transition::Fade);
 }
 
 void MainMenu::menuOptionCallback(engine::RefCounted* sender)
@@ -460,15 +459,8 @@ void MainMenu::menuOptionCallback(engine::RefCounted* sender)
     if (!item) return;
     switch (item->tag()) {
     case kOptionShare: {
-        UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
         mShareText = LocalizedString("ShareMainMenu", "ShareMainMenu");
-        const std::string path = screenshotPath();
-        // The capture answers after the next frame, when this menu may be gone: it keeps its own text.
-        engine::Director::instance()->captureFrame(
-            [text = mShareText](bool ok, const std::string& file) {
-                if (ok) NativeController::openShareDialog(text.c_str(), file.c_str());
-            },
-            path);
+        Sharing::captureThenShare(mShareText, mPlaySe);
         break;
     }
     case kOptionRank:

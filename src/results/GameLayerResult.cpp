@@ -10,8 +10,10 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "app/Screenshot.h"
-#include "history/SqlMgr.h"
 #include "host/NativeController.h"
+#include "results/PlayAllRun.h"
+#include "results/Sharing.h"
+#include "results/StoredResults.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -19,10 +21,9 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
-#include <filesystem>
 #include <string>
 
 using engine::Ptr;
@@ -42,7 +43,12 @@ constexpr int kHomeButtonZ = 11;
 constexpr int kBestFireZ = 101;
 constexpr int kStarsZ = 200;
 constexpr int kLabelZ = 201;
-constexpr int kGameIconZ = 211;
+constexpr int kChartOutlineZ = 209;
+constexpr int kChartScoresZ = 210;
+constexpr int kGameIconZ = 211; // also the run's icons and the chart's labels
+constexpr int kStarBaseZ = 212;
+constexpr int kStarZ = 213;
+constexpr int kThumbnailZ = 999; // in the overlay itself, above the veil
 
 // Design lengths (1280-wide units).
 constexpr float kIconSize = 200;
@@ -94,22 +100,48 @@ constexpr float kRankDelay = 0.8f;
 constexpr float kBestDelay = 0.9f;
 constexpr float kExtraDelay = 1.0f;
 constexpr float kButtonsWorkAfter = 1.0f;
-constexpr float kThumbnailAfter = 1.5f;
-constexpr float kThumbnailAfterNoExtra = 1.25f;
 
 // The new-best fireworks.
 constexpr int kBestFireCount = 99;
 constexpr float kBestFireInterval = 0.618f;
 
-// The five best rows of each game stay in the score history.
-constexpr size_t kHistoryRowsKept = 5;
-
-// Every seventh result shows an interstitial, once every game has a best.
-constexpr int kInterstitialEvery = 7;
-
 // Play-All positions: the last game of a run, and none.
-constexpr int kPlayAllLast = 5;
-constexpr int kNoPlayAll = 0;
+constexpr int kPlayAllLast = PlayAllRun::kLastPosition;
+constexpr int kNoPlayAll = PlayAllRun::kNotInRun;
+
+// The run's icons along the top: their pitch (in icon sides) and how dim the others are.
+constexpr float kRunIconPitch = 0.667f;
+constexpr float kRunIconFirst = 0.5f;
+constexpr float kRunIconPopScale = 2.0f;
+constexpr uint8_t kRunIconDimOpacity = 32;
+
+// The chart: how its pieces arrive.
+constexpr float kChartMoveSeconds = 1.0f;
+constexpr uint8_t kChartIconOpacity = 192;
+constexpr float kChartEaseRate = 2;
+constexpr float kChartStartHeight = 0.618f; // the layers slide down from this share of H
+constexpr float kChartLabelFontSize = 64;
+constexpr float kChartLabelBox = 128;
+constexpr float kChartLabelDelay = 1.0f;
+constexpr float kChartLabelPitch = 0.1f;
+constexpr float kChartLabelFadeSeconds = 1.0f;
+constexpr float kChartLineRadius = 1;
+constexpr float kChartBorderWidth = 2;
+constexpr float kSaveRunAfter = 0.5f;
+constexpr engine::RgbaF kChartGrey(0.75f, 0.75f, 0.75f, 0.75f);
+constexpr engine::RgbaF kChartScoreFill(1.0f, 0.3f, 0.58f, 0.75f);
+constexpr engine::RgbaF kChartOutlineFill(0, 0, 0, 0);
+
+// The rating's stars above the chart.
+constexpr float kStarHeight = 0.888f;
+constexpr float kStarSize = 256;
+constexpr float kStarPitch = 0.618f; // of a star's side
+constexpr float kStarFlyFrom = 0.2f; // of a star's side, above and outwards
+constexpr float kStarFlyScale = 2.0f;
+constexpr float kStarBaseSeconds = 0.25f;
+constexpr float kStarBaseDelay = 1.382f;
+constexpr float kStarFlySeconds = 0.382f;
+constexpr float kStarPitchSeconds = 0.382f * 1.382f;
 
 // The cross-promotion button's corner: right of the game icon in a single game, over the run's
 // icons in a Play-All run.
@@ -120,10 +152,12 @@ const char* const kTimerTutorial = "tutorial";
 const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
+const char* const kTimerSaveRun = "saveRun";
 
 std::string bestText(int best)
 {
-    return LocalizedText::formatWithOneInt(LocalizedString("GameBest", "GameBest"), best);
+    // The format comes from a text file, so it is filled in, never handed to printf.
+    return LocalizedText::fillFormat(LocalizedString("GameBest", "GameBest"), {}, {best});
 }
 
 Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
@@ -367,23 +401,16 @@ void GameLayerResult::showResultView(bool show)
         if (mPlayAllIndex == kNoPlayAll) showBestFires();
     }
 
-    if (mPlayAllIndex >= 1 && mPlayAllIndex < kPlayAllLast) {
-        ++mPlayAllIndex;
-        SaveData::saveInt(UDKEY_PLAYALL_INDEX, mPlayAllIndex);
-        const size_t position = static_cast<size_t>(mPlayAllIndex - 1);
-        const GameId next = position < mPlayAllOrder.size() ? UtilitiesFunc::charToInt(mPlayAllOrder[position]) : 0;
-        gotoPlayAllGame(next);
+    // Games one to four of a run: straight on to the next game, no card, advert or fireworks.
+    if (mPlayAllIndex >= PlayAllRun::kFirstPosition && mPlayAllIndex < kPlayAllLast) {
+        mPlayAllIndex = PlayAllRun::moveOn(mPlayAllIndex);
+        gotoPlayAllGame(PlayAllRun::digitAt(mPlayAllOrder, mPlayAllIndex - 1));
         return;
     }
 
-    SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, mPlayAllIndex == kNoPlayAll ? gCurrentGameId : kGamePlayAll);
+    StoredResults::saveLastGamesNumber(mPlayAllIndex == kNoPlayAll ? gCurrentGameId : kGamePlayAll);
     NativeController::showAdmobBanner();
-
-    if (UtilitiesFunc::isAllScoreNotZero()) {
-        const int count = SaveData::loadInt(UDKEY_GAME_RESULT_COUNT) + 1;
-        if (count % kInterstitialEvery == 0) NativeController::showAdmobInterstitial();
-        SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, count);
-    }
+    if (StoredResults::countResultForInterstitial()) NativeController::showAdmobInterstitial();
 
     const float h = engine::Director::instance()->visibleSize().height;
     mApp2AppAnchor = Vec2(fit(mPlayAllIndex == kNoPlayAll ? kApp2AppSingleX : kApp2AppPlayAllX), h - fit(kCornerInset));
@@ -395,12 +422,15 @@ void GameLayerResult::showResultView(bool show)
     runAfter([this](float) { setResultStatusDone(); }, kButtonsWorkAfter, kTimerStatusDone);
 
     if (mPlayAllIndex == kPlayAllLast) {
-        UtilitiesView::fadeOutAnime(mScoreLabel.get(), 1.0f);
-        UtilitiesView::fadeOutAnime(mBestLabel.get(), 1.0f);
+        // A pop-up still running from the last point would bring the labels back over the chart.
+        for (engine::Label* label : {mScoreLabel.get(), mBestLabel.get()}) {
+            label->stopActions();
+            UtilitiesView::fadeOutAnime(label, 1.0f);
+        }
         drawPolygon();
     } else {
-        const float after = mActionType == kActionNone ? kThumbnailAfterNoExtra : kThumbnailAfter;
-        runAfter([this](float) { createScreenShot(); }, after, kTimerThumbnail);
+        runAfter([this](float) { createScreenShot(); }, Sharing::thumbnailDelay(mActionType != kActionNone),
+                 kTimerThumbnail);
     }
 }
 
@@ -483,48 +513,22 @@ void GameLayerResult::setResultStatusDone()
 
 int GameLayerResult::getGameBest() const
 {
-    const GameInfo* game = findGame(gCurrentGameId);
-    return game ? SaveData::loadInt(game->bestKey) : 0;
+    return StoredResults::bestOf(gCurrentGameId);
 }
 
 void GameLayerResult::saveGameBest()
 {
-    const GameInfo* game = findGame(gCurrentGameId);
-    if (!game) return;
-    SaveData::saveInt(game->bestKey, mGameBest);
-    NativeController::sendLearderBoard(game->leaderboard, mGameBest);
+    StoredResults::saveBest(gCurrentGameId, mGameBest);
 }
 
 void GameLayerResult::saveGameLast()
 {
-    if (const GameInfo* game = findGame(gCurrentGameId)) SaveData::saveInt(game->lastKey, mScore);
+    StoredResults::saveLast(gCurrentGameId, mScore);
 }
 
 void GameLayerResult::saveGameScoreDB(int gameId)
 {
-    SqlMgr* sql = SqlMgr::instance();
-    engine::log("open = %d", sql->openSql() ? 1 : 0);
-
-    const int now = UtilitiesFunc::getNowSecond();
-    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
-    engine::log("insert = %d", sql->insertData(now, mPlayerName, gameId, mScore, date) ? 1 : 0);
-
-    std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
-    for (const SqlMgr::Score& row : rows)
-        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
-                    row.scene, row.score, row.update.c_str());
-
-    // Rows come best first, so the last one is the weakest. A delete that fails leaves the row in
-    // place; stop then rather than trying the same row for ever.
-    while (rows.size() > kHistoryRowsKept) {
-        const int id = rows.back().id;
-        const bool deleted = sql->deleteData(id);
-        engine::log("DEL(%d) = %d", id, deleted ? 1 : 0);
-        const size_t before = rows.size();
-        rows = sql->selectDataByGameId(gameId);
-        if (!deleted || rows.size() >= before) break;
-    }
-    sql->closeSql();
+    StoredResults::saveHistoryRow(gameId, mPlayerName, mScore);
 }
 
 std::string GameLayerResult::getPlayGameIcon(int gameId)
@@ -594,8 +598,15 @@ void GameLayerResult::pushMenuCloseCallback(engine::RefCounted*)
 
 void GameLayerResult::pushMenuShareCallback(engine::RefCounted*)
 {
-    // The share sheet itself is opened together with the screenshot thumbnail.
     playButtonSound();
+    if (!buttonsWork()) return;
+    const bool afterRun = mPlayAllIndex == kPlayAllLast;
+    // After a run the picture should show the chart, not the fifth game's ending: capture again.
+    // The capture rewrites the same file, so the path handed over below stays right.
+    if (afterRun) setGameOver();
+    mShareText = Sharing::gameOverText(Sharing::gameOverTitle(gCurrentGameId, afterRun), mScore, mGameBest);
+    // A failed capture leaves the path empty: the host then shares the text alone.
+    NativeController::openShareDialog(mShareText.c_str(), mScreenShotPath.c_str());
 }
 
 void GameLayerResult::pushMenuRetryCallback(engine::RefCounted*)
@@ -640,22 +651,258 @@ void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
     }
 }
 
-// --- pieces that come with later screens -----------------------------------------------------------
+// --- the Play-All run ------------------------------------------------------------------------------
 
-// The run's five icons are drawn with the Play-All run.
-void GameLayerResult::createPlayAllIcons() {}
+std::string GameLayerResult::getPlayAllIcon(const std::string& order, int pos)
+{
+    return PlayAllRun::iconAt(order, pos);
+}
 
-// The next game of a run slides in with the Play-All run.
-void GameLayerResult::gotoPlayAllGame(GameId) {}
+int GameLayerResult::getPlayAllLastScore(const std::string& order, int pos)
+{
+    return PlayAllRun::lastScoreAt(order, pos);
+}
 
-// A new run after a finished one starts with the Play-All run.
-void GameLayerResult::retryPlayAll() {}
+// The run's five icons along the top, the game being played popping in and the others dim; in the
+// fifth game also the rating's star places, waiting hidden for the chart.
+void GameLayerResult::createPlayAllIcons()
+{
+    const engine::Size visible = engine::Director::instance()->visibleSize();
+    for (int i = 0; i < kGameCount; ++i) {
+        Ptr<engine::Sprite> icon =
+            UtilitiesObject::createResizeSprite(getPlayAllIcon(mPlayAllOrder, i), fit(kIconSize), fit(kIconSize));
+        icon->setPosition(fit(kIconSize * (kRunIconPitch * static_cast<float>(i) + kRunIconFirst)),
+                          visible.height - fit(kCornerInset));
+        mVeil->addChild(icon, kGameIconZ);
+        if (i == mPlayAllIndex - 1)
+            UtilitiesView::popupOnAnime(icon.get(), kRunIconPopScale);
+        else
+            icon->setOpacity(kRunIconDimOpacity);
+        mPlayAllIcons.push_back(icon);
+    }
+    if (mPlayAllIndex != kPlayAllLast) return;
+    mPlayAllStarY = visible.height * kStarHeight;
+    for (int i = 0; i < kGameCount; ++i)
+        addPlayAllStar(i);
+}
 
-// The run's chart is drawn with the Play-All run.
-void GameLayerResult::drawPolygon() {}
+void GameLayerResult::addPlayAllStar(int i)
+{
+    const float w = engine::Director::instance()->visibleSize().width;
+    const size_t at = static_cast<size_t>(i);
+    const float middle = (kGameCount - 1) / 2.0f;
+    mPlayAllStarX[at] = w / 2 + fit(kStarSize * kStarPitch) * (static_cast<float>(i) - middle);
 
-// The thumbnail is built with sharing.
-void GameLayerResult::createScreenShot() {}
+    mPlayAllStarBases[at] =
+        UtilitiesObject::createResizeSprite("game_playall_star_base.png", fit(kStarSize), fit(kStarSize));
+    mPlayAllStars[at] =
+        UtilitiesObject::createResizeSprite("game_playall_star_icon.png", fit(kStarSize), fit(kStarSize));
+    for (auto [sprite, z] : {std::pair{mPlayAllStarBases[at].get(), kStarBaseZ}, {mPlayAllStars[at].get(), kStarZ}}) {
+        sprite->setPosition(mPlayAllStarX[at], mPlayAllStarY);
+        sprite->setVisible(false);
+        mVeil->addChild(sprite, z);
+    }
+}
+
+void GameLayerResult::gotoPlayAllGame(const std::string& digit)
+{
+    if (PlayAllRun::showGame(digit, Navigation::Transition::Slide)) return;
+    // A damaged order, or a game this build lacks: the run cannot go on, and this overlay's
+    // buttons never start working mid-run, so leave for the main menu rather than stand still.
+    engine::log("GameLayerResult: the run cannot go on to \"%s\"; back to the main menu", digit.c_str());
+    Navigation::goHome();
+}
+
+void GameLayerResult::retryPlayAll()
+{
+    PlayAllRun::start(Navigation::Transition::Slide);
+}
+
+float GameLayerResult::highestRowY() const
+{
+    const float row = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
+    return mActionType == kActionNone ? row : row + fit(kButtonHeight);
+}
+
+void GameLayerResult::drawPolygon()
+{
+    const engine::Size visible = engine::Director::instance()->visibleSize();
+    const PlayAllRun::ChartGeometry chart = PlayAllRun::chartGeometry(visible, highestRowY(), fit(kIconSize));
+
+    mChartOutline = engine::DrawNode::create();
+    mChartScores = engine::DrawNode::create();
+
+    std::array<int, kGameCount> scores{};
+    std::vector<Vec2> outer, inner;
+    for (int k = 0; k < kGameCount; ++k) {
+        const size_t at = static_cast<size_t>(k);
+        scores[at] = getPlayAllLastScore(mPlayAllOrder, k);
+        outer.push_back(chart.corner(k));
+        inner.push_back(chart.scoreCorner(k, PlayAllRun::clampedValue(scores[at])));
+        mChartOutline->addSegment(Vec2(chart.cx, chart.cy), outer.back(), kChartLineRadius, kChartGrey);
+
+        if (k < static_cast<int>(mPlayAllIcons.size())) {
+            const Vec2 icon = chart.icon(k);
+            movePlayAllIcon(mPlayAllIcons[at].get(), icon.x, icon.y);
+        }
+
+        mPolygonScores[at] = makeNumberLabel(std::to_string(scores[at]), kChartLabelFontSize, kChartLabelBox,
+                                             kChartLabelBox, engine::HAlign::Center, UtilitiesColor::textScore());
+        mPolygonScores[at]->setPosition(chart.label(k));
+        mPolygonScores[at]->setOpacity(0);
+    }
+    const PlayAllRun::Rating rating = PlayAllRun::rate(scores);
+    mScore = rating.total;
+    mPlayAllStarsEarned = rating.stars;
+
+    mChartOutline->addPolygon(outer, kChartOutlineFill, kChartBorderWidth, kChartGrey);
+    mChartScores->addPolygon(inner, kChartScoreFill, kChartBorderWidth,
+                             engine::RgbaF(UtilitiesColor::rainbowPink(), 1.0f));
+    mVeil->addChild(mChartOutline, kChartOutlineZ);
+    mVeil->addChild(mChartScores, kChartScoresZ);
+    movePolygon(mChartOutline.get());
+    movePolygon(mChartScores.get());
+
+    for (int k = 0; k < kGameCount; ++k) {
+        mVeil->addChild(mPolygonScores[static_cast<size_t>(k)], kGameIconZ);
+        showPolygonScore(mPolygonScores[static_cast<size_t>(k)].get(), k);
+    }
+
+    runAfter([this](float) { savePlayAllLastScore(); }, kSaveRunAfter, kTimerSaveRun);
+
+    mGameBest = PlayAllRun::recordBest(mScore);
+
+    for (int i = 0; i < kGameCount; ++i)
+        if (mPlayAllStarBases[static_cast<size_t>(i)])
+            showResultStarBase(mPlayAllStarBases[static_cast<size_t>(i)].get(), i, kStarBaseSeconds, kStarBaseDelay);
+    for (int i = 0; i < rating.stars; ++i)
+        if (mPlayAllStars[static_cast<size_t>(i)])
+            showResultStarIcon(mPlayAllStars[static_cast<size_t>(i)].get(), i, kStarFlySeconds,
+                               kStarBaseDelay + static_cast<float>(i + 1) * kStarPitchSeconds);
+}
+
+void GameLayerResult::movePlayAllIcon(engine::Sprite* icon, float x, float y)
+{
+    icon->run(engine::Ease::out(engine::Together::create(engine::Move::to(kChartMoveSeconds, Vec2(x, y)),
+                                                         engine::Fade::to(kChartMoveSeconds, kChartIconOpacity)),
+                                kChartEaseRate));
+}
+
+void GameLayerResult::movePolygon(engine::DrawNode* layer)
+{
+    const float h = engine::Director::instance()->visibleSize().height;
+    layer->setPosition(0, h * kChartStartHeight);
+    layer->run(engine::Ease::out(engine::Move::to(kChartMoveSeconds, Vec2(0, 0)), kChartEaseRate));
+}
+
+void GameLayerResult::showPolygonScore(engine::Label* label, int i)
+{
+    label->run(engine::Sequence::create(
+        engine::Delay::create(kChartLabelDelay + kChartLabelPitch * static_cast<float>(i)),
+        engine::Ease::out(engine::Fade::to(kChartLabelFadeSeconds, kShownOpacity), kChartEaseRate)));
+}
+
+void GameLayerResult::showResultStarBase(engine::Sprite* base, int, float duration, float delay)
+{
+    base->setVisible(true);
+    base->setOpacity(0);
+    base->run(engine::Sequence::create(engine::Delay::create(delay), engine::Fade::to(duration, kShownOpacity)));
+}
+
+// The star drops in from above its place, pushed outwards and twice as large, and lands with a
+// sound and a burst.
+void GameLayerResult::showResultStarIcon(engine::Sprite* star, int i, float duration, float delay)
+{
+    const Vec2 place(mPlayAllStarX[static_cast<size_t>(i)], mPlayAllStarY);
+    const float offset = fit(kStarSize * kStarFlyFrom);
+    const float middle = (kGameCount - 1) / 2.0f;
+    star->setVisible(true);
+    star->setOpacity(0);
+    star->setScale(kStarFlyScale);
+    star->setPosition(place.x + offset * (static_cast<float>(i) - middle), place.y + offset);
+    star->run(
+        engine::Sequence::create(engine::Delay::create(delay),
+                                 engine::Ease::out(engine::Together::create(engine::Fade::to(duration, kShownOpacity),
+                                                                            engine::Scale::to(duration, 1.0f),
+                                                                            engine::Move::to(duration, place)),
+                                                   kChartEaseRate),
+                                 engine::Call::create([this, star, place] { playAllStar(star, place); })));
+}
+
+void GameLayerResult::playAllStar(engine::Node*, Vec2 position)
+{
+    UtilitiesFunc::playSe(SOUND_SE_BOOM, mPlaySe);
+    if (Ptr<engine::ParticleSystem> burst = UtilitiesView::particlPlayAllStar(position))
+        mVeil->addChild(burst, kBestFireZ);
+}
+
+// The worker gets copies of the two values it needs: this overlay may be gone before it ends.
+void GameLayerResult::savePlayAllLastScore()
+{
+    PlayAllRun::storeRunOnWorker(mScore, mPlayerName);
+}
+
+// --- the screenshot thumbnail ----------------------------------------------------------------------
+
+Vec2 GameLayerResult::shareButtonCentre() const
+{
+    const float w = engine::Director::instance()->visibleSize().width;
+    const float small = w / 2 * kSmallButtonShare;
+    const float large = w / 2 * kLargeButtonShare;
+    return Vec2(small + large / 2, UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner));
+}
+
+void GameLayerResult::createScreenShot()
+{
+    UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
+    if (mScreenShotPath.empty()) return; // no capture succeeded: no thumbnail
+    // Every capture rewrites the same file, so a cached picture of it would be an old one.
+    engine::TextureCache::instance()->remove(mScreenShotPath);
+    mScreenShot = engine::Sprite::create(mScreenShotPath);
+    if (!mScreenShot || mScreenShot->size().height <= 0) {
+        engine::log("GameLayerResult: the screenshot %s cannot be shown", mScreenShotPath.c_str());
+        mScreenShot = nullptr;
+        return;
+    }
+
+    const engine::Size shot = mScreenShot->size();
+    const Sharing::ThumbnailPlace place =
+        Sharing::thumbnailPlace(engine::Director::instance()->visibleSize(), UtilitiesView::bannerAdHeight(mShowBanner),
+                                fit(kButtonHeight), mActionType != kActionNone, shot.height);
+    mScreenShotFrame = UtilitiesObject::createResizeSprite(
+        UtilitiesColor::menuBlack(), shot.width + Sharing::kFrameMargin, shot.height + Sharing::kFrameMargin);
+    for (engine::Sprite* sprite : {mScreenShotFrame.get(), mScreenShot.get()}) {
+        sprite->setPosition(place.centre);
+        sprite->setScale(place.scale);
+        sprite->setOpacity(0);
+        addChild(sprite, kThumbnailZ);
+    }
+    showScreenShot();
+}
+
+// Frame and picture grow in, settle, wait, fly into the share button and vanish there.
+void GameLayerResult::showScreenShot()
+{
+    if (!mScreenShot || !mScreenShotFrame) return;
+    const float s = mScreenShot->scale();
+    const Vec2 share = shareButtonCentre();
+    auto sequence = [&](uint8_t grownOpacity, uint8_t settledOpacity) {
+        using namespace Sharing;
+        return engine::Sequence::create(
+            engine::Together::create(engine::Fade::to(kThumbnailGrowSeconds, grownOpacity),
+                                     engine::Scale::to(kThumbnailGrowSeconds, s * kThumbnailGrowScale)),
+            engine::Together::create(engine::Fade::to(kThumbnailSettleSeconds, settledOpacity),
+                                     engine::Scale::to(kThumbnailSettleSeconds, s)),
+            engine::Delay::create(kThumbnailHoldSeconds),
+            engine::Together::create(engine::Move::to(kThumbnailFlySeconds, share),
+                                     engine::Scale::to(kThumbnailFlySeconds, kThumbnailFlyScale)),
+            engine::Together::create(engine::Fade::to(kThumbnailVanishSeconds, 0),
+                                     engine::Scale::to(kThumbnailVanishSeconds, 0.0f)),
+            engine::Remove::create());
+    };
+    mScreenShotFrame->run(sequence(Sharing::kFrameGrownOpacity, Sharing::kFrameSettledOpacity));
+    mScreenShot->run(sequence(kShownOpacity, kShownOpacity));
+}
 
 // The cross-promotion button is fetched with the cross-promotion list.
 void GameLayerResult::httpRequestApp2App() {}

@@ -10,16 +10,24 @@
 //
 // Every node but the screenshot thumbnail is a child of the veil, a white full-screen rectangle
 // whose own opacity does not reach its children.
+//
+// The overlay builds and animates its nodes; the rules behind them live in small units beside it
+// that need no scene: StoredResults (what a result stores), PlayAllRun (the run's order, moving on,
+// the chart's geometry and rating, storing the run) and Sharing (texts, capture path, thumbnail
+// times and place).
 #pragma once
 
 #include "app/Constants.h"
 #include "app/Screen.h"
 
+#include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 class GameLayerResult : public Screen<GameLayerResult> {
 public:
@@ -56,6 +64,24 @@ public:
     void setResultStatusDone();
     static std::string getPlayGameIcon(int gameId);
 
+    // --- the Play-All run ---
+    static std::string getPlayAllIcon(const std::string& order, int pos);
+    static int getPlayAllLastScore(const std::string& order, int pos);
+    void gotoPlayAllGame(const std::string& digit);
+    void addPlayAllStar(int i);
+    void drawPolygon();
+    void movePlayAllIcon(engine::Sprite* icon, float x, float y);
+    void movePolygon(engine::DrawNode* layer);
+    void showPolygonScore(engine::Label* label, int i);
+    void showResultStarBase(engine::Sprite* base, int i, float duration, float delay);
+    void showResultStarIcon(engine::Sprite* star, int i, float duration, float delay);
+    void playAllStar(engine::Node* star, engine::Vec2 position);
+    void savePlayAllLastScore();
+
+    // --- the screenshot thumbnail ---
+    void createScreenShot();
+    void showScreenShot();
+
     // --- pieces of the card ---
     void setTutorialView();
     void showTutorialView();
@@ -80,6 +106,7 @@ public:
     int actionType() const { return mActionType; }
     const std::string& screenShotPath() const { return mScreenShotPath; }
     int playAllIndex() const { return mPlayAllIndex; }
+    const std::string& shareText() const { return mShareText; }
     engine::Sprite* veil() const { return mVeil.get(); }
     engine::Label* scoreLabel() const { return mScoreLabel.get(); }
     engine::Label* bestLabel() const { return mBestLabel.get(); }
@@ -102,6 +129,17 @@ public:
     engine::Sprite* starsIcon() const { return mStarsIcon.get(); }
     // The icon of the game being played (outside a Play-All run), or null before setGame.
     engine::Sprite* gameIcon() const { return mGameIcon.get(); }
+    // The run's icons in playing order (empty outside a run), the chart's star places and stars
+    // (fifth game only), its score labels and layers (once drawn), and the thumbnail (while it flies).
+    const std::vector<engine::Ptr<engine::Sprite>>& playAllIcons() const { return mPlayAllIcons; }
+    engine::Sprite* playAllStarBase(int i) const { return mPlayAllStarBases[static_cast<size_t>(i)].get(); }
+    engine::Sprite* playAllStarIcon(int i) const { return mPlayAllStars[static_cast<size_t>(i)].get(); }
+    engine::Label* polygonScore(int k) const { return mPolygonScores[static_cast<size_t>(k)].get(); }
+    engine::DrawNode* chartOutline() const { return mChartOutline.get(); }
+    engine::DrawNode* chartScores() const { return mChartScores.get(); }
+    int playAllStarsEarned() const { return mPlayAllStarsEarned; }
+    engine::Sprite* screenShot() const { return mScreenShot.get(); }
+    engine::Sprite* screenShotFrame() const { return mScreenShotFrame.get(); }
 
 private:
     void buildLabels();
@@ -115,12 +153,11 @@ private:
     void playButtonSound();
     bool buttonsWork() const { return mResultStatus == kStatusDone; }
 
-    // Pieces built with the Play-All run, sharing and cross-promotion; empty until then.
     void createPlayAllIcons();
-    void gotoPlayAllGame(GameId gameId);
     void retryPlayAll();
-    void drawPolygon();
-    void createScreenShot();
+    engine::Vec2 shareButtonCentre() const;
+    float highestRowY() const;
+    // The cross-promotion button comes with its own list; until then this asks for nothing.
     void httpRequestApp2App();
     void gotoCharacterScreen();
 
@@ -148,6 +185,17 @@ private:
     engine::Ptr<engine::Sprite> mHomeIcon, mShareIcon, mRetryIcon, mRankIcon;
     engine::Ptr<engine::Sprite> mHeroIcon, mVideoIcon, mRateIcon;
     engine::Ptr<engine::Sprite> mGameIcon;
+
+    std::vector<engine::Ptr<engine::Sprite>> mPlayAllIcons;
+    std::array<engine::Ptr<engine::Sprite>, kGameCount> mPlayAllStarBases;
+    std::array<engine::Ptr<engine::Sprite>, kGameCount> mPlayAllStars;
+    std::array<float, kGameCount> mPlayAllStarX{};
+    float mPlayAllStarY = 0;
+    std::array<engine::Ptr<engine::Label>, kGameCount> mPolygonScores;
+    engine::Ptr<engine::DrawNode> mChartOutline, mChartScores;
+    int mPlayAllStarsEarned = 0;
+
+    engine::Ptr<engine::Sprite> mScreenShot, mScreenShotFrame;
     // Where the cross-promotion button goes once the result is shown.
     engine::Vec2 mApp2AppAnchor;
 };

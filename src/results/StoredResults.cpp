@@ -1,9 +1,17 @@
 // Checks on the stored results that several screens make (the main menu's banner, the result
-// overlay's interstitial and rate offers). They read the game table, so they live here with the
-// stored results rather than among the toolkit's general helpers.
+// overlay's interstitial and rate offers) and the writes of a finished game. They read the game
+// table, so they live here with the stored results rather than among the toolkit's helpers.
+#include "results/StoredResults.h"
+
 #include "app/Games.h"
 #include "app/SaveData.h"
+#include "history/SqlMgr.h"
+#include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
+
+#include "engine/Log.h"
+
+#include <vector>
 
 bool UtilitiesFunc::isAllScoreNotZero()
 {
@@ -16,3 +24,66 @@ bool UtilitiesFunc::checkSaveRate()
 {
     return SaveData::loadString(UDKEY_RATE_VERSION) == SaveData::loadString(UDKEY_THIS_VERSION);
 }
+
+namespace StoredResults {
+
+int bestOf(GameId id)
+{
+    const GameInfo* game = findGame(id);
+    return game ? SaveData::loadInt(game->bestKey) : 0;
+}
+
+void saveBest(GameId id, int best)
+{
+    const GameInfo* game = findGame(id);
+    if (!game) return;
+    SaveData::saveInt(game->bestKey, best);
+    NativeController::sendLearderBoard(game->leaderboard, best);
+}
+
+void saveLast(GameId id, int score)
+{
+    if (const GameInfo* game = findGame(id)) SaveData::saveInt(game->lastKey, score);
+}
+
+void saveHistoryRow(int gameId, const std::string& player, int score)
+{
+    SqlMgr* sql = SqlMgr::instance();
+    engine::log("open = %d", sql->openSql() ? 1 : 0);
+
+    const int now = UtilitiesFunc::getNowSecond();
+    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
+    engine::log("insert = %d", sql->insertData(now, player, gameId, score, date) ? 1 : 0);
+
+    std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
+    for (const SqlMgr::Score& row : rows)
+        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
+                    row.scene, row.score, row.update.c_str());
+
+    // Rows come best first, so the last one is the weakest. A delete that fails leaves the row in
+    // place; stop then rather than trying the same row for ever.
+    while (rows.size() > kHistoryRowsKept) {
+        const int id = rows.back().id;
+        const bool deleted = sql->deleteData(id);
+        engine::log("DEL(%d) = %d", id, deleted ? 1 : 0);
+        const size_t before = rows.size();
+        rows = sql->selectDataByGameId(gameId);
+        if (!deleted || rows.size() >= before) break;
+    }
+    sql->closeSql();
+}
+
+bool countResultForInterstitial()
+{
+    if (!UtilitiesFunc::isAllScoreNotZero()) return false;
+    const int count = SaveData::loadInt(UDKEY_GAME_RESULT_COUNT) + 1;
+    SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, count);
+    return count % kInterstitialEvery == 0;
+}
+
+void saveLastGamesNumber(GameId id)
+{
+    SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, id);
+}
+
+} // namespace StoredResults

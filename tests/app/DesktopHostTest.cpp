@@ -145,6 +145,8 @@ TEST_F(DesktopHostTest, SharingWritesTheTextAndACopyOfThePictureIntoTheShareFold
     writeFile(path("screenshot.jpg"), "second picture");
     NativeController::openShareDialog("second", path("screenshot.jpg").c_str());
     NativeController::openShareDialog("no picture", path("missing.jpg").c_str());
+    // What the result card hands over when no capture succeeded: the text alone.
+    NativeController::openShareDialog("no capture", "");
 
     const std::string folder = path(DesktopHost::kShareFolder);
     EXPECT_EQ(readFile(folder + "/share-1.txt"), "Stick Bridge 12 🎉 #quorvale");
@@ -153,6 +155,8 @@ TEST_F(DesktopHostTest, SharingWritesTheTextAndACopyOfThePictureIntoTheShareFold
     EXPECT_EQ(readFile(folder + "/share-2.jpg"), "second picture");
     EXPECT_EQ(readFile(folder + "/share-3.txt"), "no picture");
     EXPECT_FALSE(std::filesystem::exists(folder + "/share-3.jpg"));
+    EXPECT_EQ(readFile(folder + "/share-4.txt"), "no capture");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/share-4.jpg"));
     EXPECT_TRUE(logged(folder + "/share-1.txt"));
     EXPECT_TRUE(logged("missing.jpg\" cannot be read"));
 }

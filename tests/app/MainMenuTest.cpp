@@ -11,6 +11,7 @@
 
 #include "engine/AudioPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -360,7 +361,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
     struct Case {
         const char* what;
         std::function<engine::Node*(MainMenu*)> target;
-        GameId game;         // the game it opens, or -1 for none
+        GameId game;         // the game it opens, kGamePlayAll for the run's first game, or -1 for none
         bool screen = false; // it opens a screen this build has
     };
     const Case cases[] = {
@@ -368,7 +369,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         {"Move Floor", [](MainMenu* m) { return m->getCard(kGameMoveFloor); }, kGameMoveFloor},
         {"Ping Pong", [](MainMenu* m) { return m->getCard(kGamePingPong); }, kGamePingPong},
         {"Jump Wall", [](MainMenu* m) { return m->getCard(kGameJumpWall); }, kGameJumpWall},
-        {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, -1},
+        {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, kGamePlayAll},
         {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1},
         {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1, true},
         {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1},
@@ -380,7 +381,15 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         engine::AudioPlayer::instance()->resetCalls();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
-        const bool opens = c.screen || (c.game > 0 && findGame(c.game) && findGame(c.game)->createScene != nullptr);
+        const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);
+        const GameId game = c.game == kGamePlayAll && !order.empty() ? gameIdFromDigit(order[0]) : c.game;
+        const bool opens = c.screen || (game > 0 && findGame(game) && findGame(game)->createScene != nullptr);
+        if (c.game == kGamePlayAll) {
+            EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1) << "a run starts at its first game";
+            std::string sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, "12345") << order;
+        }
         EXPECT_EQ(director()->inTransition(), opens);
         director()->reset();
     }

@@ -1,13 +1,13 @@
 // The contract every game keeps with its result overlay, run for each game the game table can build:
 // the score 0 arrives once after the entrance, a run that is lost sends exactly one setGameOver and
 // then one showResultView(true), and touches once the run is lost or over change nothing.
+#include "support/CarelessPlayer.h"
 #include "support/GameTestSupport.h"
 
 #include "app/Games.h"
 #include "app/SaveData.h"
 #include "games/MiniGameLayer.h"
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,23 +39,8 @@ protected:
     // A tap in the middle of the screen.
     void tapScreen() { tap({kWidth / 2, kHeight / 2}); }
 
-    // Plays carelessly (a tap now and then) until the run is lost; false if it never is. The gaps
-    // between taps vary: a steady beat can fall in step with a game's own rhythm (a Move Floor
-    // floor that is always in the same place when the tap comes) and never lose.
-    bool loseCarelessly()
-    {
-        constexpr int kGaps[] = {47, 31, 59, 37};
-        int nextTap = 0, taps = 0;
-        for (int frame = 0; frame < 60 * 180; ++frame) {
-            if (game->gameStatus() >= MiniGameLayer::kStateLost) return true;
-            if (frame == nextTap) {
-                tapScreen();
-                nextTap += kGaps[taps++ % std::size(kGaps)];
-            }
-            step();
-        }
-        return false;
-    }
+    // Plays carelessly (a tap now and then) until the run is lost; false if it never is.
+    bool loseCarelessly() { return testsupport::loseCarelessly(game, {kWidth / 2, kHeight / 2}); }
 
     MiniGameLayer* game = nullptr;
 };

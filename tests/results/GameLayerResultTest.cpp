@@ -1,7 +1,7 @@
 // The result overlay inside a running scene: the score and best labels during play, the tutorial
 // hand, what the result stores and submits, the interstitial count, the extra button's offer,
 // the buttons and the back key, and the screen capture at game over.
-#include "support/GameTestSupport.h"
+#include "support/ResultTestSupport.h"
 
 #include "app/Games.h"
 #include "app/MainMenu.h"
@@ -26,77 +26,15 @@ namespace {
 
 using engine::Vec2;
 
-class ResultTest : public gametest::GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        SaveData::saveBool(UDKEY_PLAY_SE, true);
-        // Rated already, so the extra button offers nothing unless a test says otherwise.
-        SaveData::saveString(UDKEY_THIS_VERSION, "1.0.0");
-        SaveData::saveString(UDKEY_RATE_VERSION, "1.0.0");
-        // The video gift was given just now.
-        SaveData::saveFloat(UDKEY_NEW_HERO_TIME, static_cast<float>(kNow));
-        createScoreTable();
-    }
+using gametest::ResultTest;
 
-    // A plain game scene: one layer carrying the overlay on top, as the games do.
-    GameLayerResult* startGame(GameId id = kGameStickBridge)
-    {
-        engine::Ptr<engine::Scene> scene = engine::Scene::create();
-        engine::Ptr<engine::Layer> layer = engine::Layer::create();
-        engine::Ptr<GameLayerResult> overlay = GameLayerResult::create();
-        overlay->setGame(id);
-        layer->addChild(overlay, 100, 0);
-        scene->addChild(layer);
-        runScene(scene);
-        return overlay.get();
-    }
-
-    // A game played to its result: first touch, the score, then the card.
-    GameLayerResult* playToResult(int score, GameId id = kGameStickBridge)
-    {
-        GameLayerResult* overlay = startGame(id);
-        overlay->showScore(0);
-        overlay->setGameStart();
-        overlay->showScore(score);
-        overlay->showResultView(true);
-        return overlay;
-    }
-
-    // Where a finger taps the one item of a button's menu.
-    static Vec2 centreOf(engine::Menu* menu)
-    {
-        engine::Node* item = menu->children().front().get();
-        const engine::Size size = item->size();
-        return item->toWorld(Vec2(size.width / 2, size.height / 2));
-    }
-
-    static int fireworksIn(engine::Node* veil)
-    {
-        int count = 0;
-        for (const auto& child : veil->children())
-            if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
-        return count;
-    }
-
-    static void storeHistoryRows(GameId id, std::initializer_list<int> scores)
-    {
-        SqlMgr::Session session;
-        int rowId = 1000;
-        for (int score : scores)
-            session.manager().insertData(rowId++, "", id, score, "20261201120000");
-    }
-
-    static std::vector<int> historyScores(GameId id)
-    {
-        SqlMgr::Session session;
-        std::vector<int> scores;
-        for (const SqlMgr::Score& row : session.manager().selectDataByGameId(id))
-            scores.push_back(row.score);
-        return scores;
-    }
-};
+int fireworksIn(engine::Node* veil)
+{
+    int count = 0;
+    for (const auto& child : veil->children())
+        if (dynamic_cast<engine::ParticleSystem*>(child.get())) ++count;
+    return count;
+}
 
 // --- during play -----------------------------------------------------------------------------------
 
@@ -358,19 +296,41 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
 
 TEST_F(ResultTest, AMidRunResultMovesTheRunOnWithoutACardOrAdvert)
 {
+    // Position 1 of "31524" ends; position 2 is Stick Bridge, which this build always plays.
     SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
-    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 2);
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
     SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, 4);
-    GameLayerResult* overlay = playToResult(4);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 3);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), 4);
+    GameLayerResult* overlay = playToResult(4, kGameMoveFloor);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 2);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_MOVEFLOOR), 4);
     EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER), 4);
     // A new best is stored and submitted, but neither banner nor interstitial come, nor fireworks.
-    EXPECT_EQ(host->calls, (std::vector<std::string>{"sendLearderBoard quorvale_leaderboard_stickbridge 4"}));
-    stepSeconds(2);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"sendLearderBoard quorvale_leaderboard_movefloor 4"}));
     EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusShowing);
     EXPECT_FALSE(overlay->homeMenu()->isVisible());
     EXPECT_EQ(fireworksIn(overlay->veil()), 0);
+
+    // The next game slides in from the right over half a second.
+    ASSERT_TRUE(director()->inTransition());
+    stepSeconds(0.45f);
+    EXPECT_TRUE(director()->inTransition());
+    stepSeconds(0.1f);
+    step();
+    EXPECT_FALSE(director()->inTransition());
+    EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
+}
+
+TEST_F(ResultTest, ARunThatCannotGoOnLeavesForTheMainMenu)
+{
+    // A damaged order: the overlay of a mid-run game never gets working buttons, so it must not
+    // stand still.
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "3x524");
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
+    playToResult(4, kGameMoveFloor);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 2);
+    finishTransition();
+    EXPECT_NE(runningLayer<MainMenu>(), nullptr);
+    EXPECT_TRUE(logged("the run cannot go on"));
 }
 
 TEST_F(ResultTest, EverySeventhResultShowsAnInterstitialOnceEveryGameHasABest)

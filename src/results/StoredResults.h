@@ -1,0 +1,39 @@
+// What a finished game leaves in the settings store and the score history: its last and best
+// score (with the leaderboard submission), a history row trimmed to the game's five best rows,
+// the interstitial count and the last game shown. The result overlay decides when; these rules
+// decide what, and they need no scene, so tests (and the Play-All worker) call them directly.
+//
+// Everything here may run on any thread: the settings store and the score database both take
+// their own locks, and nothing here keeps state of its own.
+#pragma once
+
+#include "app/Constants.h"
+
+#include <string>
+
+namespace StoredResults {
+
+// The five best rows of each game id stay in the score history.
+inline constexpr size_t kHistoryRowsKept = 5;
+// Every seventh counted result shows an interstitial.
+inline constexpr int kInterstitialEvery = 7;
+
+// The stored best of a game id 1..5; 0 for any other id.
+int bestOf(GameId id);
+// Stores the best of a game id 1..5 and submits it to the game's leaderboard; nothing for other ids.
+void saveBest(GameId id, int best);
+// Stores the last score of a game id 1..5; nothing for other ids.
+void saveLast(GameId id, int score);
+
+// Adds a history row (id: the second of saving; under game id 0 for a Play-All run) and trims the
+// game's rows to the five best. Each step only logs its outcome.
+void saveHistoryRow(int gameId, const std::string& player, int score);
+
+// Counts a shown result once every game has a best; true when this result is one that shows an
+// interstitial. Results before that are not counted.
+bool countResultForInterstitial();
+
+// The game whose result was shown last (0 after a finished Play-All run), for the ranking screen.
+void saveLastGamesNumber(GameId id);
+
+} // namespace StoredResults
