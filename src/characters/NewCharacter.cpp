@@ -5,11 +5,11 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "characters/CharacterHeader.h"
-#include "characters/CharacterShare.h"
 #include "characters/HeroCatalogue.h"
 #include "characters/StarFlight.h"
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"
+#include "results/Sharing.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -318,9 +318,8 @@ void NewCharacter::menuHomeCallback(engine::RefCounted*)
 
 void NewCharacter::menuShareCallback(engine::RefCounted*)
 {
-    UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
     mShareText = LocalizedString("ShareNewCharacter", "ShareNewCharacter");
-    CharacterShare::shareScreen(mShareText);
+    Sharing::captureThenShare(mShareText, mPlaySe);
 }
 
 void NewCharacter::startGameWithNewHero(GameId id)

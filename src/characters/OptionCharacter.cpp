@@ -5,8 +5,8 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "characters/CharacterHeader.h"
-#include "characters/CharacterShare.h"
 #include "characters/StarFlight.h"
+#include "results/Sharing.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -306,9 +306,8 @@ void OptionCharacter::menuHomeCallback(engine::RefCounted*)
 
 void OptionCharacter::menuShareCallback(engine::RefCounted*)
 {
-    UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
     mShareText = LocalizedString("ShareCharacter", "ShareCharacter");
-    CharacterShare::shareScreen(mShareText);
+    Sharing::captureThenShare(mShareText, mPlaySe);
 }
 
 void OptionCharacter::popStarIcon()
