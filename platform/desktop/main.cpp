@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
+#include "results/App2App.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -66,6 +67,8 @@ constexpr const char* kUsage =
     "  --seed N              seed the game's random source (0 to 4294967295)\n"
     "  --lang CODE           device language (en, ja, zh-Hans, zh-Hant, ko, ...)\n"
     "  --script FILE         timed input to play (see README); FILE is read from the current directory\n"
+    "  --promo-url URL       fetch the result card's cross-promotion document from URL (http or https);\n"
+    "                        without it the card shows the maker's own button\n"
     "  --seconds S           headless without a script: run S seconds (0 to 3600), save a screenshot, leave\n"
     "                        (default 3)\n"
     "  --software            headless: draw with the software renderer instead of OpenGL\n"
@@ -95,6 +98,7 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string lang;
     std::string script;
+    std::string promoUrl;
     float seconds = 3;
 };
 
@@ -157,7 +161,7 @@ bool parseOptions(int argc, char** argv, Options& o)
         else if (arg == "--help" || arg == "-h")
             o.help = true;
         else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" || arg == "--lang" ||
-                 arg == "--script" || arg == "--seconds") {
+                 arg == "--script" || arg == "--seconds" || arg == "--promo-url") {
             if (i + 1 >= argc) return fail("%s needs a value", arg);
             const std::string v = argv[++i];
             double number = 0;
@@ -180,7 +184,11 @@ bool parseOptions(int argc, char** argv, Options& o)
                 o.lang = v;
             else if (arg == "--script")
                 o.script = v;
-            else if (arg == "--seconds") {
+            else if (arg == "--promo-url") {
+                if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                    return fail("--promo-url wants an http or https address, got \"%s\"", v);
+                o.promoUrl = v;
+            } else if (arg == "--seconds") {
                 if (!desktop::parseNumber(v, 0, kMaxSeconds, number))
                     return fail("--seconds wants a number of seconds from 0 to 3600, got \"%s\"", v);
                 o.seconds = static_cast<float>(number);
@@ -272,6 +280,9 @@ int main(int argc, char** argv)
     engine::logTagged("main", "starting Quorvale");
 
     if (!opt.lang.empty()) engine::Device::setLanguageOverride(opt.lang);
+    // The maker's address is a placeholder on desktop: without --promo-url nothing is fetched and
+    // the result card shows the maker's button.
+    App2App::setDocumentUrl(opt.promoUrl);
     if (!opt.dataDir.empty()) engine::Files::instance()->setWritableDir(opt.dataDir);
     {
         const std::string dir = engine::Files::instance()->writableDir();

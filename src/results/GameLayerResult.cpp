@@ -5,6 +5,7 @@
 // moves and fades them in; nothing is built at the moment the player is waiting for the buttons.
 #include "results/GameLayerResult.h"
 
+#include "app/BuildSettings.h"
 #include "app/Games.h"
 #include "app/LocalizedString.h"
 #include "app/Navigation.h"
@@ -147,6 +148,12 @@ constexpr float kStarPitchSeconds = 0.382f * 1.382f;
 // icons in a Play-All run.
 constexpr float kApp2AppSingleX = 200 * 1.382f;
 constexpr float kApp2AppPlayAllX = 200 * 0.5f;
+// The cross-promotion button, its icon and its badge; the badge sits up and right by this share
+// of the button's overhang over it.
+constexpr float kApp2AppButtonSize = 144;
+constexpr float kApp2AppIconSize = 120;
+constexpr float kApp2AppBadgeSize = 64;
+constexpr float kApp2AppBadgeShift = 0.72f;
 
 const char* const kTimerTutorial = "tutorial";
 const char* const kTimerStatusDone = "statusDone";
@@ -413,7 +420,8 @@ void GameLayerResult::showResultView(bool show)
     if (StoredResults::countResultForInterstitial()) NativeController::showAdmobInterstitial();
 
     const float h = engine::Director::instance()->visibleSize().height;
-    mApp2AppAnchor = Vec2(fit(mPlayAllIndex == kNoPlayAll ? kApp2AppSingleX : kApp2AppPlayAllX), h - fit(kCornerInset));
+    mApp2AppX = fit(mPlayAllIndex == kNoPlayAll ? kApp2AppSingleX : kApp2AppPlayAllX);
+    mApp2AppY = h - fit(kCornerInset);
     httpRequestApp2App();
 
     chooseActionButton();
@@ -905,7 +913,176 @@ void GameLayerResult::showScreenShot()
 }
 
 // The cross-promotion button is fetched with the cross-promotion list.
-void GameLayerResult::httpRequestApp2App() {}
+// --- the cross-promotion button ---------------------------------------------------------------------
+
+void GameLayerResult::httpRequestApp2App()
+{
+    const std::string cached = SaveData::loadString(UDKEY_APP2APP_JSON);
+    if (App2App::isCacheFresh(UtilitiesFunc::getNowSecond(), SaveData::loadFloat(UDKEY_APP2APP_TIME))) {
+        if (cached.empty())
+            addApp2DevloperMenu();
+        else
+            parseJson(cached);
+        return;
+    }
+    httpRequestUrl();
+}
+
+void GameLayerResult::httpRequestUrl()
+{
+    // A build (or a desktop run) with no document address shows the maker's button.
+    if (App2App::documentUrl().empty()) {
+        addApp2DevloperMenu();
+        return;
+    }
+    // The request keeps this overlay alive until its answer has been handled, even if the player
+    // has left the result meanwhile.
+    Ptr<GameLayerResult> self(this);
+    engine::HttpClient::instance()->get(
+        App2App::documentUrl(), [self](const engine::HttpResponse& r) { self->httpApp2AppCallback(r); }, self);
+}
+
+void GameLayerResult::httpApp2AppCallback(const engine::HttpResponse& response)
+{
+    // A failed fetch counts too: its empty body is cached with the time, so the next try waits.
+    const std::string body = response.succeeded ? response.bodyAsString() : std::string();
+    SaveData::saveString(UDKEY_APP2APP_JSON, body);
+    SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
+    engine::log("result = %s", App2App::forLog(body).c_str());
+    if (body.empty())
+        addApp2DevloperMenu();
+    else
+        parseJson(body);
+}
+
+void GameLayerResult::parseJson(const std::string& text)
+{
+    engine::log("jsonString = %s", App2App::forLog(text).c_str());
+    const App2App::Document document = App2App::parse(text);
+    if (!document.enable) {
+        engine::log("%s", "app2app same app");
+        addApp2DevloperMenu();
+        return;
+    }
+    mApp2AppItems = document.items;
+    for (const App2AppItems& item : mApp2AppItems)
+        engine::log("%s, %s, %s, %s, %s, %s, %d", App2App::forLog(item.iconImage).c_str(),
+                    App2App::forLog(item.appStore).c_str(), App2App::forLog(item.googlePlay).c_str(),
+                    App2App::forLog(item.appTitle).c_str(), App2App::forLog(item.appDesc).c_str(),
+                    App2App::forLog(item.badgeTitle).c_str(), item.percent);
+    App2App::removeOwnAndShownLast(mApp2AppItems, BuildSettings::kAppPackageId,
+                                   SaveData::loadString(UDKEY_APP2APP_LAST));
+    const uint32_t r = UtilitiesFunc::random32();
+    const int64_t total = App2App::totalWeight(mApp2AppItems);
+    const std::optional<size_t> pick = App2App::draw(mApp2AppItems, r);
+    if (!pick) {
+        addApp2DevloperMenu();
+        return;
+    }
+    engine::log("currentPercent = %lld", static_cast<long long>(static_cast<int64_t>(r) % total));
+    engine::log("totalPercent = %lld", static_cast<long long>(total));
+    const App2AppItems& chosen = mApp2AppItems[*pick];
+    mApp2AppIcon = chosen.iconImage;
+    mApp2AppBadge = chosen.badgeTitle;
+    mApp2AppGooglePlay = chosen.googlePlay;
+    mApp2AppStore = chosen.appStore;
+    // Only an app the host can be sent to safely, and an icon fetched over the web, are shown.
+    const std::string iconUrl = App2App::iconUrl(document, chosen);
+    if (!App2App::isPackageName(mApp2AppGooglePlay) || iconUrl.empty()) {
+        engine::log("app2app: %s is not an app this card can show; the maker's button instead",
+                    App2App::forLog(mApp2AppGooglePlay).c_str());
+        addApp2DevloperMenu();
+        return;
+    }
+    Ptr<GameLayerResult> self(this);
+    engine::HttpClient::instance()->get(
+        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self);
+}
+
+void GameLayerResult::httpAppIconCallback(const engine::HttpResponse& response)
+{
+    if (response.succeeded)
+        addApp2AppMenu(response);
+    else
+        addApp2DevloperMenu();
+}
+
+void GameLayerResult::addApp2AppMenu(const engine::HttpResponse& response)
+{
+    if (mApp2AppMenu) return; // one button a card
+    SaveData::saveString(UDKEY_APP2APP_LAST, mApp2AppIcon);
+    const Vec2 at(mApp2AppX, mApp2AppY);
+    Ptr<engine::PictureItem> item =
+        UtilitiesObject::createMenuItemSprite("btn_app2app.png", fit(kApp2AppButtonSize), fit(kApp2AppButtonSize),
+                                              [this](engine::RefCounted* s) { pushMenuApp2App(s); });
+    item->setPosition(at);
+    Ptr<engine::Menu> menu = engine::Menu::create({item});
+    menu->setPosition(0, 0);
+    mApp2AppMenu = menu.get();
+    mApp2AppIsDeveloper = false;
+    mVeil->addChild(menu, kLabelZ);
+
+    // The icon, from the downloaded bytes; a body that is not a picture gives the button alone.
+    if (Ptr<engine::Texture> texture =
+            engine::TextureCache::instance()->add(response.body.data(), response.body.size(), response.url)) {
+        Ptr<engine::Sprite> icon = engine::Sprite::createFromTexture(texture);
+        icon->setScale(fit(kApp2AppIconSize) / fit(static_cast<float>(texture->pixelWidth())));
+        icon->setPosition(at);
+        mApp2AppIconSprite = icon.get();
+        mVeil->addChild(icon, kLabelZ);
+    } else {
+        engine::log("app2app: the icon from %s is not a picture", App2App::forLog(response.url).c_str());
+    }
+
+    if (mApp2AppBadge.empty()) return;
+    const float d = (kApp2AppButtonSize - kApp2AppBadgeSize) * kApp2AppBadgeShift;
+    const Vec2 badgeAt(mApp2AppX + fit(d), mApp2AppY + fit(d));
+    Ptr<engine::Sprite> badge = UtilitiesObject::createResizeSprite("badge.png", fit(kApp2AppBadgeSize),
+                                                                    fit(kApp2AppBadgeSize), badgeAt.x, badgeAt.y);
+    mVeil->addChild(badge, kLabelZ);
+    UtilitiesView::popupOnAnime(badge.get());
+    Ptr<engine::Label> label = engine::Label::create(
+        mApp2AppBadge, UtilitiesView::getNumberFont(), fit(App2App::badgeFontSize(mApp2AppBadge)),
+        engine::Size(fit(kApp2AppBadgeSize), fit(kApp2AppBadgeSize)), engine::HAlign::Center, engine::VAlign::Center);
+    label->setColor(engine::Rgb::kWhite);
+    label->setPosition(badgeAt);
+    mApp2AppBadgeLabel = label.get();
+    mVeil->addChild(label, kLabelZ);
+    UtilitiesView::popupOnAnime(label.get());
+}
+
+void GameLayerResult::addApp2DevloperMenu()
+{
+    if (mApp2AppMenu) return; // one button a card
+    SaveData::saveString(UDKEY_APP2APP_LAST, "");
+    engine::log("btnSize = %f", kApp2AppButtonSize);
+    engine::log("btnX = %f", mApp2AppX);
+    engine::log("btnY = %f", mApp2AppY);
+    const Vec2 at(mApp2AppX, mApp2AppY);
+    Ptr<engine::PictureItem> item =
+        UtilitiesObject::createMenuItemSprite("btn_app2app.png", fit(kApp2AppButtonSize), fit(kApp2AppButtonSize),
+                                              [this](engine::RefCounted* s) { pushMenuApp2Devloper(s); });
+    item->setPosition(at);
+    Ptr<engine::Menu> menu = engine::Menu::create({item});
+    menu->setPosition(0, 0);
+    mApp2AppMenu = menu.get();
+    mApp2AppIsDeveloper = true;
+    mVeil->addChild(menu, kLabelZ);
+    Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite("btn_app2devloper.png", fit(kApp2AppIconSize),
+                                                                   fit(kApp2AppIconSize), at.x, at.y);
+    mApp2AppIconSprite = icon.get();
+    mVeil->addChild(icon, kLabelZ);
+}
+
+void GameLayerResult::pushMenuApp2App(engine::RefCounted*)
+{
+    if (App2App::isPackageName(mApp2AppGooglePlay)) NativeController::openStore(mApp2AppGooglePlay.c_str());
+}
+
+void GameLayerResult::pushMenuApp2Devloper(engine::RefCounted*)
+{
+    NativeController::openStoreDeveloper();
+}
 
 void GameLayerResult::gotoCharacterScreen()
 {

@@ -19,8 +19,10 @@
 
 #include "app/Constants.h"
 #include "app/Screen.h"
+#include "results/App2App.h"
 
 #include "engine/DrawNode.h"
+#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -157,10 +159,30 @@ private:
     void retryPlayAll();
     engine::Vec2 shareButtonCentre() const;
     float highestRowY() const;
-    // The cross-promotion button comes with its own list; until then this asks for nothing.
-    void httpRequestApp2App();
     void gotoCharacterScreen();
 
+public:
+    // --- the cross-promotion button (the choice itself is App2App's) ---
+    using App2AppItems = ::App2AppItems;
+    // Uses the cached document while it is fresh, else fetches it.
+    void httpRequestApp2App();
+    void httpRequestUrl();
+    void httpApp2AppCallback(const engine::HttpResponse& response);
+    // Reads the document, draws an app and asks for its icon (or shows the maker's button).
+    void parseJson(const std::string& text);
+    void httpAppIconCallback(const engine::HttpResponse& response);
+    void addApp2AppMenu(const engine::HttpResponse& response);
+    void addApp2DevloperMenu();
+    void pushMenuApp2App(engine::RefCounted* sender);
+    void pushMenuApp2Devloper(engine::RefCounted* sender);
+    // The button shown (null until an answer built it) and whether it is the maker's own.
+    engine::Menu* app2AppMenu() const { return mApp2AppMenu; }
+    bool app2AppIsDeveloper() const { return mApp2AppIsDeveloper; }
+    engine::Sprite* app2AppIcon() const { return mApp2AppIconSprite; }
+    engine::Label* app2AppBadgeLabel() const { return mApp2AppBadgeLabel; }
+    const std::vector<App2AppItems>& app2AppItems() const { return mApp2AppItems; }
+
+private:
     int mGameStars = 0;
     int mScore = 0;
     int mGameBest = 0;
@@ -196,6 +218,17 @@ private:
     int mPlayAllStarsEarned = 0;
 
     engine::Ptr<engine::Sprite> mScreenShot, mScreenShotFrame;
-    // Where the cross-promotion button goes once the result is shown.
-    engine::Vec2 mApp2AppAnchor;
+    // The cross-promotion button: the apps read from the document, the one chosen, and where the
+    // button goes (set when the result is shown).
+    std::vector<App2AppItems> mApp2AppItems;
+    std::string mApp2AppIcon;
+    std::string mApp2AppBadge;
+    std::string mApp2AppGooglePlay;
+    std::string mApp2AppStore;
+    float mApp2AppX = 0;
+    float mApp2AppY = 0;
+    engine::Menu* mApp2AppMenu = nullptr;
+    engine::Sprite* mApp2AppIconSprite = nullptr;
+    engine::Label* mApp2AppBadgeLabel = nullptr;
+    bool mApp2AppIsDeveloper = false;
 };

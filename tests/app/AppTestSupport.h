@@ -2,6 +2,7 @@
 // desktop host installed, captured log lines, and stepping at 1/60 s.
 #pragma once
 
+#include "results/App2App.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/Stepping.h"
@@ -42,6 +43,7 @@ protected:
         director()->reset();
         director()->setWindowSizeForTests({720, 1280});
         NativeController::setHost(std::make_unique<DesktopHost>());
+        App2App::setDocumentUrl(""); // no test reaches outside this machine
         mLog = std::make_unique<testsupport::LogCapture>();
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "app/LocalizedString.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
+#include "results/App2App.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -67,6 +68,9 @@ protected:
         NativeController::setHost(std::move(recording));
 
         engine::AudioPlayer::instance()->resetCalls();
+        // No test reaches outside this machine: the cross-promotion document is fetched only where a
+        // test serves one itself.
+        App2App::setDocumentUrl("");
         UtilitiesFunc::setRandomSeed(20261223);
         UtilitiesFunc::setNowOverride(kNow);
         mLog.clear();
