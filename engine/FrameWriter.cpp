@@ -54,7 +54,7 @@ void worker()
         q.busy = false;
     }
     q.workerRunning = false;
-    q.changed.notify_all();    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    q.changed.notify_all(); // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
     SDL_TLSCleanup();
 }
 

@@ -48,7 +48,7 @@ void preloadWorker()
         p.decoding.clear();
         p.changed.notify_all();
     }
-    p.workerRunning = false;    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    p.workerRunning = false; // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
     SDL_TLSCleanup();
 }
 
