@@ -148,9 +148,12 @@ void OptionSetting::addTile(Tile tile, Vec2 centre, engine::Rgb color,
     Ptr<engine::Sprite> picture = UtilitiesObject::createResizeSprite(look.on, mTile, mTile, centre.x, centre.y);
     addChild(picture, kZOverTile);
 
+    // The caption may use the gap beside its tile as well, so that a two-word caption stays on one
+    // line under the tile instead of wrapping up into it.
+    const float captionWidth = mTile * (1 + kGapPerTile);
     Ptr<engine::Label> label =
-        engine::Label::create(text(look.caption), UtilitiesView::getCustomFont(), fit(kCaptionFont), Size(mTile, mTile),
-                              engine::HAlign::Center, engine::VAlign::Bottom);
+        engine::Label::create(text(look.caption), UtilitiesView::getCustomFont(), fit(kCaptionFont),
+                              Size(captionWidth, mTile), engine::HAlign::Center, engine::VAlign::Bottom);
     label->setColor(UtilitiesColor::menuBlack());
     label->setPosition(centre.x, centre.y - fit(kCaptionDrop));
     addChild(label, kZOverTile);
