@@ -225,9 +225,11 @@ void ScoreRank::addBands()
                                                    top - (a + 0.5f) * bandHeight - (a + 1) * m, false);
         band->setOpacity(kBandOpacity);
 
-        Ptr<engine::Label> rank =
-            numberLabel(fit(kRankFont), Size(fit(kRankBoxWidth), bandHeight), engine::HAlign::Left);
-        rank->setPosition(rankX, bandHeight / 2);
+        // "No.1" at this size is a little wider than its box and would wrap after "No."; the rank
+        // keeps the box's left edge but takes the width its text needs.
+        Ptr<engine::Label> rank = numberLabel(fit(kRankFont), Size(0, bandHeight), engine::HAlign::Left);
+        rank->setAnchor({0, 0.5f});
+        rank->setPosition(rankX - fit(kRankBoxWidth) / 2, bandHeight / 2);
         Ptr<engine::Label> score =
             numberLabel(fit(kScoreFont), Size(fit(kScoreBoxWidth), bandHeight), engine::HAlign::Right);
         score->setPosition(bandWidth - fit(kScoreBoxWidth) / 2 - 2 * m, bandHeight / 2);
