@@ -46,4 +46,4 @@ fi
 echo "== ThreadSanitizer: the reminder worker beside the main thread =="
 configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target test_options
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_options --gtest_filter='ReminderScheduleTest.*:OptionNotificationTest.*'
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_options
