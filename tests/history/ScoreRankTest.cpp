@@ -31,12 +31,6 @@ protected:
         return runningLayer<ScoreRank>();
     }
 
-    static Vec2 worldCentre(const engine::Node* node)
-    {
-        const engine::Size s = node->size();
-        return node->toWorld(Vec2(s.width / 2, s.height / 2));
-    }
-
     static void addRow(int id, GameId game, int score, const std::string& stamp)
     {
         SqlMgr::Session session;
@@ -76,7 +70,7 @@ TEST_P(ScoreRankOpeningTest, OpensOnTheGamePlayedLast)
     EXPECT_EQ(rank->selectionBar()->opacity(), kSelected);
     EXPECT_EQ(rank->barTitle()->text(), c.title);
     // The bar's title stands over the shown game's button.
-    EXPECT_NEAR(rank->barTitle()->x(), worldCentre(rank->button(buttonOf(c.shown))).x, kNear);
+    EXPECT_NEAR(rank->barTitle()->x(), centreOf(rank->button(buttonOf(c.shown))).x, kNear);
     for (int a = 0; a < ScoreRank::kBandCount; ++a)
         EXPECT_EQ(rank->band(a)->color(), c.color()) << "band " << a;
 }
@@ -124,7 +118,7 @@ TEST_F(ScoreRankTest, AGameWithTwoRowsShowsThemBestFirstAndThreeEmptyBands)
     EXPECT_TRUE(logged("mScoreRankSize = 2"));
 
     // Another game's button switches to its rows.
-    tap(worldCentre(rank->button(buttonOf(kGameStickBridge))));
+    tap(centreOf(rank->button(buttonOf(kGameStickBridge))));
     stepSeconds(1);
     EXPECT_EQ(rank->rankGame(), kGameStickBridge);
     EXPECT_EQ(rank->scoreLabel(0)->text(), "99");
@@ -144,7 +138,7 @@ TEST_F(ScoreRankTest, PressingTheShownGamesButtonOnlyPlaysTheSound)
     const int reads = loggedCount("mScoreRankSize");
     const int sounds = effectsPlayed(SOUND_SE_CARD);
 
-    tap(worldCentre(rank->button(buttonOf(kGameColorWheel))));
+    tap(centreOf(rank->button(buttonOf(kGameColorWheel))));
     EXPECT_EQ(rank->barTitle()->actionCount(), 0);
     EXPECT_EQ(rank->band(0)->actionCount(), 0);
     stepSeconds(1);
@@ -173,7 +167,7 @@ TEST_F(ScoreRankTest, ADamagedDatabaseGivesFiveEmptyBands)
         EXPECT_EQ(rank->scoreLabel(a)->text(), "");
     }
     // The other games' buttons still answer.
-    tap(worldCentre(rank->button(buttonOf(kGamePingPong))));
+    tap(centreOf(rank->button(buttonOf(kGamePingPong))));
     stepSeconds(1);
     EXPECT_EQ(rank->rankGame(), kGamePingPong);
 }
@@ -184,13 +178,13 @@ TEST_F(ScoreRankTest, TheMenuOpensItAndHomeAndTheBackKeyReturn)
     stepSeconds(1);
     MainMenu* menu = runningLayer<MainMenu>();
     ASSERT_NE(menu, nullptr);
-    tap(worldCentre(menu->getOptionButton(MainMenu::kOptionRank)));
+    tap(centreOf(menu->getOptionButton(MainMenu::kOptionRank)));
     finishTransition();
     ScoreRank* rank = runningLayer<ScoreRank>();
     ASSERT_NE(rank, nullptr);
     stepSeconds(1);
 
-    tap(worldCentre(rank->homeButton()));
+    tap(centreOf(rank->homeButton()));
     finishTransition();
     EXPECT_NE(runningLayer<MainMenu>(), nullptr);
 
@@ -206,7 +200,7 @@ TEST_F(ScoreRankTest, ShareCapturesTheScreenAndOpensTheShareSheetWithTheText)
 {
     ScoreRank* rank = openRanking();
     ASSERT_NE(rank, nullptr);
-    tap(worldCentre(rank->shareButton()));
+    tap(centreOf(rank->shareButton()));
     step(3);
     const std::string expected =
         "openShareDialog Here are my best scores on Quorvale. Think you can top them? " + path(SCREENSHOT_FILE);

@@ -32,7 +32,7 @@ protected:
     void closeAndWait(OptionNotification* screen)
     {
         const int before = finishedWorkers();
-        tap(worldCentre(screen->closeButton()));
+        tap(centreOf(screen->closeButton()));
         expectWorker();
         finishTransition();
         ASSERT_TRUE(waitForWorkers(before + 1));
@@ -104,10 +104,10 @@ TEST_F(OptionNotificationTest, AShortWeekIsShownAndStoredAsSevenDays)
         EXPECT_EQ(screen->weekCheck(day)->isVisible(), day == 1 || day == 2) << day;
 
     // A weekday tapped twice is back as it was; nothing is stored before the close button.
-    tap(worldCentre(screen->weekButton(4)));
+    tap(centreOf(screen->weekButton(4)));
     EXPECT_EQ(screen->optionWeek(), "0110100");
     EXPECT_TRUE(screen->weekCheck(4)->isVisible());
-    tap(worldCentre(screen->weekButton(4)));
+    tap(centreOf(screen->weekButton(4)));
     EXPECT_EQ(screen->optionWeek(), "0110000");
     EXPECT_FALSE(screen->weekCheck(4)->isVisible());
     EXPECT_TRUE(logged("pushOptionWeek tag : 4"));
@@ -136,7 +136,7 @@ TEST_F(OptionNotificationTest, TheHeroButtonCyclesTheNinePreviewsAndThenClosesTh
     for (int kind = 0; kind < ReminderSchedule::kMessageKinds; ++kind) {
         SCOPED_TRACE("preview " + std::to_string(kind));
         if (kind > 0) {
-            tap(worldCentre(screen->heroButton()));
+            tap(centreOf(screen->heroButton()));
             stepSeconds(1);
         }
         const auto [first, second] = ReminderSchedule::messageLines(kind);
@@ -150,12 +150,12 @@ TEST_F(OptionNotificationTest, TheHeroButtonCyclesTheNinePreviewsAndThenClosesTh
     EXPECT_EQ(ReminderSchedule::messageLines(5).second, "—your best is 31. Beat it today!");
 
     // The tenth shows nothing new and closes the bubble; the next starts again.
-    tap(worldCentre(screen->heroButton()));
+    tap(centreOf(screen->heroButton()));
     stepSeconds(1);
     EXPECT_FALSE(screen->bubble()->isVisible());
     EXPECT_FALSE(screen->bubbleLine(0)->isVisible());
     EXPECT_EQ(screen->notiPreview(), 0);
-    tap(worldCentre(screen->heroButton()));
+    tap(centreOf(screen->heroButton()));
     stepSeconds(1);
     EXPECT_TRUE(screen->bubble()->isVisible());
     EXPECT_EQ(screen->bubbleLine(0)->text(), ReminderSchedule::messageLines(0).first);

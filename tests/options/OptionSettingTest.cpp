@@ -28,7 +28,7 @@ protected:
         return icon->texture() == engine::TextureCache::instance()->add(file).get();
     }
 
-    void tapTile(OptionSetting* screen, Tile tile) { tap(worldCentre(screen->tileButton(tile))); }
+    void tapTile(OptionSetting* screen, Tile tile) { tap(centreOf(screen->tileButton(tile))); }
 };
 
 struct WeekCase {
@@ -114,7 +114,7 @@ TEST_F(OptionSettingTest, RateMoreAndTheCreditLinkGoThroughTheHost)
     ASSERT_NE(screen, nullptr);
     tapTile(screen, Tile::Rate);
     tapTile(screen, Tile::More);
-    tap(worldCentre(screen->creditLink()));
+    tap(centreOf(screen->creditLink()));
     const std::vector<std::string> expected = {"openStoreRate", "openStoreDeveloper",
                                                "openUrl https://sound-credit.example/"};
     EXPECT_EQ(host->calls, expected);
@@ -125,7 +125,7 @@ TEST_F(OptionSettingTest, HomeAndTheBackKeyReturnToTheMenu)
 {
     OptionSetting* screen = openSettings();
     ASSERT_NE(screen, nullptr);
-    tap(worldCentre(screen->homeButton()));
+    tap(centreOf(screen->homeButton()));
     finishTransition();
     EXPECT_NE(runningLayer<MainMenu>(), nullptr);
 
@@ -145,7 +145,7 @@ TEST_F(OptionSettingTest, TheBadgeGoesHereAndOnTheMenuOnceTheReminderScreenWasOp
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->getBadge(), nullptr);
 
-    tap(worldCentre(menu->getOptionButton(MainMenu::kOptionSetting)));
+    tap(centreOf(menu->getOptionButton(MainMenu::kOptionSetting)));
     finishTransition();
     OptionSetting* screen = runningLayer<OptionSetting>();
     ASSERT_NE(screen, nullptr);
@@ -157,7 +157,7 @@ TEST_F(OptionSettingTest, TheBadgeGoesHereAndOnTheMenuOnceTheReminderScreenWasOp
     ASSERT_NE(reminders, nullptr);
     EXPECT_TRUE(SaveData::loadBool(UDKEY_NOTIFICATION_BADGE));
 
-    tap(worldCentre(reminders->closeButton()));
+    tap(centreOf(reminders->closeButton()));
     expectWorker();
     finishTransition();
     screen = runningLayer<OptionSetting>();
@@ -165,7 +165,7 @@ TEST_F(OptionSettingTest, TheBadgeGoesHereAndOnTheMenuOnceTheReminderScreenWasOp
     EXPECT_EQ(screen->badge(), nullptr);
     ASSERT_TRUE(waitForWorkers(1));
 
-    tap(worldCentre(screen->homeButton()));
+    tap(centreOf(screen->homeButton()));
     finishTransition();
     menu = runningLayer<MainMenu>();
     ASSERT_NE(menu, nullptr);

@@ -1,5 +1,5 @@
 // What the settings, reminder-screen and reminder-scheduling tests share: the game fixture with a
-// log sink and a host that worker threads may call, the schedule as the host holds it, a gate that
+// host that worker threads may call, the schedule as the host holds it, a gate that
 // holds a worker inside its first host call, and a wait for the workers to finish.
 #pragma once
 
@@ -112,12 +112,6 @@ protected:
         schedule = scheduleHost.get();
         host = scheduleHost.get();
         NativeController::setHost(std::move(scheduleHost));
-        // Workers log too: the lines are collected under a lock.
-        engine::setLogSink([this](const std::string& line) {
-            std::lock_guard lock(mLogMutex);
-            mLog.push_back(line);
-            if (line.find(kWorkerDone) != std::string::npos) ++mWorkersDone;
-        });
     }
 
     void TearDown() override
@@ -157,20 +151,7 @@ protected:
     int finishedWorkers()
     {
         director()->scheduler()->runQueued();
-        std::lock_guard lock(mLogMutex);
-        return mWorkersDone;
-    }
-
-    std::vector<std::string> logLines()
-    {
-        std::lock_guard lock(mLogMutex);
-        return mLog;
-    }
-
-    static engine::Vec2 worldCentre(const engine::Node* node)
-    {
-        const engine::Size s = node->size();
-        return node->toWorld(engine::Vec2(s.width / 2, s.height / 2));
+        return mLog.count(kWorkerDone);
     }
 
     static constexpr const char* kWorkerDone = "別スレッド終了";
@@ -178,8 +159,6 @@ protected:
     ScheduleHost* schedule = nullptr;
 
 private:
-    std::mutex mLogMutex;
-    int mWorkersDone = 0;
     int mWorkersStarted = 0;
     std::string mSavedTz;
 };

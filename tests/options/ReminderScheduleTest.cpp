@@ -180,7 +180,7 @@ TEST_F(ReminderScheduleTest, TheSettingsStoredLastWinWhateverTheWorkersTiming)
     EXPECT_EQ(keys, (std::set<std::string>{weekKey(5), weekKey(6)}));
     EXPECT_EQ(scheduled.at(weekKey(5)).seconds, 2 * 86400 + 41400);
     EXPECT_EQ(scheduled.at(weekKey(6)).seconds, 3 * 86400 + 41400);
-    const std::vector<std::string> lines = logLines();
+    const std::vector<std::string> lines = mLog.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "別スレッド開始"), 2);
 }
 
