@@ -409,7 +409,7 @@ void OptionNotification::pushClose(engine::RefCounted*)
         SaveData::saveBool(UDKEY_NOTIFICATION_SET, true);
         UtilitiesFunc::cancelNotificationStar();
     }
-    // Every save is durable before it returns, so the worker reads these values.
+    // The store holds these values as soon as they are saved, so the worker started next reads them.
     SaveData::saveString(UDKEY_NOTIFICATION_WEEK, mOptionWeek);
     SaveData::saveInt(UDKEY_NOTIFICATION_HOUR, mNotiHour);
     SaveData::saveInt(UDKEY_NOTIFICATION_MINUTE, mNotiMinute);

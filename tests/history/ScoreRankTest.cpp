@@ -10,8 +10,10 @@
 #include "history/ScoreRank.h"
 #include "toolkit/UtilitiesColor.h"
 
+#include <chrono>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -201,9 +203,13 @@ TEST_F(ScoreRankTest, ShareCapturesTheScreenAndOpensTheShareSheetWithTheText)
     ScoreRank* rank = openRanking();
     ASSERT_NE(rank, nullptr);
     tap(centreOf(rank->shareButton()));
-    step(3);
     const std::string expected =
         "openShareDialog Here are my best scores on Quorvale. Think you can top them? " + path(SCREENSHOT_FILE);
+    // The picture is encoded off the main thread; the share sheet opens once the file is complete.
+    for (int i = 0; i < 300 && !host->called(expected); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_TRUE(host->called(expected)) << (host->calls.empty() ? "no host call" : host->calls.back());
     EXPECT_TRUE(std::filesystem::exists(path(SCREENSHOT_FILE)));
 }
