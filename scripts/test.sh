@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a normal build, then the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer (leak checking on), then the stress tests of the shared score
-# database and settings store (the Play-All run's worker beside the main thread) under
-# ThreadSanitizer. Runs the set-up script first, so it works on a fresh Debian 12 machine.
+# database and settings store (the Play-All run's worker beside the main thread) and the reminder
+# worker tests under ThreadSanitizer. Runs the set-up script first, so it works on a fresh Debian 12
+# machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -41,3 +42,8 @@ if [ -d tests/db_stress ]; then
   cmake --build build/tsan -j "$jobs" --target test_db_stress
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
 fi
+
+echo "== ThreadSanitizer: the reminder worker beside the main thread =="
+configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target test_options
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_options

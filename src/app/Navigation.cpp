@@ -62,7 +62,7 @@ void goHome()
 
 void openRanking()
 {
-    open(nullptr, "ranking");
+    open(&makeScoreRankScene, "ranking");
 }
 
 void openCharacters()
@@ -77,12 +77,12 @@ void openNewCharacter()
 
 void openSettings()
 {
-    open(nullptr, "settings");
+    open(&makeOptionSettingScene, "settings");
 }
 
 void openReminders()
 {
-    open(nullptr, "reminder");
+    open(&makeOptionNotificationScene, "reminder");
 }
 
 } // namespace Navigation

@@ -43,3 +43,6 @@ void openReminders();
 engine::Ptr<engine::Scene> makeMainMenuScene();
 engine::Ptr<engine::Scene> makeOptionCharacterScene();
 engine::Ptr<engine::Scene> makeNewCharacterScene();
+engine::Ptr<engine::Scene> makeScoreRankScene();
+engine::Ptr<engine::Scene> makeOptionSettingScene();
+engine::Ptr<engine::Scene> makeOptionNotificationScene();

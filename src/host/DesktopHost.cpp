@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +137,16 @@ size_t removeReminder(json& schedule, const std::string& key, int id)
 int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(UtilitiesFunc::now().time_since_epoch()).count();
+}
+
+// A due time as a player reads it: local date and time with the zone's offset.
+std::string localTimeText(int64_t secondsSince1970)
+{
+    const time_t t = static_cast<time_t>(secondsSince1970);
+    struct tm local {};
+    char text[40] = "";
+    if (localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
 }
 
 } // namespace
@@ -275,7 +286,9 @@ void DesktopHost::setNotification(const std::string& message, const std::string&
     json schedule = readJsonFile(path, json::array());
     // A reminder scheduled again under the same key and id replaces the earlier one.
     removeReminder(schedule, key, id);
-    schedule.push_back({{"key", key}, {"id", id}, {"due", nowSeconds() + seconds}, {"message", message}});
+    const int64_t due = nowSeconds() + seconds;
+    schedule.push_back(
+        {{"key", key}, {"id", id}, {"due", due}, {"dueLocal", localTimeText(due)}, {"message", message}});
     if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d due in %d s", key.c_str(), id, seconds);
 }
 

@@ -132,6 +132,15 @@ public:
     // A new random order of the five game ids as the digits "1".."5"; all 120 orders equally likely.
     static std::string getPlayAllOrder();
 
+    // --- weekly reminders (defined beside the reminder screen, in options/ReminderSchedule.cpp) ----
+    // Cancels the seven weekly reminders and schedules one for each weekday the stored settings
+    // mark, at its next occurrence of the stored time. Runs on the reminder worker thread.
+    static void setNotificationWeeds();
+    // One of the nine reminder messages, drawn at random.
+    static std::string getNotificationWeek();
+    // Cancels the five star reminders, which the game never schedules any more.
+    static void cancelNotificationStar();
+
     // --- stored results (defined beside them, in results/StoredResults.cpp) ----------------------
     // True when every one of the five games has a stored best above 0.
     static bool isAllScoreNotZero();

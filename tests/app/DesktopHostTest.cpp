@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 using nlohmann::json;
@@ -106,6 +108,17 @@ TEST_F(DesktopHostTest, ABrokenLeaderboardFileIsKeptAsideAndHostileEntriesAreSki
 
 TEST_F(DesktopHostTest, RemindersAreScheduledReplacedAndCancelledInTheScheduleFile)
 {
+    // Due times are also written as the local time a player reads; the test reads them in UTC.
+    struct UtcForTheTest {
+        std::string saved = getenv("TZ") ? getenv("TZ") : "";
+        UtcForTheTest() { setZone("UTC0"); }
+        ~UtcForTheTest() { saved.empty() ? (void)unsetenv("TZ") : setZone(saved.c_str()); }
+        static void setZone(const char* tz)
+        {
+            setenv("TZ", tz, 1);
+            tzset();
+        }
+    } utc;
     UtilitiesFunc::setNowOverride(1'700'000'000);
     NativeController::setNotification("明日も遊ぼう", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 3600, 1, "Play", 1);
     NativeController::setNotification("Star gift", "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 86400, 100, "", 0);
@@ -113,9 +126,12 @@ TEST_F(DesktopHostTest, RemindersAreScheduledReplacedAndCancelledInTheScheduleFi
     NativeController::setNotification("Other id", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 60, 2, "", 0);
     json schedule = readJson(DesktopHost::kScheduleFile);
     EXPECT_EQ(schedule, json::parse(R"([
-        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", "id": 100, "due": 1700086400, "message": "Star gift"},
-        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 1, "due": 1700007200, "message": "Again"},
-        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 2, "due": 1700000060, "message": "Other id"}])"));
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", "id": 100, "due": 1700086400,
+         "dueLocal": "2023-11-15 22:13:20 +0000", "message": "Star gift"},
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 1, "due": 1700007200,
+         "dueLocal": "2023-11-15 00:13:20 +0000", "message": "Again"},
+        {"key": "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", "id": 2, "due": 1700000060,
+         "dueLocal": "2023-11-14 22:14:20 +0000", "message": "Other id"}])"));
 
     NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 1);
     NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 7); // not scheduled

@@ -370,9 +370,9 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         {"Ping Pong", [](MainMenu* m) { return m->getCard(kGamePingPong); }, kGamePingPong},
         {"Jump Wall", [](MainMenu* m) { return m->getCard(kGameJumpWall); }, kGameJumpWall},
         {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, kGamePlayAll},
-        {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1},
+        {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1, true},
         {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1, true},
-        {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1},
+        {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

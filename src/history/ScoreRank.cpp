@@ -1,0 +1,419 @@
+// The ranking screen, laid out in 1280-wide design units: the header at the top, the row of six
+// game buttons standing on the strip kept for the banner, the selection bar on top of the buttons,
+// and the five bands filling the space between the header and the bar.
+//
+// Every node is built hidden or transparent when the layer is created; once the entering
+// transition has finished the buttons slide in and the chosen game's ranks fade in band by band.
+#include "history/ScoreRank.h"
+
+#include "app/Games.h"
+#include "app/LocalizedString.h"
+#include "app/Navigation.h"
+#include "app/SaveData.h"
+#include "results/Sharing.h"
+#include "toolkit/UtilitiesColor.h"
+#include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
+#include "toolkit/UtilitiesView.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+#include <cstdio>
+
+using engine::Ptr;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+// Drawing order.
+constexpr int kZBackground = 0;
+constexpr int kZHeader = 1;
+constexpr int kZTitle = 2;
+constexpr int kZHeaderButtons = 3;
+constexpr int kZGameButtons = 4; // and the selection bar
+constexpr int kZButtonIcons = 5;
+constexpr int kZBarTitle = 6;
+constexpr int kZBands = 7; // the bands, and their labels inside them
+
+// Design lengths (1280-wide units).
+constexpr float kHeaderHeight = 200;
+constexpr float kTitleFont = 72;
+constexpr float kHeaderButtonSide = 200;
+constexpr float kIconWidth = 440;
+constexpr float kIconHeight = 320;
+constexpr float kBarHeight = 32;
+constexpr float kBarTitleFont = 28;
+constexpr float kBarTitleHeight = 64;
+constexpr float kBandMargin = 16;
+constexpr float kRankFont = 80;
+constexpr float kRankBoxWidth = 160;
+constexpr float kScoreFont = 160;
+constexpr float kScoreBoxWidth = 512;
+constexpr float kDateFont = 80 * 0.618f;
+constexpr float kDateBoxWidth = 320;
+constexpr float kSlideDistance = 200; // the buttons rise from this far below their places
+
+// Opacities.
+constexpr int kSelected = 255;
+constexpr int kUnselected = 128;
+constexpr int kBandOpacity = 32;
+
+// Motion.
+constexpr float kSwitchSeconds = 0.25f;
+constexpr float kFirstRanksDelay = 0.25f;
+constexpr float kBandSeconds = 0.05f;
+constexpr float kBandStagger = 0.05f;
+constexpr float kShowEaseRate = 1;
+constexpr float kTitleEaseRate = 2;
+
+// Where each game stands in the row of buttons; the Play-All run is the last one.
+int buttonIndex(int game)
+{
+    if (game == kGamePlayAll) return kGameCount;
+    return findGame(game) ? game - 1 : -1;
+}
+
+// The game of a button, the reverse of buttonIndex.
+GameId buttonGame(int k)
+{
+    return k == kGameCount ? kGamePlayAll : kGames[k].id;
+}
+
+// "20160305..." -> "2016/03/05"; a stamp too short to hold a date is shown as it is.
+std::string dateText(const std::string& stamp)
+{
+    if (stamp.size() < 8) return stamp;
+    return stamp.substr(0, 4) + "/" + stamp.substr(4, 2) + "/" + stamp.substr(6, 2);
+}
+
+Ptr<engine::Label> numberLabel(float fontSize, Size box, engine::HAlign align)
+{
+    Ptr<engine::Label> label =
+        engine::Label::create("", UtilitiesView::getNumberFont(), fontSize, box, align, engine::VAlign::Center);
+    label->setTextColor(engine::Rgba(UtilitiesColor::textScore()));
+    label->setOpacity(0);
+    return label;
+}
+
+} // namespace
+
+bool ScoreRank::init()
+{
+    if (!Screen::init()) return false;
+
+    mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
+    mShowBanner = true;
+    mRankGame = SaveData::loadInt(UDKEY_LAST_GAMES_NUMBER);
+    mHeaderColor = UtilitiesColor::rainbowRandom();
+
+    mVisibleSize = engine::Director::instance()->visibleSize();
+    mButtonSide = mVisibleSize.width / kButtonCount;
+    mButtonRowY = UtilitiesView::bannerAdHeight(mShowBanner) + mButtonSide / 2;
+
+    addChild(UtilitiesObject::getBackgroundSprite(mVisibleSize.width, mVisibleSize.height), kZBackground);
+    addHeader();
+    addGameButtons();
+    addSelectionBar();
+    addBands();
+
+    AppScreens::addBackKeyListener(this, [this] { menuHomeCallback(nullptr); });
+    return true;
+}
+
+void ScoreRank::onShown()
+{
+    Screen::onShown();
+    showButtonsView(true);
+}
+
+void ScoreRank::addHeader()
+{
+    const float w = mVisibleSize.width;
+    const float y = mVisibleSize.height - fit(kHeaderHeight) / 2;
+    addChild(UtilitiesObject::createColorRectSprite(mHeaderColor, w, fit(kHeaderHeight), w / 2, y, false), kZHeader);
+
+    Ptr<engine::Label> title = engine::Label::create(
+        LocalizedString("ScoreRankTitle", "ScoreRankTitle"), UtilitiesView::getCustomFont(), fit(kTitleFont),
+        Size(w, fit(kHeaderHeight)), engine::HAlign::Center, engine::VAlign::Center);
+    title->setColor(engine::Rgb::kWhite);
+    title->setPosition(w / 2, y);
+    addChild(title, kZTitle);
+
+    const float side = fit(kHeaderButtonSide);
+    Ptr<engine::PictureItem> home = UtilitiesObject::createMenuItemSprite(
+        "option_home.png", side, side, [this](engine::RefCounted* s) { menuHomeCallback(s); });
+    home->setPosition(side / 2, y);
+    Ptr<engine::PictureItem> share = UtilitiesObject::createMenuItemSprite(
+        "option_camera.png", side, side, [this](engine::RefCounted* s) { menuShareCallback(s); });
+    share->setPosition(w - side / 2, y);
+    mHomeButton = home.get();
+    mShareButton = share.get();
+    for (const Ptr<engine::PictureItem>& item : {home, share}) {
+        Ptr<engine::Menu> menu = engine::Menu::create({item});
+        menu->setPosition(0, 0);
+        addChild(menu, kZHeaderButtons);
+    }
+}
+
+void ScoreRank::addGameButtons()
+{
+    using Handler = void (ScoreRank::*)(engine::RefCounted*);
+    const Handler handlers[kButtonCount] = {&ScoreRank::menuStickBridgeCallback, &ScoreRank::menuColorWheelCallback,
+                                            &ScoreRank::menuMoveFloorCallback,   &ScoreRank::menuPingPongCallback,
+                                            &ScoreRank::menuJumpWallCallback,    &ScoreRank::menuPlayAllCallback};
+    // The icon keeps the proportions it was drawn in and shrinks to sit inside the button.
+    const float iconScale = mButtonSide / fit(kIconWidth) * (kIconHeight / kIconWidth);
+    for (int k = 0; k < kButtonCount; ++k) {
+        const GameId game = buttonGame(k);
+        const Vec2 at(mButtonSide * (k + 0.5f), mButtonRowY);
+        Ptr<engine::PictureItem> item = UtilitiesObject::createMenuItemSprite(
+            getPlayGameColor(game), mButtonSide, mButtonSide,
+            [this, handler = handlers[k]](engine::RefCounted* s) { (this->*handler)(s); });
+        item->setPosition(at);
+        Ptr<engine::Menu> menu = engine::Menu::create({item});
+        menu->setPosition(0, 0);
+        menu->setVisible(false);
+        addChild(menu, kZGameButtons);
+
+        Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(gameOrPlayAll(game).cardHero, fit(kIconWidth),
+                                                                       fit(kIconHeight), at.x, at.y);
+        icon->setScale(iconScale);
+        icon->setVisible(false);
+        addChild(icon, kZButtonIcons);
+
+        mButtonMenus[k] = menu.get();
+        mButtons[k] = item.get();
+        mButtonIcons[k] = icon.get();
+    }
+}
+
+void ScoreRank::addSelectionBar()
+{
+    const float w = mVisibleSize.width;
+    const float barY = mButtonRowY + (mButtonSide + fit(kBarHeight)) / 2;
+    Ptr<engine::Sprite> bar =
+        UtilitiesObject::createColorRectSprite(getPlayGameColor(mRankGame), w, fit(kBarHeight), w / 2, barY, false);
+    bar->setVisible(false);
+    mBar = bar.get();
+    addChild(bar, kZGameButtons);
+
+    Ptr<engine::Label> title =
+        engine::Label::create("", UtilitiesView::getCustomFont(), fit(kBarTitleFont),
+                              Size(mButtonSide, fit(kBarTitleHeight)), engine::HAlign::Center, engine::VAlign::Center);
+    title->setColor(engine::Rgb::kWhite);
+    title->setPosition(getPlayGameTitleX(mRankGame), barY - fit(kBarHeight) / 2);
+    title->setVisible(false);
+    mBarTitle = title.get();
+    addChild(title, kZBarTitle);
+}
+
+void ScoreRank::addBands()
+{
+    const float w = mVisibleSize.width;
+    const float m = fit(kBandMargin);
+    const float top = mVisibleSize.height - fit(kHeaderHeight);
+    const float space = top - (mBar->y() + fit(kBarHeight) / 2);
+    const float bandWidth = w - 2 * m;
+    const float bandHeight = (space - 6 * m) / kBandCount;
+    const float rankX = 2 * m + fit(kRankBoxWidth) / 2;
+    for (int a = 0; a < kBandCount; ++a) {
+        Ptr<engine::Sprite> band =
+            UtilitiesObject::createColorRectSprite(getPlayGameColor(mRankGame), bandWidth, bandHeight, w / 2,
+                                                   top - (a + 0.5f) * bandHeight - (a + 1) * m, false);
+        band->setOpacity(kBandOpacity);
+
+        // "No.1" at this size is a little wider than its box and would wrap after "No."; the rank
+        // keeps the box's left edge but takes the width its text needs.
+        Ptr<engine::Label> rank = numberLabel(fit(kRankFont), Size(0, bandHeight), engine::HAlign::Left);
+        rank->setAnchor({0, 0.5f});
+        rank->setPosition(rankX - fit(kRankBoxWidth) / 2, bandHeight / 2);
+        Ptr<engine::Label> score =
+            numberLabel(fit(kScoreFont), Size(fit(kScoreBoxWidth), bandHeight), engine::HAlign::Right);
+        score->setPosition(bandWidth - fit(kScoreBoxWidth) / 2 - 2 * m, bandHeight / 2);
+        Ptr<engine::Label> date =
+            numberLabel(fit(kDateFont), Size(fit(kDateBoxWidth), bandHeight), engine::HAlign::Center);
+        date->setPosition(fit(kRankBoxWidth + kDateBoxWidth) / 2 + rankX + 2 * m, bandHeight / 2);
+
+        mBands[a] = band.get();
+        mRankLabels[a] = rank.get();
+        mScoreLabels[a] = score.get();
+        mDateLabels[a] = date.get();
+        band->addChild(rank, kZBands);
+        band->addChild(score, kZBands);
+        band->addChild(date, kZBands);
+        addChild(band, kZBands);
+    }
+}
+
+// --- showing and switching ---
+
+void ScoreRank::showButtonsView(bool show)
+{
+    if (!show) return;
+    for (int k = 0; k < kButtonCount; ++k) {
+        showView(mButtonMenus[k], kUnselected, kSwitchSeconds, 0, 0, -fit(kSlideDistance));
+        showView(mButtonIcons[k], kUnselected, kSwitchSeconds, 0, 0, -fit(kSlideDistance));
+    }
+    showView(mBar, kUnselected, kSwitchSeconds, 0, 0, 0);
+    showView(mBarTitle, kSelected, kSwitchSeconds, 0, 0, 0);
+    // -1 is no game at all, so the shown game's button is brought up to full opacity.
+    setRankScore(mRankGame, -1, kFirstRanksDelay);
+}
+
+void ScoreRank::setRankScore(int newGame, int oldGame, float delay)
+{
+    if (newGame == oldGame) return;
+    switchRankScore(newGame, delay, kSelected);
+    switchRankScore(oldGame, delay, kUnselected);
+
+    setRankBar(mBar, getPlayGameColor(newGame), kSelected, kSwitchSeconds, delay);
+    mBarTitle->setText(getPlayGameTitle(newGame));
+    mBarTitle->run(engine::Sequence::create(
+        engine::Delay::create(delay),
+        engine::Ease::out(engine::Move::to(kSwitchSeconds, Vec2(getPlayGameTitleX(newGame), mBarTitle->y())),
+                          kTitleEaseRate)));
+
+    readRanks(newGame);
+
+    char line[32];
+    for (int a = 0; a < kBandCount; ++a) {
+        const float t = a * kBandStagger + delay;
+        setRankBar(mBands[a], getPlayGameColor(newGame), kBandOpacity, kBandSeconds, t);
+        if (a < static_cast<int>(mSqlGameScores.size())) {
+            const SqlMgr::Score& row = mSqlGameScores[a];
+            std::snprintf(line, sizeof line, "No.%d", a + 1);
+            mRankLabels[a]->setText(line);
+            mScoreLabels[a]->setText(std::to_string(row.score));
+            mDateLabels[a]->setText(dateText(row.update));
+        } else {
+            mRankLabels[a]->setText("");
+            mScoreLabels[a]->setText("");
+            mDateLabels[a]->setText("");
+        }
+        for (engine::Label* label : {mRankLabels[a], mScoreLabels[a], mDateLabels[a]})
+            showView(label, kSelected, kBandSeconds, t, 0, 0);
+    }
+    mRankGame = newGame;
+}
+
+void ScoreRank::readRanks(int game)
+{
+    SqlMgr* db = SqlMgr::instance();
+    const bool opened = db->openSql();
+    engine::log("SqlMgr open = %d", opened ? 1 : 0);
+    // A database that cannot be opened or read lists nothing; the bands stay, empty.
+    mSqlGameScores = opened ? db->selectDataByGameId(game) : std::vector<SqlMgr::Score>();
+    engine::log("mScoreRankSize = %d", static_cast<int>(mSqlGameScores.size()));
+    const bool closed = db->closeSql();
+    engine::log("SqlMgr close = %d", closed ? 1 : 0);
+}
+
+void ScoreRank::switchRankScore(int game, float delay, int opacity)
+{
+    const int k = buttonIndex(game);
+    if (k < 0) return;
+    setRankView(mButtonMenus[k], opacity, kSwitchSeconds, delay);
+    setRankView(mButtonIcons[k], opacity, kSwitchSeconds, delay);
+}
+
+void ScoreRank::setRankView(engine::Node* node, int opacity, float duration, float delay)
+{
+    node->run(engine::Sequence::create(
+        engine::Delay::create(delay),
+        engine::Ease::out(engine::Fade::to(duration, static_cast<uint8_t>(opacity)), kShowEaseRate)));
+}
+
+void ScoreRank::setRankBar(engine::Sprite* sprite, engine::Rgb color, int opacity, float duration, float delay)
+{
+    sprite->run(engine::Sequence::create(
+        engine::Delay::create(delay),
+        engine::Ease::out(engine::Together::create(engine::Fade::to(duration, static_cast<uint8_t>(opacity)),
+                                                   engine::Tint::to(duration, color)),
+                          kShowEaseRate)));
+}
+
+void ScoreRank::showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
+{
+    const Vec2 home = node->position();
+    node->setVisible(true);
+    node->setOpacity(0);
+    node->setPosition(home + Vec2(dx, dy));
+    node->run(engine::Sequence::create(
+        engine::Delay::create(delay),
+        engine::Ease::out(engine::Together::create(engine::Fade::to(duration, static_cast<uint8_t>(opacity)),
+                                                   engine::Move::to(duration, home)),
+                          kShowEaseRate)));
+}
+
+// --- the per-game look ---
+
+engine::Rgb ScoreRank::getPlayGameColor(int game) const
+{
+    return gameOrPlayAll(game).color();
+}
+
+std::string ScoreRank::getPlayGameTitle(int game) const
+{
+    // The Play-All button is titled with the game's own name; an unknown id with "Play All".
+    const char* key = game == kGamePlayAll ? "GameTitle" : gameOrPlayAll(game).titleKey;
+    return LocalizedString(key, key);
+}
+
+float ScoreRank::getPlayGameTitleX(int game) const
+{
+    const int k = buttonIndex(game);
+    return k < 0 ? mVisibleSize.width / 2 : mButtonSide * (k + 0.5f);
+}
+
+// --- handlers ---
+
+void ScoreRank::chooseGame(int game)
+{
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+    setRankScore(game, mRankGame, 0);
+}
+
+void ScoreRank::menuHomeCallback(engine::RefCounted*)
+{
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+    Navigation::goHome();
+}
+
+void ScoreRank::menuShareCallback(engine::RefCounted*)
+{
+    mShareText = LocalizedString("ScoreRankShare", "ScoreRankShare");
+    Sharing::captureThenShare(mShareText, mPlaySe);
+}
+
+void ScoreRank::menuPlayAllCallback(engine::RefCounted*)
+{
+    chooseGame(kGamePlayAll);
+}
+void ScoreRank::menuStickBridgeCallback(engine::RefCounted*)
+{
+    chooseGame(kGameStickBridge);
+}
+void ScoreRank::menuColorWheelCallback(engine::RefCounted*)
+{
+    chooseGame(kGameColorWheel);
+}
+void ScoreRank::menuMoveFloorCallback(engine::RefCounted*)
+{
+    chooseGame(kGameMoveFloor);
+}
+void ScoreRank::menuPingPongCallback(engine::RefCounted*)
+{
+    chooseGame(kGamePingPong);
+}
+void ScoreRank::menuJumpWallCallback(engine::RefCounted*)
+{
+    chooseGame(kGameJumpWall);
+}
+
+engine::Ptr<engine::Scene> makeScoreRankScene()
+{
+    return ScoreRank::createScene();
+}

@@ -1,0 +1,189 @@
+// The reminder screen: the time shown and the slider's place for the stored time, the slider
+// moved to either end, the weekday buttons, the preview cycle of the hero button, and what the
+// close button stores, cancels and starts.
+#include "options/OptionsTestSupport.h"
+
+#include "app/Navigation.h"
+#include "app/SaveData.h"
+#include "options/OptionNotification.h"
+#include "options/OptionSetting.h"
+#include "options/ReminderSchedule.h"
+
+namespace {
+
+class OptionNotificationTest : public optionstest::OptionsTest {
+protected:
+    OptionNotification* openReminders()
+    {
+        runScene(OptionNotification::createScene());
+        return runningLayer<OptionNotification>();
+    }
+
+    // Presses the slider this far along its track (0 the left end, 1 the right end) and lets go.
+    void slideTo(OptionNotification* screen, float along)
+    {
+        engine::Slider* slider = screen->slider();
+        const engine::Size s = slider->size();
+        const engine::Vec2 at = slider->toWorld(engine::Vec2(1 + along * (s.width - 2), s.height / 2));
+        tap(at);
+    }
+
+    // Closes the screen and waits for the reminder worker it starts.
+    void closeAndWait(OptionNotification* screen)
+    {
+        const int before = finishedWorkers();
+        tap(centreOf(screen->closeButton()));
+        expectWorker();
+        finishTransition();
+        ASSERT_TRUE(waitForWorkers(before + 1));
+    }
+
+    static int starCancels(const optionstest::ScheduleHost* host)
+    {
+        return host->notificationCount("cancel NOTIKEY_ZEMPLAR_QUORVALE_DAY_14 336");
+    }
+};
+
+struct TimeCase {
+    int hour, minute;
+    int step;
+    const char* hourText;
+    const char* minuteText;
+};
+
+class StoredTimeTest : public OptionNotificationTest, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(StoredTimeTest, TheStoredTimeSetsTheSliderAndTheDigits)
+{
+    const TimeCase& c = GetParam();
+    SaveData::saveInt(UDKEY_NOTIFICATION_HOUR, c.hour);
+    SaveData::saveInt(UDKEY_NOTIFICATION_MINUTE, c.minute);
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->slider()->value(), c.step);
+    EXPECT_EQ(screen->slider()->maxValue(), 287);
+    EXPECT_EQ(screen->hourLabel()->text(), c.hourText);
+    EXPECT_EQ(screen->minuteLabel()->text(), c.minuteText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredTimeTest,
+                         ::testing::Values(TimeCase{21, 30, 258, "21", "30"}, TimeCase{0, 0, 0, "00", "00"},
+                                           TimeCase{23, 55, 287, "23", "55"},
+                                           // Not a multiple of five: the step below, the minute as stored.
+                                           TimeCase{21, 32, 258, "21", "32"}, TimeCase{7, 5, 85, "07", "05"}));
+
+TEST_F(OptionNotificationTest, MovingTheSliderSetsTheTimeInFiveMinuteSteps)
+{
+    SaveData::saveInt(UDKEY_NOTIFICATION_HOUR, 21);
+    SaveData::saveInt(UDKEY_NOTIFICATION_MINUTE, 32);
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+
+    slideTo(screen, 0);
+    EXPECT_EQ(screen->slider()->value(), 0);
+    EXPECT_EQ(screen->hourLabel()->text(), "00");
+    EXPECT_EQ(screen->minuteLabel()->text(), "00");
+    // Letting go pops the digits.
+    EXPECT_GT(screen->hourLabel()->actionCount(), 0);
+
+    slideTo(screen, 1);
+    EXPECT_EQ(screen->slider()->value(), 287);
+    EXPECT_EQ(screen->notiHour(), 23);
+    EXPECT_EQ(screen->notiMinute(), 55);
+    EXPECT_EQ(screen->hourLabel()->text(), "23");
+    EXPECT_EQ(screen->minuteLabel()->text(), "55");
+}
+
+TEST_F(OptionNotificationTest, AShortWeekIsShownAndStoredAsSevenDays)
+{
+    SaveData::saveBool(UDKEY_NOTIFICATION_SET, true);
+    SaveData::saveString(UDKEY_NOTIFICATION_WEEK, "011");
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    for (int day = 0; day < OptionNotification::kWeekdays; ++day)
+        EXPECT_EQ(screen->weekCheck(day)->isVisible(), day == 1 || day == 2) << day;
+
+    // A weekday tapped twice is back as it was; nothing is stored before the close button.
+    tap(centreOf(screen->weekButton(4)));
+    EXPECT_EQ(screen->optionWeek(), "0110100");
+    EXPECT_TRUE(screen->weekCheck(4)->isVisible());
+    tap(centreOf(screen->weekButton(4)));
+    EXPECT_EQ(screen->optionWeek(), "0110000");
+    EXPECT_FALSE(screen->weekCheck(4)->isVisible());
+    EXPECT_TRUE(logged("pushOptionWeek tag : 4"));
+    EXPECT_TRUE(logged("mOptionWeek = 0110000"));
+    EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "011");
+
+    closeAndWait(screen);
+    EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "0110000");
+    EXPECT_NE(runningLayer<OptionSetting>(), nullptr);
+    const auto scheduled = schedule->schedule();
+    EXPECT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled.count("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1"), 1u);
+    EXPECT_EQ(scheduled.count("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_2"), 1u);
+}
+
+TEST_F(OptionNotificationTest, TheHeroButtonCyclesTheNinePreviewsAndThenClosesTheBubble)
+{
+    SaveData::saveInt(UDKEY_BEST_PINGPONG, 31);
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    stepSeconds(1);
+    // The first preview pops up as soon as the screen is shown.
+    EXPECT_TRUE(screen->bubble()->isVisible());
+    EXPECT_EQ(screen->notiPreview(), 1);
+
+    for (int kind = 0; kind < ReminderSchedule::kMessageKinds; ++kind) {
+        SCOPED_TRACE("preview " + std::to_string(kind));
+        if (kind > 0) {
+            tap(centreOf(screen->heroButton()));
+            stepSeconds(1);
+        }
+        const auto [first, second] = ReminderSchedule::messageLines(kind);
+        EXPECT_EQ(screen->bubbleLine(0)->text(), first);
+        EXPECT_EQ(screen->bubbleLine(1)->text(), second);
+        EXPECT_TRUE(screen->bubble()->isVisible());
+        EXPECT_TRUE(screen->bubbleLine(1)->isVisible());
+        EXPECT_FLOAT_EQ(screen->bubble()->scale(), 1);
+    }
+    EXPECT_EQ(screen->bubbleLine(1)->text(), ReminderSchedule::messageLines(8).second);
+    EXPECT_EQ(ReminderSchedule::messageLines(5).second, "—your best is 31. Beat it today!");
+
+    // The tenth shows nothing new and closes the bubble; the next starts again.
+    tap(centreOf(screen->heroButton()));
+    stepSeconds(1);
+    EXPECT_FALSE(screen->bubble()->isVisible());
+    EXPECT_FALSE(screen->bubbleLine(0)->isVisible());
+    EXPECT_EQ(screen->notiPreview(), 0);
+    tap(centreOf(screen->heroButton()));
+    stepSeconds(1);
+    EXPECT_TRUE(screen->bubble()->isVisible());
+    EXPECT_EQ(screen->bubbleLine(0)->text(), ReminderSchedule::messageLines(0).first);
+}
+
+TEST_F(OptionNotificationTest, OnlyTheFirstCloseCancelsTheStarReminders)
+{
+    SaveData::saveBool(UDKEY_PLAY_SE, true);
+    SaveData::saveString(UDKEY_NOTIFICATION_WEEK, "0111110");
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_NOTIFICATION_BADGE));
+    EXPECT_TRUE(schedule->schedule().empty());
+
+    closeAndWait(screen);
+    EXPECT_TRUE(SaveData::loadBool(UDKEY_NOTIFICATION_SET));
+    EXPECT_EQ(starCancels(schedule), 1);
+    EXPECT_EQ(effectsPlayed(SOUND_SE_CARD), 1);
+    EXPECT_EQ(schedule->schedule().size(), 5u);
+    EXPECT_TRUE(logged("別スレッド開始"));
+
+    Navigation::openReminders();
+    finishTransition();
+    screen = runningLayer<OptionNotification>();
+    ASSERT_NE(screen, nullptr);
+    closeAndWait(screen);
+    EXPECT_EQ(starCancels(schedule), 1);
+    EXPECT_EQ(schedule->schedule().size(), 5u);
+}
+
+} // namespace
