@@ -13,49 +13,65 @@ namespace engine {
 
 namespace {
 
+// The longest side we decode; with kMaxPixels it bounds every size computation far below overflow.
+constexpr long long kMaxSide = 16384;
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 uint32_t readBigEndian32(const unsigned char* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// The size a PNG or JPEG header announces, without decoding; false when the format is another
-// one or the header is not found (the decoded size is checked afterwards anyway).
-bool peekSize(const unsigned char* data, size_t size, long long& width, long long& height)
+enum class Format { Png, Jpeg };
+
+// What a picture's header says: its format (told by the signature alone, never by the decoder's
+// guessing) and its size.
+struct Header {
+    Format format = Format::Png;
+    long long width = 0;
+    long long height = 0;
+};
+
+// A PNG's size is in its first chunk, which must be IHDR.
+bool readPngHeader(const unsigned char* data, size_t size, Header& out)
 {
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 24 && std::equal(kPng, kPng + 8, data)) {
-        width = readBigEndian32(data + 16);
-        height = readBigEndian32(data + 20);
-        return true;
-    }
-    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
-        // Walk the JPEG segments up to the first start-of-frame marker.
-        size_t i = 2;
-        while (i + 9 < size) {
-            if (data[i] != 0xFF) return false;
-            const unsigned char marker = data[i + 1];
-            if (marker == 0xFF) {
-                ++i;
-                continue;
-            }
-            const size_t length = (size_t(data[i + 2]) << 8) | data[i + 3];
-            const bool startOfFrame =
-                marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (startOfFrame) {
-                height = (static_cast<long long>(data[i + 5]) << 8) | data[i + 6];
-                width = (static_cast<long long>(data[i + 7]) << 8) | data[i + 8];
-                return true;
-            }
-            if (length < 2) return false;
-            i += 2 + length;
+    if (size < 24 || !std::equal(kPngSignature, kPngSignature + 8, data)) return false;
+    if (!std::equal(data + 12, data + 16, "IHDR")) return false;
+    out = {Format::Png, readBigEndian32(data + 16), readBigEndian32(data + 20)};
+    return true;
+}
+
+// A JPEG's size is in its start-of-frame segment: walk the segments up to the first one.
+bool readJpegHeader(const unsigned char* data, size_t size, Header& out)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i + 9 < size) {
+        if (data[i] != 0xFF) return false;
+        const unsigned char marker = data[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
         }
+        const size_t length = (size_t(data[i + 2]) << 8) | data[i + 3];
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            out = {Format::Jpeg, (static_cast<long long>(data[i + 7]) << 8) | data[i + 8],
+                   (static_cast<long long>(data[i + 5]) << 8) | data[i + 6]};
+            return true;
+        }
+        if (length < 2) return false;
+        i += 2 + length;
     }
     return false;
 }
 
+// Each side is checked before the product is taken, so the product cannot overflow.
 bool tooLarge(long long width, long long height, const std::string& name)
 {
-    if (width > 0 && height > 0 && width * height <= Image::kMaxPixels) return false;
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= Image::kMaxPixels)
+        return false;
     log("Image: refusing %s: %lldx%lld pixels is outside the allowed size (at most %lld pixels)", name.c_str(), width,
         height, Image::kMaxPixels);
     return true;
@@ -90,14 +106,21 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
         log("Image: %s is empty", name.c_str());
         return nullptr;
     }
-    long long width = 0, height = 0;
-    if (peekSize(data, size, width, height) && tooLarge(width, height, name)) return nullptr;
+    Header header;
+    if (!readPngHeader(data, size, header) && !readJpegHeader(data, size, header)) {
+        log("Image: cannot decode %s: only PNG and JPEG pictures with a readable size are taken", name.c_str());
+        return nullptr;
+    }
+    if (tooLarge(header.width, header.height, name)) return nullptr;
     if (size > static_cast<size_t>(INT32_MAX)) {
         log("Image: %s is too big to read", name.c_str());
         return nullptr;
     }
+    // The format's own decoder, never the library's guess: only these two are reachable.
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface = nullptr;
+    if (rw) surface = header.format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    if (rw) SDL_RWclose(rw);
     if (!surface) {
         log("Image: cannot decode %s (%s)", name.c_str(), IMG_GetError());
         return nullptr;

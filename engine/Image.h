@@ -1,7 +1,9 @@
 // A decoded picture in memory (RGBA, eight bits a channel, top row first), read from a file through
-// the search paths or decoded from bytes (downloaded pictures). Decoding refuses pictures larger
-// than kMaxPixels, before decoding when the header says so, so a hostile file cannot make us
-// allocate gigabytes. Every failure logs one line naming the picture and gives null.
+// the search paths or decoded from bytes (downloaded pictures). Only PNG and JPEG are taken, told by
+// their signatures, and each goes to its own decoder, so no other decoder of the image library can
+// be reached by a downloaded file. The size is read from the header and a picture larger than
+// kMaxPixels is refused before decoding, so a hostile file cannot make us allocate gigabytes.
+// Every failure logs one line naming the picture and gives null.
 #pragma once
 
 #include "engine/RefCounted.h"
@@ -20,7 +22,7 @@ public:
 
     // The file found through Files' search paths.
     static Ptr<Image> load(const std::string& fileName);
-    // PNG, JPEG or any other format SDL_image reads; `name` is only used in log lines.
+    // PNG or JPEG; `name` is only used in log lines.
     static Ptr<Image> decode(const unsigned char* data, size_t size, const std::string& name = "picture in memory");
     // Takes ownership of the surface, converting it to RGBA.
     static Ptr<Image> fromSurface(SDL_Surface* surface);
