@@ -108,14 +108,22 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// Syncs the directory entry of a renamed file, so the rename itself survives a power cut.
+// Syncs the directory entry of a renamed file, so the rename itself survives a power cut. The
+// new content is in place either way; a failure only means a power cut now could undo the rename,
+// so it is logged and the write still counts.
 void syncDirectoryOf(const std::string& path)
 {
     const fs::path parent = fs::path(path).parent_path();
     const std::string dir = parent.empty() ? "." : parent.string();
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) {
+        log("Files: cannot open the directory %s to sync the new %s: %s", dir.c_str(), path.c_str(),
+            std::strerror(errno));
+        return;
+    }
+    if (::fsync(fd) != 0)
+        log("Files: cannot sync the directory %s after writing %s: %s", dir.c_str(), path.c_str(),
+            std::strerror(errno));
     ::close(fd);
 }
 
@@ -154,9 +162,11 @@ void Files::addSearchDir(const std::string& path, bool front)
         s.searchPaths.push_back(normalised);
 }
 
-const std::vector<std::string>& Files::searchDirs() const
+std::vector<std::string> Files::searchDirs() const
 {
-    return state().searchPaths;
+    FileState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.searchPaths;
 }
 
 std::string Files::resolve(const std::string& filename) const
@@ -164,13 +174,7 @@ std::string Files::resolve(const std::string& filename) const
     if (filename.empty()) return {};
     if (isAbsolute(filename)) return isRegularFile(filename) ? filename : std::string();
 
-    std::vector<std::string> paths;
-    {
-        FileState& s = state();
-        std::lock_guard lock(s.mutex);
-        paths = s.searchPaths;
-    }
-    for (const std::string& dir : paths) {
+    for (const std::string& dir : searchDirs()) {
         std::string candidate = dir + filename;
         if (isRegularFile(candidate)) return candidate;
     }

@@ -13,7 +13,8 @@ public:
 
     void setSearchDirs(const std::vector<std::string>& paths);
     void addSearchDir(const std::string& path, bool front = false);
-    const std::vector<std::string>& searchDirs() const;
+    // A copy taken under the lock: another thread may add a search path meanwhile.
+    std::vector<std::string> searchDirs() const;
 
     // The first existing file named `filename` under the search paths (an absolute name is checked
     // as it is); "" when there is none.
