@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -56,43 +57,128 @@ std::string dataPath(const std::string& name)
     return engine::Files::instance()->writableDir() + name;
 }
 
-// Reads one of our JSON files. A missing file is empty; a file that is too large or cannot be
-// parsed is logged and moved aside as "<file>.broken" so that nothing in it is lost.
-json readJsonFile(const std::string& path, json empty)
+// Our files are two levels deep (an object of lists, a list of objects); a document nested deeper
+// than this is not ours, and is refused before it is built, since building and writing a deep
+// document recurses once a level.
+constexpr int kMaxJsonDepth = 8;
+
+// Follows a document's nesting while it is read and stops the reading once it is too deep.
+class DepthLimit : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++mDepth <= kMaxJsonDepth; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --mDepth, true; }
+    bool start_array(std::size_t) override { return ++mDepth <= kMaxJsonDepth; }
+    bool end_array() override { return --mDepth, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int mDepth = 0;
+};
+
+// The document in `text`, or a discarded value when it is not JSON or nested too deep.
+json parseShallowJson(const std::string& text)
+{
+    DepthLimit limit;
+    if (!json::sax_parse(text, &limit, json::input_format_t::json, false)) return json::value_t::discarded;
+    return json::parse(text, nullptr, false);
+}
+
+bool isIntScore(const json& value)
+{
+    return value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
+           value <= std::numeric_limits<int>::max();
+}
+
+// The leaderboard file: an object whose every member is a list of integer scores. What is ours of
+// `doc`: its lists, each with only its integer scores.
+json leaderboardsIn(const json& doc)
+{
+    json boards = json::object();
+    for (const auto& [id, board] : doc.items()) {
+        if (!board.is_array()) continue;
+        json scores = json::array();
+        for (const json& score : board)
+            if (isIntScore(score)) scores.push_back(score);
+        boards[id] = std::move(scores);
+    }
+    return boards;
+}
+
+bool isReminderEntry(const json& entry)
+{
+    if (!entry.is_object()) return false;
+    const auto key = entry.find("key");
+    const auto id = entry.find("id");
+    const auto due = entry.find("due");
+    const auto message = entry.find("message");
+    return key != entry.end() && key->is_string() && id != entry.end() && isIntScore(*id) && due != entry.end() &&
+           due->is_number_integer() && message != entry.end() && message->is_string();
+}
+
+// The schedule file: a list of reminders, each with its key, id, due second and message. What is
+// ours of `doc`: its reminders.
+json scheduleIn(const json& doc)
+{
+    json schedule = json::array();
+    for (const json& entry : doc)
+        if (isReminderEntry(entry)) schedule.push_back(entry);
+    return schedule;
+}
+
+// Moves a file that is not ours aside without overwriting an earlier one, so nothing in it is lost.
+void keepAside(const std::string& path, const char* why)
+{
+    std::error_code ec;
+    std::string aside = path + ".broken";
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = path + ".broken." + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec)
+        engine::log("DesktopHost: %s %s, and cannot be moved aside to %s (%s)", path.c_str(), why, aside.c_str(),
+                    ec.message().c_str());
+    else
+        engine::log("DesktopHost: %s %s; kept aside as %s", path.c_str(), why, aside.c_str());
+}
+
+// Reads one of our JSON files. A missing file is `empty`. A file that is too large, cannot be
+// parsed or is not of the type of `empty` is logged and moved aside, and `empty` is used; one of the
+// right type with parts that are not ours (as `oursIn` tells) is moved aside too, so nothing in it
+// is lost, and what is ours of it is used.
+json readJsonFile(const std::string& path, json empty, json (*oursIn)(const json&))
 {
     std::error_code ec;
     if (!fs::exists(path, ec)) return empty;
     const uintmax_t size = fs::file_size(path, ec);
-    json parsed = json::value_t::discarded;
-    if (!ec && size <= kMaxDataFileBytes) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        parsed = json::parse(text, nullptr, false);
-    }
-    if (parsed.is_discarded() || parsed.type() != empty.type()) {
-        engine::log("DesktopHost: %s is not a file of ours; kept aside as %s.broken", path.c_str(), path.c_str());
-        fs::rename(path, path + ".broken", ec);
+    if (ec || size > kMaxDataFileBytes) {
+        keepAside(path, "is too large to be a file of ours");
         return empty;
     }
-    return parsed;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const json parsed = parseShallowJson(text);
+    if (parsed.is_discarded() || parsed.type() != empty.type()) {
+        keepAside(path, "is not a file of ours (not JSON, nested too deep or of another shape)");
+        return empty;
+    }
+    json ours = oursIn(parsed);
+    if (ours != parsed) keepAside(path, "holds entries that are not ours; they are skipped");
+    return ours;
 }
 
-// Writes beside the file and renames over it, so a reader never sees half a file.
+// Written the way the settings store writes: a temporary file, synced, renamed over the old one,
+// the directory synced; a reader never sees half a file and a power cut keeps old or new.
 bool writeJsonFile(const std::string& path, const json& value)
 {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << value.dump(2) << '\n';
-        if (!out.flush()) {
-            engine::log("DesktopHost: could not write %s", temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) engine::log("DesktopHost: could not replace %s (%s)", path.c_str(), ec.message().c_str());
-    return !ec;
+    // Replace rather than throw on invalid UTF-8, so a write never fails halfway.
+    return engine::Files::instance()->writeText(value.dump(2, ' ', false, json::error_handler_t::replace) + "\n", path);
 }
 
 // The integer scores kept under one board, best first; anything else in the file is skipped.
@@ -252,7 +338,7 @@ void DesktopHost::sendLearderBoard(const std::string& boardId, int score)
         return;
     }
     const std::string path = dataPath(kLeaderboardFile);
-    json boards = readJsonFile(path, json::object());
+    json boards = readJsonFile(path, json::object(), leaderboardsIn);
     std::vector<int> scores = scoresOf(boards, boardId);
     scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
     if (scores.size() > kScoresKept) scores.resize(kScoresKept);
@@ -262,7 +348,8 @@ void DesktopHost::sendLearderBoard(const std::string& boardId, int score)
 
 void DesktopHost::showLearderBoard(const std::string& boardId)
 {
-    const std::vector<int> scores = scoresOf(readJsonFile(dataPath(kLeaderboardFile), json::object()), boardId);
+    const std::vector<int> scores =
+        scoresOf(readJsonFile(dataPath(kLeaderboardFile), json::object(), leaderboardsIn), boardId);
     if (scores.empty()) {
         engine::log("DesktopHost: leaderboard %s has no scores yet", boardId.c_str());
         return;
@@ -283,7 +370,7 @@ void DesktopHost::setNotification(const std::string& message, const std::string&
     }
     std::lock_guard lock(mScheduleMutex);
     const std::string path = dataPath(kScheduleFile);
-    json schedule = readJsonFile(path, json::array());
+    json schedule = readJsonFile(path, json::array(), scheduleIn);
     // A reminder scheduled again under the same key and id replaces the earlier one.
     removeReminder(schedule, key, id);
     const int64_t due = nowSeconds() + seconds;
@@ -296,7 +383,7 @@ void DesktopHost::cancelNotification(const std::string& key, int id)
 {
     std::lock_guard lock(mScheduleMutex);
     const std::string path = dataPath(kScheduleFile);
-    json schedule = readJsonFile(path, json::array());
+    json schedule = readJsonFile(path, json::array(), scheduleIn);
     const size_t removed = removeReminder(schedule, key, id);
     if (removed == 0) return;
     if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d cancelled", key.c_str(), id);

@@ -88,8 +88,8 @@ TEST_F(DesktopHostTest, ABrokenLeaderboardFileIsKeptAsideAndHostileEntriesAreSki
     const Case cases[] = {
         {"not JSON", "{\"b\": [1, 2", json({5}), true},
         {"not an object", "[1, 2, 3]", json({5}), true},
-        {"entries of the wrong kind", R"({"b": [7, "99", null, 1.5, {"x": 1}], "c": "x"})", json({7, 5}), false},
-        {"a board that is no list", R"({"b": {"score": 100}})", json({5}), false},
+        {"entries of the wrong kind", R"({"b": [7, "99", null, 1.5, {"x": 1}], "c": "x"})", json({7, 5}), true},
+        {"a board that is no list", R"({"b": {"score": 100}})", json({5}), true},
         {"far too large", "{\"b\": [" + std::string(2 << 20, ' ') + "1]}", json({5}), true},
     };
     for (const Case& c : cases) {
