@@ -17,6 +17,14 @@ namespace {
 
 using nlohmann::json;
 
+// The ranges a description is held to, whatever a file or a caller asks for. A life shorter than
+// a millisecond is never seen and would ask for millions of births a second; beyond an hour or a
+// magnitude of a million scene units the numbers only serve to overflow the arithmetic.
+constexpr float kShortestLife = 0.001f;
+constexpr float kLongestLife = 3600;
+constexpr float kLongestDuration = 1e6f;
+constexpr float kLargestMagnitude = 1e6f;
+
 struct RandomState {
     std::function<float()> source;
     std::mt19937 generator{std::random_device{}()};
@@ -55,7 +63,8 @@ void readNumber(const json& doc, const char* key, float& out, const std::string&
         log("ParticleSystem: %s: \"%s\" is not a number; using %g", name.c_str(), key, out);
         return;
     }
-    out = it->get<float>();
+    // Clamped as a double first: a double beyond the float range has no float to become.
+    out = static_cast<float>(std::clamp(it->get<double>(), double(-kLargestMagnitude), double(kLargestMagnitude)));
 }
 
 // Reads an array of `n` numbers into `out`; anything else keeps the default.
@@ -71,7 +80,8 @@ bool readNumbers(const json& doc, const char* key, float* out, size_t n, const s
         return false;
     }
     for (size_t i = 0; i < n; ++i)
-        out[i] = (*it)[i].get<float>();
+        out[i] = static_cast<float>(
+            std::clamp((*it)[i].get<double>(), double(-kLargestMagnitude), double(kLargestMagnitude)));
     return true;
 }
 
@@ -91,6 +101,50 @@ RgbaF varied(const RgbaF& base, const RgbaF& variance)
 {
     return {clamp01(base.r + variance.r * randomMinus1To1()), clamp01(base.g + variance.g * randomMinus1To1()),
             clamp01(base.b + variance.b * randomMinus1To1()), clamp01(base.a + variance.a * randomMinus1To1())};
+}
+
+float magnitudeClamped(float v)
+{
+    return std::isnan(v) ? 0.0f : std::clamp(v, -kLargestMagnitude, kLargestMagnitude);
+}
+
+Vec2 magnitudeClamped(Vec2 v)
+{
+    return {magnitudeClamped(v.x), magnitudeClamped(v.y)};
+}
+
+RgbaF colorClamped(RgbaF c)
+{
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+}
+
+float lifeClamped(float life)
+{
+    return std::isnan(life) ? kShortestLife : std::clamp(life, kShortestLife, kLongestLife);
+}
+
+// `c` held to the sane ranges: lives within [kShortestLife, kLongestLife], a duration that is
+// "forever" or within [0, kLongestDuration], colours within 0..1, every other number within
+// kLargestMagnitude.
+ParticleConfig withinSaneRanges(ParticleConfig c)
+{
+    c.maxParticles = std::clamp(c.maxParticles, 0, ParticleSystem::kParticleCap);
+    if (c.duration != kEmitForever)
+        c.duration = std::isnan(c.duration) ? 0.0f : std::clamp(c.duration, 0.0f, kLongestDuration);
+    // A life of zero or less emits nothing, as before; any other is held to the range.
+    c.life = c.life > 0 ? lifeClamped(c.life) : 0.0f;
+    c.lifeVariance = std::isnan(c.lifeVariance) ? 0.0f : std::clamp(c.lifeVariance, -kLongestLife, kLongestLife);
+    for (float* v : {&c.startSize, &c.startSizeVariance, &c.endSizeVariance, &c.angle, &c.angleVariance, &c.speed,
+                     &c.speedVariance, &c.startSpin, &c.startSpinVariance, &c.endSpin, &c.endSpinVariance})
+        *v = magnitudeClamped(*v);
+    if (c.endSize != kKeepStartSize) c.endSize = magnitudeClamped(c.endSize);
+    c.gravity = magnitudeClamped(c.gravity);
+    c.positionVariance = magnitudeClamped(c.positionVariance);
+    c.startColor = colorClamped(c.startColor);
+    c.startColorVariance = colorClamped(c.startColorVariance);
+    c.endColor = colorClamped(c.endColor);
+    c.endColorVariance = colorClamped(c.endColorVariance);
+    return c;
 }
 
 // The folder of a file name, with its trailing '/', or "".
@@ -143,7 +197,7 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& nam
     readNumber(doc, "endSpin", c.endSpin, name);
     readNumber(doc, "endSpinVariance", c.endSpinVariance, name);
     if (auto it = doc.find("additive"); it != doc.end() && it->is_boolean()) c.additive = it->get<bool>();
-    out = c;
+    out = withinSaneRanges(c);
     return true;
 }
 
@@ -176,7 +230,7 @@ Ptr<ParticleSystem> ParticleSystem::createFromConfig(const ParticleConfig& confi
 
 bool ParticleSystem::initConfig(const ParticleConfig& config)
 {
-    mConfig = config;
+    mConfig = withinSaneRanges(config);
     setMaxParticles(config.maxParticles);
     return true;
 }
@@ -201,7 +255,8 @@ void ParticleSystem::setMaxParticles(int total)
 
 float ParticleSystem::emissionRate() const
 {
-    return mConfig.life > 0 ? mConfig.maxParticles / mConfig.life : 0.0f;
+    // Through the clamp: a life set by a caller is not held to the ranges otherwise.
+    return mConfig.life > 0 ? mConfig.maxParticles / lifeClamped(mConfig.life) : 0.0f;
 }
 
 // --- running ---
@@ -280,7 +335,10 @@ void ParticleSystem::update(float dt)
         const bool forever = mConfig.duration == kEmitForever;
         // Particles due in this frame, but none past the end of the emission time.
         const float emitting = forever ? dt : std::clamp(mConfig.duration - (mElapsed - dt), 0.0f, dt);
-        mEmitCounter += emissionRate() * emitting;
+        // More births than the system holds cannot happen in one frame, so the counter is capped
+        // there: the loop below stays short, and the counter stays small enough for a float to
+        // count down by one.
+        mEmitCounter = std::min(mEmitCounter + emissionRate() * emitting, static_cast<float>(mConfig.maxParticles));
         while (mEmitCounter >= 1) {
             mEmitCounter -= 1;
             if (static_cast<int>(mParticles.size()) >= mConfig.maxParticles) continue;

@@ -11,7 +11,9 @@
 // from the right, as a direction of travel); spin is the particle's own turn, clockwise; colours
 // are 0..1. An end size of -1 keeps the start size; a duration of -1 emits forever. A key that is
 // missing or of the wrong type takes the default of ParticleConfig; a file that is not JSON logs
-// a line and gives no system.
+// a line and gives no system. Every number is held to a sane range (a life of at least a
+// millisecond, magnitudes of at most a million), and no frame emits more than the system holds,
+// so no description can stall a frame or overflow the arithmetic.
 //
 // The system emits total / life particles a second, so at most `total` are alive at once, for
 // `duration` seconds; once emission has stopped and the last particle has died it removes itself
