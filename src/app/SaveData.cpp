@@ -2,6 +2,9 @@
 
 #include "engine/SettingsStore.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -74,6 +77,21 @@ std::string SaveData::loadString(const char* key)
 bool SaveData::loadBool(const char* key)
 {
     return store().getBool(key);
+}
+
+int SaveData::saturatingAdd(int a, int b)
+{
+    const int64_t sum = int64_t(a) + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
+
+int SaveData::addInt(const char* key, int delta, int period)
+{
+    const int64_t sum = int64_t(loadInt(key)) + delta;
+    const int value = period > 0 && sum > INT_MAX ? static_cast<int>(sum % period)
+                                                  : static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+    saveInt(key, value);
+    return value;
 }
 
 void SaveData::setWriteListener(std::function<void(const char* key)> listener)

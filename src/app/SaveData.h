@@ -28,6 +28,14 @@ public:
     static std::string loadString(const char* key);
     static bool loadBool(const char* key);
 
+    // Adds `delta` to the stored int `key` and returns the value now stored. The sum never leaves
+    // the int range: it stops at INT_MAX or INT_MIN, or, with a `period` above 0, a sum past
+    // INT_MAX becomes its remainder by `period`, so a counter read for "every n-th" keeps its
+    // rhythm for ever.
+    static int addInt(const char* key, int delta, int period = 0);
+    // a + b stopped at the ends of the int range.
+    static int saturatingAdd(int a, int b);
+
     // Writes the values a fresh install starts with: both sound switches on, weekday reminders at
     // 21:30, the first three heroes unlocked and the first one chosen. Does nothing once
     // UDKEY_APP_LAUNCHED reads true, even if some of those keys are missing.

@@ -322,8 +322,7 @@ void OptionCharacter::showVideoFinished()
     const int gift = UtilitiesFunc::iRandom(kVideoGiftMin, kVideoGiftMax);
     // Stored before anything moves: the flight below only shows it. The wallet is read afresh so
     // that a gift arriving while an earlier one still flies adds to what is stored.
-    const int wallet = SaveData::loadInt(UDKEY_GAME_STARS) + gift;
-    SaveData::saveInt(UDKEY_GAME_STARS, wallet);
+    const int wallet = SaveData::addInt(UDKEY_GAME_STARS, gift);
     SaveData::saveFloat(UDKEY_NEW_HERO_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
     engine::log("OptionCharacter: video gift of %d stars, wallet now %d", gift, wallet);
 

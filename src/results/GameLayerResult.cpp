@@ -372,7 +372,7 @@ void GameLayerResult::refreshBestLabel()
 
 void GameLayerResult::addStar(int count)
 {
-    mGameStars += count;
+    mGameStars = SaveData::saturatingAdd(mGameStars, count);
     mStarsLabel->setText(std::to_string(mGameStars));
     UtilitiesView::popupOnAnime(mStarsLabel.get());
 }

@@ -76,8 +76,8 @@ void saveHistoryRow(int gameId, const std::string& player, int score)
 bool countResultForInterstitial()
 {
     if (!UtilitiesFunc::isAllScoreNotZero()) return false;
-    const int count = SaveData::loadInt(UDKEY_GAME_RESULT_COUNT) + 1;
-    SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, count);
+    // At the top of the range the count wraps by the period, so every 7th stays every 7th.
+    const int count = SaveData::addInt(UDKEY_GAME_RESULT_COUNT, 1, kInterstitialEvery);
     return count % kInterstitialEvery == 0;
 }
 
