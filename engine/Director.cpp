@@ -385,6 +385,9 @@ void Director::setOverlay(Ptr<Node> node)
 
 void Director::reset()
 {
+    // Answers other threads posted still run, while the world they were posted for is there: each
+    // is a callback its owner waits for (an HTTP answer runs once, whatever happened).
+    mScheduler.runAllQueued();
     setOverlay(nullptr);
     if (inTransition()) finishTransition();
     leave(mRunningScene.get());

@@ -110,7 +110,7 @@ public:
     EventDispatcher* events() { return &mEventDispatcher; }
     Renderer* renderer() { return &mRenderer; }
 
-    // Drops the scenes, actions, timers, listeners and posted functions (between tests).
+    // Runs the functions posted so far, then drops the scenes, actions, timers and listeners.
     void reset();
     // Asks the desktop loop to end after this frame.
     void requestEnd() { mEndRequested = true; }

@@ -4,6 +4,14 @@
 
 namespace engine {
 
+namespace {
+
+// Rounds of runAllQueued: a chain of posts deeper than this is taken for a function that keeps
+// posting itself.
+constexpr int kQueueRounds = 8;
+
+} // namespace
+
 void Scheduler::startUpdates(Node* target)
 {
     for (Update& u : mUpdates)
@@ -68,6 +76,12 @@ void Scheduler::runQueued()
         fn();
 }
 
+void Scheduler::runAllQueued()
+{
+    for (int round = 0; round < kQueueRounds && queuedCount() > 0; ++round)
+        runQueued();
+}
+
 size_t Scheduler::queuedCount() const
 {
     std::lock_guard lock(mQueueMutex);
@@ -119,8 +133,12 @@ void Scheduler::clear()
     std::vector<Timer> t;
     u.swap(mUpdates);
     t.swap(mTimers);
-    std::lock_guard lock(mQueueMutex);
-    mQueue.clear();
+    std::vector<std::function<void()>> queued;
+    {
+        std::lock_guard lock(mQueueMutex);
+        queued.swap(mQueue);
+    }
+    // Released outside the lock: a captured owner's destructor may post again.
 }
 
 } // namespace engine

@@ -27,11 +27,16 @@ public:
     void runOnMainThread(std::function<void()> fn);
     // Runs what other threads have posted so far (the director calls it once a frame).
     void runQueued();
+    // Runs what is posted until the queue is empty, also what those functions post, for at most a
+    // few rounds (a function that posts itself again would loop for ever); the director's reset
+    // calls it so that no answer another thread posted is dropped.
+    void runAllQueued();
     // Number of posted functions not yet run.
     size_t queuedCount() const;
 
     // Calls the updates of running nodes, then their due timers.
     void update(float dt);
+    // Drops every update and timer, and releases what is still queued (with what it captured).
     void clear();
 
 private:
