@@ -7,11 +7,20 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <filesystem>
 #include <optional>
 
 namespace {
 
 constexpr const char* kDatabaseFile = "score.db";
+// A power cut right after a commit keeps the commit: the removal of the journal is synced too.
+constexpr const char* kDurability = "pragma synchronous=EXTRA";
+constexpr const char* kQuickCheck = "pragma quick_check";
+constexpr const char* kTableColumns = "select name from pragma_table_info('tab_score') order by cid";
+constexpr const char* kColumnNames[] = {"columu_score_id", "columu_player", "columu_game_id", "columu_game_score",
+                                        "columu_update"};
+// Files SQLite keeps beside the database; they belong to the damaged file and go aside with it.
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
 constexpr const char* kCreateTable = "create table tab_score(columu_score_id integer primary key autoincrement, "
                                      "columu_player text, columu_game_id integer, columu_game_score integer, "
@@ -54,6 +63,37 @@ std::string columnText(sqlite3_stmt* stmt, int column)
 {
     const unsigned char* text = sqlite3_column_text(stmt, column);
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+bool tellsOfDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string databasePath()
+{
+    return engine::Files::instance()->writableDir() + kDatabaseFile;
+}
+
+// Moves the database and its side files aside without overwriting an earlier damaged copy.
+void keepAside(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string aside = path + ".corrupt";
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = path + ".corrupt." + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        engine::log("SqlMgr: cannot move the damaged %s aside to %s: %s; removing it", path.c_str(), aside.c_str(),
+                    ec.message().c_str());
+        fs::remove(path, ec);
+    } else {
+        engine::log("SqlMgr: kept the damaged score history as %s", aside.c_str());
+    }
+    for (const char* side : kSideFiles)
+        if (fs::exists(path + side, ec)) fs::rename(path + side, aside + side, ec);
 }
 
 std::optional<SqlMgr>& instanceSlot()
@@ -102,8 +142,19 @@ bool SqlMgr::openSql()
     mOwner.store(std::this_thread::get_id());
     if (++mOpenDepth > 1) return mDatabase != nullptr;
 
+    if (!connect()) return false;
+    if (!mChecked) {
+        mChecked = true;
+        const std::string why = damage();
+        if (!why.empty()) return startAfresh(why);
+    }
+    return true;
+}
+
+bool SqlMgr::connect()
+{
     mDatabase = nullptr;
-    const std::string path = engine::Files::instance()->writableDir() + kDatabaseFile;
+    const std::string path = databasePath();
     const int rc = sqlite3_open(path.c_str(), &mDatabase);
     if (rc != SQLITE_OK) {
         engine::log("SqlMgr: cannot open %s: %s", path.c_str(),
@@ -111,7 +162,55 @@ bool SqlMgr::openSql()
         return false;
     }
     sqlite3_extended_result_codes(mDatabase, 1);
+    // Setting it reads the file; damage is found and mended by the statement that follows.
+    const int durable = sqlite3_exec(mDatabase, kDurability, nullptr, nullptr, nullptr);
+    if (durable != SQLITE_OK && !tellsOfDamage(durable))
+        engine::log("SqlMgr: cannot make commits durable in %s: %s", path.c_str(), sqlite3_errmsg(mDatabase));
     return true;
+}
+
+std::string SqlMgr::damage()
+{
+    {
+        Statement check(mDatabase, kQuickCheck);
+        if (!check.ok()) return sqlite3_errmsg(mDatabase);
+        const int rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return sqlite3_errmsg(mDatabase);
+        const std::string verdict = columnText(check.get(), 0);
+        if (verdict != "ok") return "integrity check: " + verdict;
+    }
+    Statement columns(mDatabase, kTableColumns);
+    if (!columns.ok()) return sqlite3_errmsg(mDatabase);
+    std::vector<std::string> names;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
+        names.push_back(columnText(columns.get(), 0));
+    if (rc != SQLITE_DONE) return sqlite3_errmsg(mDatabase);
+    if (names.empty()) return ""; // a fresh file: the table is made later
+    if (names != std::vector<std::string>(std::begin(kColumnNames), std::end(kColumnNames)))
+        return "its table tab_score has other columns";
+    return "";
+}
+
+bool SqlMgr::startAfresh(const std::string& why)
+{
+    const std::string path = databasePath();
+    engine::log("SqlMgr: %s is damaged (%s); starting a fresh score history", path.c_str(), why.c_str());
+    sqlite3_close_v2(mDatabase);
+    mDatabase = nullptr;
+    keepAside(path);
+    if (!connect()) return false;
+    if (sqlite3_exec(mDatabase, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::log("SqlMgr: cannot start a fresh %s: %s", path.c_str(), sqlite3_errmsg(mDatabase));
+        return false;
+    }
+    return true;
+}
+
+bool SqlMgr::recoveredFrom(int rc, const char* what)
+{
+    if (!tellsOfDamage(rc)) return false;
+    return startAfresh(std::string(what) + ": " + sqlite3_errstr(rc));
 }
 
 bool SqlMgr::closeSql()
@@ -139,7 +238,8 @@ bool SqlMgr::execute(const char* what, const char* sql)
         engine::log("SqlMgr: %s without an open database", what);
         return false;
     }
-    const int rc = sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && recoveredFrom(rc, what)) rc = sqlite3_exec(mDatabase, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
     return rc == SQLITE_OK;
 }
@@ -188,6 +288,7 @@ bool SqlMgr::insertData(int id, const std::string& player, int gameId, int score
     }
     int rc = SQLITE_OK;
     if (insertRow(id, player, gameId, score, update, &rc)) return true;
+    if (recoveredFrom(rc, "insert") && insertRow(id, player, gameId, score, update, &rc)) return true;
 
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         // Two rows saved within one second: keep the second under the next id nobody holds.
@@ -209,29 +310,33 @@ std::vector<SqlMgr::Score> SqlMgr::selectRows(const char* what, const char* sql,
         engine::log("SqlMgr: %s without an open database", what);
         return rows;
     }
-    Statement select(mDatabase, sql);
-    if (!select.ok()) {
-        engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
-        return rows;
-    }
-    if (gameId != nullptr) sqlite3_bind_int(select.get(), 1, *gameId);
-
-    // Cells are read as text and turned into numbers the lenient way: a cell that holds no
-    // number reads as 0 instead of failing the whole list.
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        Score row;
-        row.id = UtilitiesFunc::stoi(columnText(select.get(), 0), nullptr, 10);
-        row.player = columnText(select.get(), 1);
-        row.scene = UtilitiesFunc::stoi(columnText(select.get(), 2), nullptr, 10);
-        row.score = UtilitiesFunc::stoi(columnText(select.get(), 3), nullptr, 10);
-        row.update = columnText(select.get(), 4);
-        rows.push_back(std::move(row));
+    {
+        Statement select(mDatabase, sql);
+        if (!select.ok()) {
+            rc = select.prepareResult();
+            engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+        } else {
+            if (gameId != nullptr) sqlite3_bind_int(select.get(), 1, *gameId);
+            // Cells are read as text and turned into numbers the lenient way: a cell that holds no
+            // number reads as 0 instead of failing the whole list.
+            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+                Score row;
+                row.id = UtilitiesFunc::stoi(columnText(select.get(), 0), nullptr, 10);
+                row.player = columnText(select.get(), 1);
+                row.scene = UtilitiesFunc::stoi(columnText(select.get(), 2), nullptr, 10);
+                row.score = UtilitiesFunc::stoi(columnText(select.get(), 3), nullptr, 10);
+                row.update = columnText(select.get(), 4);
+                rows.push_back(std::move(row));
+            }
+            if (rc != SQLITE_DONE) {
+                engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+                rows.clear();
+            }
+        }
     }
-    if (rc != SQLITE_DONE) {
-        engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
-        rows.clear();
-    }
+    // Once the statement is finalised; a fresh history has no rows to give.
+    if (rc != SQLITE_DONE) recoveredFrom(rc, what);
     return rows;
 }
 
@@ -252,13 +357,18 @@ bool SqlMgr::deleteData(int id)
         engine::log("SqlMgr: delete without an open database");
         return false;
     }
-    Statement remove(mDatabase, kDeleteOne);
-    if (!remove.ok()) {
-        engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
-        return false;
+    int rc = SQLITE_DONE;
+    {
+        Statement remove(mDatabase, kDeleteOne);
+        if (!remove.ok()) {
+            rc = remove.prepareResult();
+        } else {
+            sqlite3_bind_int(remove.get(), 1, id);
+            rc = sqlite3_step(remove.get());
+        }
+        if (rc != SQLITE_DONE) engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
     }
-    sqlite3_bind_int(remove.get(), 1, id);
-    const int rc = sqlite3_step(remove.get());
-    if (rc != SQLITE_DONE) engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+    // A fresh history no longer holds the row either.
+    if (rc != SQLITE_DONE) recoveredFrom(rc, "delete");
     return rc == SQLITE_DONE;
 }

@@ -6,6 +6,13 @@
 // each as open, a few statements, close. A caller's openSql() takes the connection for its thread
 // until its closeSql(), so another thread's open waits instead of sharing or closing the handle
 // under it. Statements always bind their values; nothing a caller passes is formatted into SQL.
+//
+// Every commit is durable when it returns, also through a power cut: the connection runs with
+// synchronous=EXTRA, which syncs the journal's removal too. A damaged file (not a database, a
+// malformed one, or a "tab_score" of another shape) never wedges the history: the first open of
+// the process checks the file, any statement that finds damage says so, and either way the file
+// is moved aside as "score.db.corrupt" (numbered when one is there already, its journal beside it),
+// logged, and a fresh database with the table takes its place; the statement then runs again.
 #pragma once
 
 #include <atomic>
@@ -77,9 +84,19 @@ private:
     std::vector<Score> selectRows(const char* what, const char* sql, const int* gameId);
     bool insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc);
     long long nextFreeIdAbove(int id);
+    // Opens the file and sets the connection up; false (logged) when SQLite cannot open it.
+    bool connect();
+    // "" when the open file is a sound database whose table, if any, is ours; else what is wrong.
+    std::string damage();
+    // Moves the damaged file aside and starts a fresh database with the table; false when even
+    // that cannot be opened.
+    bool startAfresh(const std::string& why);
+    // After a statement's result code: when it tells of a damaged file, starts afresh and says so.
+    bool recoveredFrom(int rc, const char* what);
 
     sqlite3* mDatabase = nullptr;
     std::recursive_mutex mLock;
     std::atomic<std::thread::id> mOwner{};
-    int mOpenDepth = 0; // only touched by the owning thread, under mLock
+    int mOpenDepth = 0;    // only touched by the owning thread, under mLock
+    bool mChecked = false; // whether this instance has checked the file once (under mLock)
 };

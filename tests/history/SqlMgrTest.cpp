@@ -2,9 +2,22 @@
 
 #include "history/SqlMgr.h"
 
+#include "engine/Log.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,22 +160,117 @@ TEST_F(SqlMgrTest, NestedOpenOnOneThreadSharesTheConnection)
     EXPECT_TRUE(db().closeSql());
 }
 
-TEST_F(SqlMgrTest, AFileThatIsNotADatabaseFailsCleanlyAndIsKept)
+// A sound score history of three rows, as bytes, to damage.
+std::string soundDatabaseBytes(const std::filesystem::path& dir)
 {
-    const std::string junk = "this is a text file, not a database\n";
-    std::ofstream(mDir / "score.db") << junk;
+    SqlMgr maker;
+    engine::Files::instance()->setWritableDir(dir.string());
+    maker.openSql();
+    maker.createTable();
+    for (int i = 0; i < 3; ++i)
+        maker.insertData(1000 + i, "", 1, 10 + i, "20160305070409");
+    maker.closeSql();
+    std::ifstream in(dir / "score.db", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
-    db().openSql(); // SQLite only looks at the file on the first statement
-    EXPECT_FALSE(db().createTable());
-    EXPECT_FALSE(db().insertData(1, "", 1, 1, "x"));
-    EXPECT_TRUE(db().selectDataByGameId(1).empty());
-    EXPECT_TRUE(db().selectAllData().empty());
-    EXPECT_FALSE(db().deleteData(1));
+std::string foreignDatabaseBytes(const std::filesystem::path& dir)
+{
+    const auto path = dir / "foreign.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "create table tab_score(name text, points real); insert into tab_score values('x', 1.5)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+struct DamagedFile {
+    const char* what;
+    std::string (*make)(const std::filesystem::path& dir);
+};
+
+class DamagedScoreHistory : public SqlMgrTest, public ::testing::WithParamInterface<DamagedFile> {};
+
+// Each damaged file is moved aside unchanged, logged with where it went, and results are stored
+// again at once and in every later session.
+TEST_P(DamagedScoreHistory, IsKeptAsideAndAFreshOneStoresTheNextResults)
+{
+    const std::string damaged = GetParam().make(mDir);
+    std::filesystem::remove(mDir / "score.db");
+    std::ofstream(mDir / "score.db", std::ios::binary) << damaged;
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+
+    // The main menu's sequence, then a result's.
+    ASSERT_TRUE(db().openSql());
+    db().createTable();
+    EXPECT_TRUE(db().selectDataByGameId(0).empty());
     EXPECT_TRUE(db().closeSql());
+    ASSERT_TRUE(db().openSql());
+    EXPECT_TRUE(db().insertData(1457161449, "", 3, 42, "20160305070409"));
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(3)), std::vector<int>{42});
+    EXPECT_TRUE(db().closeSql());
+    engine::setLogSink(nullptr);
 
-    std::ifstream in(mDir / "score.db");
+    std::ifstream in(mDir / "score.db.corrupt", std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, junk);
+    EXPECT_EQ(kept, damaged) << "the damaged file is kept as it was";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find((mDir / "score.db.corrupt").string()) != std::string::npos;
+    })) << "the log says where the damaged file went";
+
+    SqlMgr::destroyInstance(); // the next start
+    ASSERT_TRUE(db().openSql());
+    EXPECT_TRUE(db().insertData(1457161450, "", 3, 7, "20160305070410"));
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(3)), (std::vector<int>{42, 7}));
+    EXPECT_TRUE(db().closeSql());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedScoreHistory,
+    ::testing::Values(
+        DamagedFile{"text", [](const std::filesystem::path&) { return std::string("this is a text file\n"); }},
+        DamagedFile{"random_bytes",
+                    [](const std::filesystem::path&) {
+                        std::mt19937 random(7);
+                        std::string bytes(8192, '\0');
+                        for (char& c : bytes)
+                            c = static_cast<char>(random());
+                        return bytes;
+                    }},
+        DamagedFile{"truncated",
+                    [](const std::filesystem::path& dir) {
+                        const std::string sound = soundDatabaseBytes(dir);
+                        return sound.substr(0, sound.size() / 2 + 100);
+                    }},
+        DamagedFile{"header_only",
+                    [](const std::filesystem::path& dir) { return soundDatabaseBytes(dir).substr(0, 100); }},
+        DamagedFile{"foreign_schema", foreignDatabaseBytes}),
+    [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.what); });
+
+TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
+{
+    ASSERT_TRUE(db().openSql());
+    db().createTable();
+    EXPECT_TRUE(db().closeSql()); // the file is checked on this first open only
+    std::ofstream(mDir / "score.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+
+    ASSERT_TRUE(db().openSql());
+    EXPECT_TRUE(db().insertData(1457161449, "", 2, 9, "20160305070409"));
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(2)), std::vector<int>{9});
+    EXPECT_TRUE(db().closeSql());
+    EXPECT_TRUE(std::filesystem::exists(mDir / "score.db.corrupt"));
+
+    // A second damage does not replace the first copy.
+    std::ofstream(mDir / "score.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'y');
+    ASSERT_TRUE(db().openSql());
+    EXPECT_TRUE(db().insertData(1457161450, "", 2, 8, "20160305070410"));
+    EXPECT_TRUE(db().closeSql());
+    EXPECT_TRUE(std::filesystem::exists(mDir / "score.db.corrupt.1"));
 }
 
 TEST_F(SqlMgrTest, AnUnwritableDirectoryFailsToOpen)
@@ -170,6 +278,78 @@ TEST_F(SqlMgrTest, AnUnwritableDirectoryFailsToOpen)
     std::filesystem::create_directories(mDir / "score.db"); // a directory where the file should be
     EXPECT_FALSE(db().openSql() && db().createTable());
     EXPECT_TRUE(db().closeSql());
+}
+
+} // namespace
+
+namespace {
+
+// Rows a killed child reported as committed, read from its pipe until it is closed.
+std::vector<int> reportedIds(int fd)
+{
+    std::vector<int> ids;
+    int id = 0;
+    while (read(fd, &id, sizeof id) == static_cast<ssize_t>(sizeof id))
+        ids.push_back(id);
+    return ids;
+}
+
+TEST_F(SqlMgrTest, RowsReportedCommittedSurviveAKillAtAnyMoment)
+{
+    constexpr int kKills = 40;
+    std::mt19937 random(20160305);
+    std::vector<int> committed;
+    for (int round = 0; round < kKills; ++round) {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            {
+                SqlMgr::Session session;
+                db().createTable();
+            }
+            // Each round's ids are its own, so a row committed but not reported never collides.
+            for (int id = round * 100000 + 1;; ++id) {
+                SqlMgr::Session session;
+                // Reported only once the commit has returned.
+                if (session.isOpen() && db().insertData(id, "", 1 + id % 5, id, "20160305070409") &&
+                    write(pipeEnds[1], &id, sizeof id) != static_cast<ssize_t>(sizeof id))
+                    _exit(1);
+            }
+        }
+        close(pipeEnds[1]);
+        // The kill comes at a random moment after the child's first commit.
+        int first = 0;
+        ASSERT_EQ(read(pipeEnds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        committed.push_back(first);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 30000)(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::vector<int> reported = reportedIds(pipeEnds[0]);
+        close(pipeEnds[0]);
+        committed.insert(committed.end(), reported.begin(), reported.end());
+    }
+
+    sqlite3* check = nullptr;
+    ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &check), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "pragma integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
+    std::vector<int> stored;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "select columu_score_id from tab_score", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        stored.push_back(sqlite3_column_int(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(check);
+    std::sort(stored.begin(), stored.end());
+    for (int id : committed)
+        EXPECT_TRUE(std::binary_search(stored.begin(), stored.end(), id)) << "row " << id << " was reported committed";
+    EXPECT_FALSE(std::filesystem::exists(mDir / "score.db.corrupt")) << "a kill never damages the file";
 }
 
 } // namespace
