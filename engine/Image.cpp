@@ -32,6 +32,22 @@ struct Header {
     long long height = 0;
 };
 
+// Whether every chunk lies inside the data, up to and with the closing IEND chunk. The decoder
+// reads from memory without noticing the end of it, so a chunk that claims more bytes than there
+// are makes it wait for them for ever.
+bool pngChunksInside(const unsigned char* data, size_t size)
+{
+    size_t at = 8;
+    while (size - at >= 12) {
+        const size_t length = readBigEndian32(data + at);
+        if (length > size - at - 12) return false;
+        const bool end = std::equal(data + at + 4, data + at + 8, "IEND");
+        at += 12 + length;
+        if (end) return true;
+    }
+    return false;
+}
+
 // A PNG's size is in its first chunk, which must be IHDR.
 bool readPngHeader(const unsigned char* data, size_t size, Header& out)
 {
@@ -112,6 +128,10 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
         return nullptr;
     }
     if (tooLarge(header.width, header.height, name)) return nullptr;
+    if (header.format == Format::Png && !pngChunksInside(data, size)) {
+        log("Image: cannot decode %s: a chunk runs past the end of the picture, or its end is missing", name.c_str());
+        return nullptr;
+    }
     if (size > static_cast<size_t>(INT32_MAX)) {
         log("Image: %s is too big to read", name.c_str());
         return nullptr;
