@@ -117,3 +117,26 @@ TEST_F(EngineTest, StoppedFrameLoopAdvancesNothing)
     step(10);
     EXPECT_EQ(calls, 10);
 }
+
+// Answers posted from other threads are callbacks someone waits for: a reset runs them before it
+// drops the scene, so each owner they hold is released afterwards.
+TEST_F(EngineTest, AResetRunsThePostedFunctionsAndReleasesTheirOwners)
+{
+    constexpr int kPosted = 20;
+    Ptr<Node> owner = Node::create();
+    int ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < kPosted; ++i)
+            director()->scheduler()->runOnMainThread([&ran, owner] { ++ran; });
+    });
+    worker.join();
+    // What a posted function posts in turn runs too.
+    director()->scheduler()->runOnMainThread(
+        [&ran] { director()->scheduler()->runOnMainThread([&ran] { ran += 100; }); });
+    EXPECT_GT(owner->refCount(), 1);
+
+    director()->reset();
+    EXPECT_EQ(ran, kPosted + 100);
+    EXPECT_EQ(owner->refCount(), 1) << "the queue holds no copy of the owner any more";
+    EXPECT_EQ(director()->scheduler()->queuedCount(), 0u);
+}

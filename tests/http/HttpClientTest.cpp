@@ -253,6 +253,26 @@ TEST_F(HttpClientTest, AddressesOtherThanHttpAreRefusedWithoutATransfer)
     EXPECT_TRUE(logMentions("file:///etc/passwd"));
 }
 
+TEST_F(HttpClientTest, AnAnswerQueuedWhenTheDirectorIsResetStillReachesItsCallbackOnce)
+{
+    Ptr<Node> owner = Node::create();
+    int answered = 0;
+    client()->get(
+        "ftp://127.0.0.1/", [&](const HttpResponse& r) { ++answered; }, owner);
+    client()->get(
+        server.url("/hello"), [&](const HttpResponse& r) { ++answered; }, owner);
+    // The second answer is queued from the worker; the reset comes before any frame ran.
+    for (int i = 0; i < 2000 && director()->scheduler()->queuedCount() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    director()->reset();
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(client()->pendingCount(), 0u);
+    EXPECT_EQ(owner->refCount(), 1) << "the requests no longer keep their node";
+    director()->reset();
+    director()->advance(1.0f / 60);
+    EXPECT_EQ(answered, 2) << "once, never twice";
+}
+
 TEST_F(HttpClientTest, DownloadedPicturesDecodeAndOversizedOnesAreRefused)
 {
     std::map<std::string, Ptr<Image>> decoded;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,17 @@ TEST_F(ResultTest, StarsCountUpOnTheCounterButAreStoredOnlyWithTheResult)
 
     overlay->showResultView(true);
     EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), 42);
+}
+
+TEST_F(ResultTest, AWalletAtTheTopOfTheRangeStaysThereAndIsStored)
+{
+    SaveData::saveInt(UDKEY_GAME_STARS, INT_MAX);
+    GameLayerResult* overlay = startGame();
+    overlay->setGameStart();
+    overlay->addStar(1);
+    EXPECT_EQ(overlay->starsLabel()->text(), "2147483647");
+    overlay->showResultView(true);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), INT_MAX);
 }
 
 TEST_F(ResultTest, TheGameIconPopsInAtTheTopLeft)
@@ -341,7 +353,15 @@ TEST_F(ResultTest, EverySeventhResultShowsAnInterstitialOnceEveryGameHasABest)
         int countAfter;
         bool interstitial;
     };
-    const Case cases[] = {{true, 6, 7, true}, {true, 7, 8, false}, {true, 13, 14, true}, {false, 6, 6, false}};
+    // At the top of the range the count wraps to its remainder by 7, keeping the rhythm:
+    // INT_MAX + 1 is 2 past a multiple of 7, INT_MAX is 1 past one, INT_MAX - 1 is one.
+    const Case cases[] = {{true, 6, 7, true},
+                          {true, 7, 8, false},
+                          {true, 13, 14, true},
+                          {false, 6, 6, false},
+                          {true, INT_MAX, 2, false},
+                          {true, INT_MAX - 1, INT_MAX, false},
+                          {true, INT_MAX - 2, INT_MAX - 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "count " << c.countBefore << (c.allBests ? "" : ", one best 0"));
         for (GameId id = kGameStickBridge; id <= kGameJumpWall; ++id)
