@@ -31,6 +31,20 @@ TEST_F(RenderTest, PicturesDecodeFromFilesAndBytesWithTheirPixels)
     }
 }
 
+TEST_F(RenderTest, JpegPicturesDecodeThroughTheirOwnDecoder)
+{
+    Ptr<Image> source = Image::load(writeQuadrantPicture("source.png", 16, 8, kRed, kRed, kRed, kRed));
+    ASSERT_TRUE(source);
+    const std::string jpeg = scratchDir() + "photo.jpg";
+    ASSERT_TRUE(source->save(jpeg));
+    const std::vector<unsigned char> bytes = readBytes(jpeg);
+    Ptr<Image> decoded = Image::decode(bytes.data(), bytes.size(), "photo.jpg");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 16);
+    EXPECT_EQ(decoded->height(), 8);
+    EXPECT_GT(decoded->pixels()[0], 200) << "red stays red";
+}
+
 TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
 {
     const std::vector<unsigned char> good = readBytes(writeQuadrantPicture("small.png", 4, 4, kRed, kRed, kRed, kRed));
@@ -44,6 +58,32 @@ TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
     const std::vector<unsigned char> hugeJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xFF, 0xFF, 0xFF, 0xFF,
                                                  0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
 
+    // The 33-byte start of a PNG of 4294967295 x 4294967295 pixels: its pixel count overflows
+    // a signed 64-bit product.
+    const std::vector<unsigned char> maxPng = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0,    0,
+                                               13,   'I',  'H', 'D', 'R',  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 8,   6,   0,    0,    0,    0x5B, 0x8A, 0x49, 0x2E};
+    // A small PNG whose pixel data chunk claims 385 MB that are not there (the decoder waited for
+    // them for ever).
+    std::vector<unsigned char> chunkPastEnd(good.begin(), good.begin() + 33);
+    const unsigned char idat[8] = {0x17, 0x00, 0x02, 0x77, 'I', 'D', 'A', 'T'};
+    chunkPastEnd.insert(chunkPastEnd.end(), idat, idat + 8);
+    chunkPastEnd.resize(chunkPastEnd.size() + 64, 0x11);
+    // Formats the image library would have guessed and decoded: a GIF and a BMP announcing
+    // enormous pictures, an XCF asking for terabytes, an SVG.
+    auto bytesOf = [](const std::string& text) { return std::vector<unsigned char>(text.begin(), text.end()); };
+    const std::vector<unsigned char> gif = {'G',  'I',  'F', '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0,    0,
+                                            0,    0,    0,   255,  255,  255,  ',',  0,    0,    0,    0,    0xFF, 0xFF,
+                                            0xFF, 0xFF, 0,   0x02, 0x0c, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0,    ';', 0,    0,    0,    0,    0,    0,    0,    0,    0};
+    std::vector<unsigned char> bmp = {'B', 'M', 54, 0,    0,    0, 0, 0,    0,    0,    54,   0, 0, 0,  40,
+                                      0,   0,   0,  0x60, 0xEA, 0, 0, 0xA0, 0x15, 0xFF, 0xFF, 1, 0, 24, 0};
+    bmp.resize(54, 0);
+    std::vector<unsigned char> xcf = bytesOf(std::string("gimp xcf file", 14));
+    xcf.insert(xcf.end(), {0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    const std::vector<unsigned char> svg =
+        bytesOf(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="9"/></svg>)");
+
     struct Case {
         const char* name;
         const std::vector<unsigned char>* bytes;
@@ -51,8 +91,14 @@ TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
     } cases[] = {
         {"oversized.png", &huge, "refusing oversized.png"},
         {"oversized.jpg", &hugeJpeg, "refusing oversized.jpg"},
+        {"max.png", &maxPng, "refusing max.png: 4294967295x4294967295"},
+        {"chunk-past-end.png", &chunkPastEnd, "chunk-past-end.png: a chunk runs past the end"},
         {"truncated.png", &truncated, "truncated.png"},
         {"garbage.bin", &garbage, "garbage.bin"},
+        {"huge.gif", &gif, "huge.gif: only PNG and JPEG"},
+        {"huge.bmp", &bmp, "huge.bmp: only PNG and JPEG"},
+        {"huge.xcf", &xcf, "huge.xcf: only PNG and JPEG"},
+        {"icon.svg", &svg, "icon.svg: only PNG and JPEG"},
     };
     for (const Case& c : cases) {
         mLog.clear();
