@@ -61,6 +61,7 @@ protected:
     static DesktopHost& desktopHost() { return dynamic_cast<DesktopHost&>(NativeController::host()); }
 
     bool logged(const std::string& text) const { return mLog->contains(text); }
+    void clearLog() { mLog->clear(); }
     std::string path(const std::string& name) const { return dir + "/" + name; }
     static std::string readFile(const std::string& file)
     {

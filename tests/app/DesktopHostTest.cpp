@@ -106,6 +106,42 @@ TEST_F(DesktopHostTest, ABrokenLeaderboardFileIsKeptAsideAndHostileEntriesAreSki
     }
 }
 
+// Deeply nested documents overflowed the stack when written back (on every new best, on every
+// reminder), and grew a hundredfold when rewritten with indentation.
+TEST_F(DesktopHostTest, DeeplyNestedFilesAreKeptAsideAndTheNextWriteIsSmallAndOurs)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"200 KB nested leaderboards", DesktopHost::kLeaderboardFile,
+         "{\"b\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"10 KB nested leaderboards", DesktopHost::kLeaderboardFile,
+         "{\"b\": [" + std::string(5000, '[') + std::string(5000, ']') + "]}"},
+        {"nested schedule", DesktopHost::kScheduleFile, std::string(50000, '[') + std::string(50000, ']')},
+        {"nested inside a reminder", DesktopHost::kScheduleFile,
+         R"([{"key": "k", "id": 1, "due": 5, "message": )" + std::string(3000, '[') + std::string(3000, ']') + "}]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string aside = path(std::string(c.file) + ".broken");
+        std::filesystem::remove(aside);
+        writeFile(path(c.file), c.content);
+        clearLog();
+        NativeController::sendLearderBoard("b", 5);
+        NativeController::setNotification("Again", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_1", 60, 1, "", 0);
+        EXPECT_EQ(readFile(aside), c.content) << "nothing stored is lost";
+        EXPECT_TRUE(logged("kept aside as " + aside));
+        EXPECT_LT(std::filesystem::file_size(path(c.file)), 1024u);
+        EXPECT_EQ(readJson(DesktopHost::kLeaderboardFile)["b"].size(), 1u);
+        EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 1u);
+        std::filesystem::remove(path(DesktopHost::kLeaderboardFile));
+        std::filesystem::remove(path(DesktopHost::kScheduleFile));
+    }
+}
+
 TEST_F(DesktopHostTest, RemindersAreScheduledReplacedAndCancelledInTheScheduleFile)
 {
     // Due times are also written as the local time a player reads; the test reads them in UTC.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,49 @@ TEST_F(ParticleTest, BrokenOrHostileFilesLogAndFallBack)
     EXPECT_EQ(minimal->config().duration, kEmitForever);
     EXPECT_EQ(minimal->config().endSize, kKeepStartSize);
     EXPECT_EQ(minimal->texture(), nullptr);
+}
+
+// Descriptions at the edges of the numbers: each is held to sane ranges, so the first frames end,
+// at most the system's total are born in a frame, and nothing becomes infinite or NaN.
+TEST_F(ParticleTest, EdgeValuesAreHeldToSaneRangesAndEveryFrameEnds)
+{
+    struct Case {
+        const char* text;
+        float life;     // as held
+        float duration; // as held
+        float speed;    // as held
+    };
+    const Case cases[] = {
+        // The emission counter passed 2^24, where subtracting 1 no longer changes a float: a frame
+        // that never ended.
+        {R"({"maxParticles": 10000, "life": 0.000001})", 0.001f, kEmitForever, 100},
+        // An infinite emission rate.
+        {R"({"maxParticles": 10000, "life": 1e-40})", 0.001f, kEmitForever, 100},
+        {R"({"maxParticles": 10000, "life": 1e300, "duration": 1e300, "speed": -1e300})", 3600, 1e6f, -1e6f},
+        {R"({"maxParticles": 50, "life": 0, "duration": -7})", 0, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParticleConfig parsed;
+        ASSERT_TRUE(ParticleSystem::parseConfig(c.text, "edge.plist", parsed));
+        EXPECT_EQ(parsed.life, c.life);
+        EXPECT_EQ(parsed.duration, c.duration);
+        EXPECT_EQ(parsed.speed, c.speed);
+        Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(parsed);
+        scene->addChild(system);
+        EXPECT_TRUE(std::isfinite(system->emissionRate()));
+        frames(3);
+        EXPECT_LE(system->liveCount(), system->maxParticles());
+        EXPECT_LE(system->emittedCount(), 3 * system->maxParticles()) << "at most the total is born in a frame";
+        system->detach();
+    }
+    // A life set in code goes through the same bound.
+    Ptr<ParticleSystem> system = ParticleSystem::createFromConfig(config(10000, 1, 0, kEmitForever));
+    system->setLife(1e-40f);
+    scene->addChild(system);
+    EXPECT_TRUE(std::isfinite(system->emissionRate()));
+    frames(2);
+    EXPECT_LE(system->emittedCount(), 2 * 10000);
 }
 
 TEST_F(ParticleTest, AllParticlesOfASystemAreOneDrawCall)
