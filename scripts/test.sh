@@ -38,10 +38,11 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -d tests/db_stress ]; then
-  echo "== ThreadSanitizer: the shared score database and settings store, the Play-All run's worker =="
+  echo "== ThreadSanitizer: the shared score database and settings store, the Play-All run's worker, the file search paths =="
   configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
-  cmake --build build/tsan -j "$jobs" --target test_db_stress
+  cmake --build build/tsan -j "$jobs" --target test_db_stress test_platform
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform --gtest_filter='FilesTest.SearchPathsReadWhile*'
 fi
 
 echo "== ThreadSanitizer: the reminder worker beside the main thread =="

@@ -2,6 +2,9 @@
 
 #include "engine/Files.h"
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 using engine::Files;
@@ -153,6 +156,32 @@ TEST_F(FilesTest, DefaultWritablePathFollowsTheUsersDataDirectory)
         EXPECT_TRUE(std::filesystem::is_directory(mDir / "xdg/quorvale"));
     }
     files()->setWritableDir("");
+}
+
+} // namespace
+
+namespace {
+
+// Run under ThreadSanitizer by the test script: the search paths were handed out by reference,
+// without the lock, while another thread added to them (the localisation reader does).
+TEST_F(FilesTest, SearchPathsReadWhileAnotherThreadAddsThemAreWholeCopies)
+{
+    files()->setSearchDirs({mDir / "first"});
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i)
+            files()->addSearchDir(mDir / ("added-" + std::to_string(i)), i % 2 == 0);
+        done = true;
+    });
+    size_t largest = 0;
+    while (!done) {
+        const std::vector<std::string> paths = files()->searchDirs();
+        largest = std::max(largest, paths.size());
+        EXPECT_FALSE(files()->resolve("both.txt").empty());
+    }
+    writer.join();
+    EXPECT_EQ(files()->searchDirs().size(), 201u);
+    EXPECT_LE(largest, 201u);
 }
 
 } // namespace
