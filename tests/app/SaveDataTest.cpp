@@ -3,6 +3,7 @@
 #include "app/Games.h"
 #include "app/SaveData.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,33 @@ TEST_F(SaveDataTest, AbsentKeysReadAsTheirTypesZero)
     EXPECT_EQ(SaveData::loadFloat(UDKEY_NEW_HERO_TIME), 0.0f);
     EXPECT_EQ(SaveData::loadDouble("UDKEY_NEVER_WRITTEN"), 0.0);
     EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), "");
+}
+
+TEST_F(SaveDataTest, AddingToAStoredIntNeverLeavesTheIntRange)
+{
+    struct Case {
+        int stored;
+        int delta;
+        int period;
+        int expected;
+    };
+    const Case cases[] = {
+        {5, 3, 0, 8},
+        {INT_MAX, 1, 0, INT_MAX},     // saturates
+        {INT_MAX - 1, 5, 0, INT_MAX}, // saturates on the way past
+        {INT_MIN, -1, 0, INT_MIN},    // and at the bottom
+        {-5, INT_MIN, 0, INT_MIN},
+        {INT_MAX, 1, 7, 2},           // 2^31 is 2 past a multiple of 7
+        {INT_MAX - 1, 1, 7, INT_MAX}, // within the range nothing wraps
+        {INT_MAX, 6, 7, 0},           // INT_MAX + 6 is a multiple of 7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " + " << c.delta << " (period " << c.period << ")");
+        SaveData::saveInt(UDKEY_GAME_RESULT_COUNT, c.stored);
+        EXPECT_EQ(SaveData::addInt(UDKEY_GAME_RESULT_COUNT, c.delta, c.period), c.expected);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_RESULT_COUNT), c.expected) << "the returned value is the stored one";
+    }
+    EXPECT_EQ(SaveData::addInt("UDKEY_NEVER_WRITTEN", 4), 4) << "an absent key counts from 0";
 }
 
 TEST_F(SaveDataTest, SavedValuesSurviveReloadingTheStoreFile)
