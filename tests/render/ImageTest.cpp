@@ -65,9 +65,10 @@ TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
                                                0xFF, 0xFF, 8,   6,   0,    0,    0,    0x5B, 0x8A, 0x49, 0x2E};
     // A small PNG whose pixel data chunk claims 385 MB that are not there (the decoder waited for
     // them for ever).
-    std::vector<unsigned char> chunkPastEnd(good.begin(), good.begin() + 33);
-    const unsigned char idat[8] = {0x17, 0x00, 0x02, 0x77, 'I', 'D', 'A', 'T'};
-    chunkPastEnd.insert(chunkPastEnd.end(), idat, idat + 8);
+    std::vector<unsigned char> chunkPastEnd = good;
+    chunkPastEnd.resize(33); // the signature and the header chunk
+    for (int c : {0x17, 0x00, 0x02, 0x77, int('I'), int('D'), int('A'), int('T')})
+        chunkPastEnd.push_back(static_cast<unsigned char>(c));
     chunkPastEnd.resize(chunkPastEnd.size() + 64, 0x11);
     // Formats the image library would have guessed and decoded: a GIF and a BMP announcing
     // enormous pictures, an XCF asking for terabytes, an SVG.
