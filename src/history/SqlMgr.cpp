@@ -246,6 +246,18 @@ bool SqlMgr::execute(const char* what, const char* sql)
 
 bool SqlMgr::createTable()
 {
+    // Every visit to the main menu asks for the table; finding it there already is the usual
+    // answer (false, as before), not a failure worth a warning.
+    {
+        std::lock_guard<std::recursive_mutex> guard(mLock);
+        if (mDatabase) {
+            Statement exists(mDatabase, "select 1 from sqlite_master where type = 'table' and name = 'tab_score'");
+            if (exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW) {
+                engine::log("SqlMgr: the score table is there already");
+                return false;
+            }
+        }
+    }
     return execute("create table", kCreateTable);
 }
 
