@@ -33,6 +33,12 @@ constexpr const char* kSelectByGame =
     "where columu_game_id = ?1 order by columu_game_score desc";
 constexpr const char* kDeleteAll = "delete from tab_score";
 constexpr const char* kDeleteOne = "delete from tab_score where columu_score_id = ?1";
+// Every row of a game after its `keep` best, in the order the rows are listed: one statement.
+constexpr const char* kDeleteBeyondBest =
+    "delete from tab_score where columu_score_id in (select columu_score_id from tab_score "
+    "where columu_game_id = ?1 order by columu_game_score desc limit -1 offset ?2)";
+// Rows are looked up by game; the index keeps that from scanning the whole table.
+constexpr const char* kCreateGameIndex = "create index if not exists tab_score_game on tab_score(columu_game_id)";
 // The smallest id above `?1` that no row holds: the first row at or above it whose successor is free.
 constexpr const char* kNextFreeId = "select t.columu_score_id + 1 from tab_score t where t.columu_score_id >= ?1 "
                                     "and not exists (select 1 from tab_score u "
@@ -254,11 +260,43 @@ bool SqlMgr::createTable()
             Statement exists(mDatabase, "select 1 from sqlite_master where type = 'table' and name = 'tab_score'");
             if (exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW) {
                 engine::log("SqlMgr: the score table is there already");
+                execute("index the rows by game", kCreateGameIndex);
                 return false;
             }
         }
     }
-    return execute("create table", kCreateTable);
+    const bool created = execute("create table", kCreateTable);
+    if (created) execute("index the rows by game", kCreateGameIndex);
+    return created;
+}
+
+bool SqlMgr::beginTransaction()
+{
+    return execute("begin a transaction", "begin immediate");
+}
+
+bool SqlMgr::commitTransaction()
+{
+    return execute("commit", "commit");
+}
+
+bool SqlMgr::deleteBeyondBest(int gameId, int keep)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: trimming without an open database");
+        return false;
+    }
+    Statement trim(mDatabase, kDeleteBeyondBest);
+    if (!trim.ok()) {
+        engine::log("SqlMgr: trimming failed: %s", sqlite3_errmsg(mDatabase));
+        return false;
+    }
+    sqlite3_bind_int(trim.get(), 1, gameId);
+    sqlite3_bind_int(trim.get(), 2, keep);
+    const int rc = sqlite3_step(trim.get());
+    if (rc != SQLITE_DONE) engine::log("SqlMgr: trimming failed: %s", sqlite3_errmsg(mDatabase));
+    return rc == SQLITE_DONE;
 }
 
 bool SqlMgr::deleteAllData()

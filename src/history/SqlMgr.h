@@ -78,6 +78,13 @@ public:
     std::vector<Score> selectDataByGameId(int gameId);
     bool deleteAllData();
     bool deleteData(int id);
+    // Deletes every row of the game after its `keep` best (in the order the game's rows are
+    // listed), in one statement.
+    bool deleteBeyondBest(int gameId, int keep);
+    // One transaction around several statements (a result's row and its trimming), so they reach
+    // the disk together with one commit.
+    bool beginTransaction();
+    bool commitTransaction();
 
 private:
     bool execute(const char* what, const char* sql);

@@ -53,23 +53,23 @@ void saveHistoryRow(int gameId, const std::string& player, int score)
 
     const int now = UtilitiesFunc::getNowSecond();
     const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
+    // The row and the trimming are one transaction: one commit reaches the disk, and a result is
+    // never stored half.
+    const bool inTransaction = sql->beginTransaction();
     engine::log("insert = %d", sql->insertData(now, player, gameId, score, date) ? 1 : 0);
 
-    std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
+    const std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
     for (const SqlMgr::Score& row : rows)
         engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
                     row.scene, row.score, row.update.c_str());
 
-    // Rows come best first, so the last one is the weakest. A delete that fails leaves the row in
-    // place; stop then rather than trying the same row for ever.
-    while (rows.size() > kHistoryRowsKept) {
-        const int id = rows.back().id;
-        const bool deleted = sql->deleteData(id);
-        engine::log("DEL(%d) = %d", id, deleted ? 1 : 0);
-        const size_t before = rows.size();
-        rows = sql->selectDataByGameId(gameId);
-        if (!deleted || rows.size() >= before) break;
+    // Rows come best first; everything after the kept ones goes in one statement.
+    if (rows.size() > kHistoryRowsKept) {
+        const bool deleted = sql->deleteBeyondBest(gameId, static_cast<int>(kHistoryRowsKept));
+        for (size_t i = rows.size(); i-- > kHistoryRowsKept;)
+            engine::log("DEL(%d) = %d", rows[i].id, deleted ? 1 : 0);
     }
+    if (inTransaction) sql->commitTransaction();
     sql->closeSql();
 }
 

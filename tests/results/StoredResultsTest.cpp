@@ -1,0 +1,130 @@
+// The score history as a result stores it: one transaction for the row and its trimming, which
+// keeps the five best rows of the game however many there were, and never loses a row it reported
+// stored when the process is killed at any moment.
+#include "support/DataTestSupport.h"
+#include "support/LogCapture.h"
+
+#include "history/SqlMgr.h"
+#include "results/StoredResults.h"
+#include "toolkit/UtilitiesFunc.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class StoredHistoryTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        SqlMgr::Session session;
+        session.manager().createTable();
+    }
+    void TearDown() override
+    {
+        SqlMgr::destroyInstance();
+        DataTest::TearDown();
+    }
+    std::vector<SqlMgr::Score> rowsOf(int gameId)
+    {
+        SqlMgr::Session session;
+        return session.manager().selectDataByGameId(gameId);
+    }
+};
+
+TEST_F(StoredHistoryTest, AResultTrimsAThousandExtraRowsToTheFiveBestInOneGo)
+{
+    {
+        SqlMgr::Session session;
+        session.manager().beginTransaction();
+        for (int i = 0; i < 1000; ++i)
+            session.manager().insertData(1000 + i, "", 3, i, "20160305070409");
+        session.manager().commitTransaction();
+        session.manager().insertData(5000, "", 4, 7, "20160305070409"); // another game's row stays
+    }
+    testsupport::LogCapture log;
+    StoredResults::saveHistoryRow(3, "", 2000);
+
+    const std::vector<SqlMgr::Score> rows = rowsOf(3);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].score, 2000);
+    EXPECT_EQ(rows[1].score, 999);
+    EXPECT_EQ(rows[4].score, 996);
+    EXPECT_EQ(rowsOf(4).size(), 1u);
+    EXPECT_EQ(log.count("DEL("), 996) << "one line for each row that went";
+    EXPECT_EQ(log.count(") = 0"), 0);
+}
+
+TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
+{
+    // A child stores results of two games in a loop, each better than the last, and reports each
+    // once it has returned; it is killed at random moments. The file is whole, no game has more than
+    // five rows, and no reported row is missing unless the trimming dropped it for five better ones
+    // (a row being stored as a child died may be there without having been reported).
+    std::mt19937 random(20261224);
+    std::map<int, std::vector<int>> reported; // game -> ids in the order they were stored
+    int next = 1457161449;
+    for (int round = 0; round < 25; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int first = next;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            for (int id = first;; ++id) {
+                UtilitiesFunc::setNowOverride(id);
+                StoredResults::saveHistoryRow(1 + id % 2, "", id - 1457161449);
+                if (write(fds[1], &id, sizeof id) != static_cast<ssize_t>(sizeof id)) _exit(1);
+            }
+        }
+        close(fds[1]);
+        int id = 0;
+        ASSERT_EQ(read(fds[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+        reported[1 + id % 2].push_back(id);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        while (read(fds[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id))
+            reported[1 + id % 2].push_back(id);
+        close(fds[0]);
+        next = id + 100; // past anything the killed child may have stored unreported
+    }
+
+    sqlite3* check = nullptr;
+    ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &check), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "pragma integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
+    sqlite3_close(check);
+
+    for (const auto& [game, ids] : reported) {
+        const std::vector<SqlMgr::Score> rows = rowsOf(game);
+        EXPECT_LE(rows.size(), 5u) << "game " << game;
+        std::vector<int> stored;
+        for (const SqlMgr::Score& row : rows)
+            stored.push_back(row.id);
+        // A row's score is its id less the first id, so a better row has a larger id.
+        const int weakestKept = rows.size() < 5 ? 0 : rows.back().id;
+        for (const int reportedId : ids) {
+            if (reportedId <= weakestKept) continue;
+            EXPECT_NE(std::find(stored.begin(), stored.end(), reportedId), stored.end())
+                << "game " << game << " lost row " << reportedId;
+        }
+    }
+}
+
+} // namespace
