@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -22,9 +23,15 @@ namespace testsupport {
 class LoopbackServer {
 public:
     struct Answer {
+        Answer(int status_ = 200, std::string body_ = "", bool never_ = false)
+            : status(status_), body(std::move(body_)), never(never_)
+        {
+        }
         int status = 200;
         std::string body;
-        bool never = false; // hold the connection without answering until the server stops
+        bool never = false;    // hold the connection without answering until the server stops
+        std::string headers;   // extra header lines, each ending in "\r\n"
+        bool noLength = false; // no Content-Length: the body ends when the connection does
     };
 
     LoopbackServer()
@@ -103,7 +110,7 @@ private:
         }
         const size_t start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
-        Answer a{404, "not here", false};
+        Answer a{404, "not here"};
         {
             std::lock_guard lock(mMutex);
             ++mRequests[path];
