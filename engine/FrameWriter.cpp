@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,7 @@ struct Queue {
     std::deque<Job> jobs;
     bool busy = false;
     bool workerRunning = false; // the worker ends when the queue is empty and starts again with the next job
+    std::thread worker;         // joined before the next one starts, and at exit
 };
 
 Queue& queue()
@@ -39,7 +41,7 @@ Queue& queue()
     return *q;
 }
 
-void worker()
+void writeFrames()
 {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
@@ -53,9 +55,10 @@ void worker()
         lock.lock();
         q.busy = false;
     }
-    q.workerRunning = false;
-    q.changed.notify_all(); // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
     SDL_TLSCleanup();
+    q.workerRunning = false;
+    q.changed.notify_all();
 }
 
 } // namespace
@@ -91,16 +94,32 @@ void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::s
     std::lock_guard lock(q.mutex);
     q.jobs.push_back({std::move(frame), path, std::move(done), std::move(post)});
     if (!q.workerRunning) {
+        // The last worker has finished its work (it set the flag last, under the lock); joining it
+        // only waits for its thread to end.
+        if (q.worker.joinable()) q.worker.join();
         q.workerRunning = true;
-        std::thread(worker).detach();
+        q.worker = std::thread(writeFrames);
     }
+    // A process that ends while a frame is being written waits for it: the file is finished, and
+    // no worker thread is still ending when the process does (a leak checker stopping every thread
+    // at exit trips over one).
+    static const bool waitAtExit = [] {
+        std::atexit([] { FrameWriter::waitUntilIdle(); });
+        return true;
+    }();
+    (void)waitAtExit;
 }
 
 void FrameWriter::waitUntilIdle()
 {
     Queue& q = queue();
-    std::unique_lock lock(q.mutex);
-    q.changed.wait(lock, [&] { return !q.workerRunning; });
+    std::thread finished;
+    {
+        std::unique_lock lock(q.mutex);
+        q.changed.wait(lock, [&] { return !q.workerRunning; });
+        finished = std::move(q.worker);
+    }
+    if (finished.joinable()) finished.join();
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,6 +26,7 @@ struct Preloads {
     std::string decoding;
     std::map<std::string, Ptr<Image>> decoded; // null for a picture that failed to decode
     bool workerRunning = false;                // the worker ends when the queue is empty and starts again with more
+    std::thread worker;                        // joined before the next one starts, and at exit
 };
 
 Preloads& preloads()
@@ -48,8 +50,10 @@ void preloadWorker()
         p.decoding.clear();
         p.changed.notify_all();
     }
-    p.workerRunning = false; // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
     SDL_TLSCleanup();
+    p.workerRunning = false;
+    p.changed.notify_all();
 }
 
 } // namespace
@@ -115,9 +119,27 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
         if (std::find(p.queue.begin(), p.queue.end(), path) == p.queue.end()) p.queue.push_back(path);
     }
     if (!p.workerRunning && !p.queue.empty()) {
+        if (p.worker.joinable()) p.worker.join(); // it has finished; this only waits for its thread to end
         p.workerRunning = true;
-        std::thread(preloadWorker).detach();
+        p.worker = std::thread(preloadWorker);
     }
+    // A process that ends while pictures are still being decoded drops the rest of the queue and
+    // waits for the one under way, so no worker is caught half-way by the exit.
+    static const bool waitAtExit = [] {
+        std::atexit([] {
+            Preloads& preload = preloads();
+            std::thread finished;
+            {
+                std::unique_lock lock(preload.mutex);
+                preload.queue.clear();
+                preload.changed.wait(lock, [&] { return !preload.workerRunning; });
+                finished = std::move(preload.worker);
+            }
+            if (finished.joinable()) finished.join();
+        });
+        return true;
+    }();
+    (void)waitAtExit;
     p.changed.notify_all();
 }
 

@@ -23,6 +23,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
+#include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SettingsStore.h"
@@ -86,6 +87,8 @@ protected:
         UtilitiesFunc::useSystemRandom();
         engine::Device::setLanguageOverride("");
         engine::TextureCache::instance()->clear();
+        // A capture still being written goes into the scratch directory before it is removed.
+        engine::FrameWriter::waitUntilIdle();
         mScratch.reset();
     }
 
