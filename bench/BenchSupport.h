@@ -35,7 +35,8 @@ public:
     {
         for (const Run& run : runs)
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                mTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+                mTimes[run.run_name.function_name + "/" + run.run_name.args] = {
+                    run.GetAdjustedRealTime(), benchmark::GetTimeUnitString(run.time_unit)};
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -44,12 +45,17 @@ public:
     void printRatio(const std::string& measured, const std::string& baseline, const char* what) const
     {
         const auto m = mTimes.find(measured), b = mTimes.find(baseline);
-        if (m == mTimes.end() || b == mTimes.end() || b->second <= 0) return;
-        std::printf("  %-36s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+        if (m == mTimes.end() || b == mTimes.end() || b->second.time <= 0) return;
+        std::printf("  %-44s %.3f  (%.1f %s vs %.1f %s)\n", what, m->second.time / b->second.time, m->second.time,
+                    m->second.unit, b->second.time, b->second.unit);
     }
 
 private:
-    std::map<std::string, double> mTimes;
+    struct Time {
+        double time;
+        const char* unit;
+    };
+    std::map<std::string, Time> mTimes;
 };
 
 // Runs every registered benchmark as five interleaved repetitions and reports their medians, then
