@@ -97,6 +97,9 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
     Ptr<Scene> scene = makeScene();
     benchmark::DoNotOptimize(scene.get());
     scene->halt();
+    // The actions and timers it stopped leave the director's lists on its next step, as they do in
+    // the game; without a step the lists would grow with every repetition.
+    Director::instance()->advance(0);
 }
 
 void BM_DrawMenuFrame(benchmark::State& state)
