@@ -12,7 +12,9 @@
 //   texture cache (every picture decoded on the main thread), and the first tap into each game
 //   and screen as the player meets it: the menu has shown and the game's pictures and sounds
 //   were preloaded in the background, then one frame takes the tap and builds the next scene
-//   (and, separately, the worst frame of the transition that follows).
+//   (and, separately, the worst frame of the transition that follows). The very first such tap
+//   of the process is printed on its own: glyph and sound caches that no repetition can empty
+//   again are cold only there (the benchmarks run in random order, so what ran before it varies).
 // Each ratio compares medians of interleaved repetitions.
 #include "BenchSupport.h"
 
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -306,16 +309,22 @@ void BM_FirstTapCpu(benchmark::State& state)
 {
     const Target* target = targetFor(state);
     if (!target) return;
+    // The first tap into this target in the process: caches no repetition can empty again (the
+    // glyphs of its texts, the sounds' first play) are still cold there.
+    static std::map<int64_t, double> firstInProcess;
     double tapSeconds = 0;
     for (auto _ : state) {
         settleWithPreloadedPictures(*target);
         double tap = 0;
-        state.SetIterationTime(cpuSecondsOf([&] {
+        const double frame = cpuSecondsOf([&] {
             tap = cpuSecondsOf([&] { tapInto(*target); });
             playFrame();
-        }));
+        });
+        state.SetIterationTime(frame);
+        firstInProcess.emplace(state.range(0), frame);
         tapSeconds += tap;
     }
+    state.counters["first_us"] = benchmark::Counter(firstInProcess[state.range(0)] * 1e6);
     // How much of the frame the tap (with the build of the next scene) takes; the rest is the step
     // and the drawing.
     state.counters["tap_us"] = benchmark::Counter(tapSeconds * 1e6 / static_cast<double>(state.iterations()));
@@ -379,7 +388,9 @@ int main(int argc, char** argv)
             const std::string name = all[i].name;
             times.printRatio("BM_FirstBuildEmptyCacheCpu/" + n, "BM_PlayFrameCpu/",
                              (name + ": first build, empty cache").c_str());
-            times.printRatio("BM_FirstTapCpu/" + n, "BM_PlayFrameCpu/", (name + ": first tap frame").c_str());
+            times.printRatio("BM_FirstTapCpu/" + n, "BM_PlayFrameCpu/", (name + ": tap frame (repeated)").c_str());
+            times.printCounterRatio("BM_FirstTapCpu/" + n, "first_us", "BM_PlayFrameCpu/",
+                                    (name + ": first tap frame of the process").c_str());
             times.printRatio("BM_AfterFirstTapWorstFrameCpu/" + n, "BM_PlayFrameCpu/",
                              (name + ": worst frame after it").c_str());
         }
