@@ -187,24 +187,32 @@ void playFrame()
     bench::waitForFrame();
 }
 
-// The screens and games a tap on the menu leads to, in the benchmarks' argument order: the
-// games of the table (a game without a maker is skipped), then the main menu itself.
+// Where a tap on the menu leads, in the benchmarks' argument order: the games of the table (a game
+// without a maker is skipped), the Play-All run, the character screen, the new-character screen
+// and the main menu itself.
+enum class Way { Card, OptionButton, Navigate, Home };
+
 struct Target {
     const char* name;
-    GameInfo::SceneMaker make;
-    GameId game; // the card to tap; kGamePlayAll for the menu, which is reached by going home
+    GameInfo::SceneMaker make; // for the first build with an empty cache
+    Way way;
+    int what; // the card's game id, or the option button's tag
 };
 
 std::vector<Target> targets()
 {
     std::vector<Target> out;
     for (const GameInfo& game : kGames)
-        out.push_back({game.titleKey, game.createScene, game.id});
-    out.push_back({"MainMenu", &makeMainMenuScene, kGamePlayAll});
+        out.push_back({game.titleKey, game.createScene, Way::Card, game.id});
+    out.push_back({"PlayAllRun", kGames.front().createScene, Way::Card, kGamePlayAll});
+    out.push_back({"OptionCharacter", &makeOptionCharacterScene, Way::OptionButton, MainMenu::kOptionCharacter});
+    // Reached from the character screen's gift box; opened here from the menu, which builds the same scene.
+    out.push_back({"NewCharacter", &makeNewCharacterScene, Way::Navigate, 0});
+    out.push_back({"MainMenu", &makeMainMenuScene, Way::Home, 0});
     return out;
 }
 
-constexpr int kTargetCount = kGameCount + 1;
+constexpr int kTargetCount = kGameCount + 4;
 
 const Target* targetFor(benchmark::State& state)
 {
@@ -228,7 +236,7 @@ const Target* targetFor(benchmark::State& state)
 // same state.)
 void settleWithPreloadedPictures(const Target& target)
 {
-    if (target.game == kGamePlayAll)
+    if (target.way == Way::Home)
         runUntilSettled([] { return GameStickBridge::createScene(); });
     else
         runUntilSettled([] { return MainMenu::createScene(); });
@@ -242,20 +250,34 @@ void settleWithPreloadedPictures(const Target& target)
         playFrame(); // the rasteriser compiles its shaders on first use
 }
 
-// The tap itself: on the game's card, or (for the menu) the way home a result card's button takes.
-void tapInto(const Target& target)
+void tapNode(const Node* node)
 {
-    if (target.game == kGamePlayAll) {
-        Navigation::goHome();
-        return;
-    }
-    MainMenu* menu = MainMenu::sharedScene();
-    const Node* card = menu ? menu->getCard(target.game) : nullptr;
-    if (!card) return;
-    const Size size = card->size();
-    const Vec2 at = card->toWorld(Vec2(size.width / 2, size.height / 2));
+    if (!node) return;
+    const Size size = node->size();
+    const Vec2 at = node->toWorld(Vec2(size.width / 2, size.height / 2));
     Director::instance()->events()->sendTouchBegan(at);
     Director::instance()->events()->sendTouchEnded(at);
+}
+
+// The tap itself: on a card or an option button of the menu, or (for the menu) the way home a
+// result card's button takes.
+void tapInto(const Target& target)
+{
+    MainMenu* menu = MainMenu::sharedScene();
+    switch (target.way) {
+    case Way::Card:
+        if (menu) tapNode(menu->getCard(target.what));
+        break;
+    case Way::OptionButton:
+        if (menu) tapNode(menu->getOptionButton(target.what));
+        break;
+    case Way::Navigate:
+        Navigation::openNewCharacter();
+        break;
+    case Way::Home:
+        Navigation::goHome();
+        break;
+    }
 }
 
 // Baseline: the main thread's CPU time of one drawn Stick Bridge frame while the stick grows.
@@ -320,6 +342,10 @@ void BM_FirstTapCpu(benchmark::State& state)
             tap = cpuSecondsOf([&] { tapInto(*target); });
             playFrame();
         });
+        if (!Director::instance()->inTransition()) {
+            state.SkipWithError("the tap started no screen change");
+            break;
+        }
         state.SetIterationTime(frame);
         firstInProcess.emplace(state.range(0), frame);
         tapSeconds += tap;
