@@ -34,8 +34,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                mTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")) {
+                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                mTimes[name] = {run.GetAdjustedRealTime(), benchmark::GetTimeUnitString(run.time_unit)};
+                for (const auto& [counter, value] : run.counters)
+                    mCounters[name + ":" + counter] = value.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -44,12 +48,30 @@ public:
     void printRatio(const std::string& measured, const std::string& baseline, const char* what) const
     {
         const auto m = mTimes.find(measured), b = mTimes.find(baseline);
-        if (m == mTimes.end() || b == mTimes.end() || b->second <= 0) return;
-        std::printf("  %-36s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+        if (m == mTimes.end() || b == mTimes.end() || b->second.time <= 0) return;
+        std::printf("  %-44s %.3f  (%.1f %s vs %.1f %s)\n", what, m->second.time / b->second.time, m->second.time,
+                    m->second.unit, b->second.time, b->second.unit);
+    }
+
+    // Like printRatio, with a counter of the measured benchmark (in microseconds) against the
+    // baseline's time (in microseconds too).
+    void printCounterRatio(const std::string& measured, const std::string& counter, const std::string& baseline,
+                           const char* what) const
+    {
+        const auto m = mCounters.find(measured + ":" + counter);
+        const auto b = mTimes.find(baseline);
+        if (m == mCounters.end() || b == mTimes.end() || b->second.time <= 0) return;
+        std::printf("  %-44s %.3f  (%.1f us vs %.1f %s)\n", what, m->second / b->second.time, m->second, b->second.time,
+                    b->second.unit);
     }
 
 private:
-    std::map<std::string, double> mTimes;
+    struct Time {
+        double time;
+        const char* unit;
+    };
+    std::map<std::string, Time> mTimes;
+    std::map<std::string, double> mCounters; // "BM_Function/args:counter"
 };
 
 // Runs every registered benchmark as five interleaved repetitions and reports their medians, then

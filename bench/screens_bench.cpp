@@ -1,16 +1,27 @@
-// What a screen change and a game frame cost, measured against drawing one frame of the main menu
-// in the same run.
+// What a screen change and a game frame cost.
 //
-// A player feels a screen change as a hitch when building the next screen takes longer than a
-// frame or two, and a game as sluggish when its step takes a large share of the frame. So each
-// figure is printed as a ratio to one drawn and read-back frame of the main menu (720 x 1280,
-// headless OpenGL): building the main menu (with its settings and score-database work), building
-// a Stick Bridge scene (physics world, blocks, hero, overlay), and one 1/60 s step of Stick Bridge
-// while the stick grows. Pictures are cached after the first build, as they are in the game.
+// A player feels a screen change as a hitch when the frame that builds the next screen takes much
+// longer than a normal frame. Two sets of figures:
+// - wall time against one drawn and read-back frame of the main menu (720 x 1280, headless
+//   OpenGL): building the main menu, building a Stick Bridge scene, one Stick Bridge step, with
+//   the pictures already in the cache;
+// - the main thread's CPU time against the main thread's CPU time of a normal play frame (one
+//   Stick Bridge step while the stick grows, drawn). CPU time of one thread does not count the
+//   rasteriser's threads nor the time the thread waits, so it stays steady from run to run on a
+//   shared machine. Measured this way: the first build of each screen and game with an empty
+//   texture cache (every picture decoded on the main thread), and the first tap into each game
+//   and screen as the player meets it: the menu has shown and the game's pictures and sounds
+//   were preloaded in the background, then one frame takes the tap and builds the next scene
+//   (and, separately, the worst frame of the transition that follows). The very first such tap
+//   of the process is printed on its own: glyph and sound caches that no repetition can empty
+//   again are cold only there (the benchmarks run in random order, so what ran before it varies).
 // Each ratio compares medians of interleaved repetitions.
 #include "BenchSupport.h"
 
+#include "app/GameApp.h"
+#include "app/Games.h"
 #include "app/MainMenu.h"
+#include "app/Navigation.h"
 #include "games/GameStickBridge.h"
 #include "toolkit/UtilitiesFunc.h"
 
@@ -20,13 +31,17 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SettingsStore.h"
+#include "engine/TextureCache.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +52,11 @@ namespace {
 constexpr int kWidth = 720;
 constexpr int kHeight = 1280;
 constexpr float kStep = 1.0f / 60;
+// Frames the menu gets to settle and to upload what was preloaded, at most (the preloading
+// usually ends well before).
+constexpr int kSettleFrames = 600;
+// Frames watched after a tap: the fade and the new scene's entrance.
+constexpr int kFramesAfterTap = 60;
 
 bool setUp()
 {
@@ -80,6 +100,9 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
     Ptr<Scene> scene = makeScene();
     benchmark::DoNotOptimize(scene.get());
     scene->halt();
+    // The actions and timers it stopped leave the director's lists on its next step, as they do in
+    // the game; without a step the lists would grow with every repetition.
+    Director::instance()->advance(0);
 }
 
 void BM_DrawMenuFrame(benchmark::State& state)
@@ -139,10 +162,239 @@ void BM_StickBridgeStep(benchmark::State& state)
     director->reset();
 }
 
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The main thread's CPU time of `work`, in seconds.
+template <class Work> double cpuSecondsOf(Work work)
+{
+    const double before = threadCpuSeconds();
+    work();
+    return threadCpuSeconds() - before;
+}
+
+// One frame as the window loop runs it: a step, then drawing it.
+void playFrame()
+{
+    Director* director = Director::instance();
+    director->advance(kStep);
+    director->drawFrame();
+    bench::waitForFrame();
+}
+
+// Where a tap on the menu leads, in the benchmarks' argument order: the games of the table (a game
+// without a maker is skipped), the Play-All run, the character screen, the new-character screen
+// and the main menu itself.
+enum class Way { Card, OptionButton, Navigate, Home };
+
+struct Target {
+    const char* name;
+    GameInfo::SceneMaker make; // for the first build with an empty cache
+    Way way;
+    int what; // the card's game id, or the option button's tag
+};
+
+std::vector<Target> targets()
+{
+    std::vector<Target> out;
+    for (const GameInfo& game : kGames)
+        out.push_back({game.titleKey, game.createScene, Way::Card, game.id});
+    out.push_back({"PlayAllRun", kGames.front().createScene, Way::Card, kGamePlayAll});
+    out.push_back({"OptionCharacter", &makeOptionCharacterScene, Way::OptionButton, MainMenu::kOptionCharacter});
+    // Reached from the character screen's gift box; opened here from the menu, which builds the same scene.
+    out.push_back({"NewCharacter", &makeNewCharacterScene, Way::Navigate, 0});
+    out.push_back({"MainMenu", &makeMainMenuScene, Way::Home, 0});
+    return out;
+}
+
+constexpr int kTargetCount = kGameCount + 4;
+
+const Target* targetFor(benchmark::State& state)
+{
+    static const std::vector<Target> all = targets();
+    const auto index = static_cast<size_t>(state.range(0));
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return nullptr;
+    }
+    if (index >= all.size() || !all[index].make) {
+        state.SkipWithError("not in this build");
+        return nullptr;
+    }
+    state.SetLabel(all[index].name);
+    return &all[index];
+}
+
+// The state a player's first tap meets: the menu has run (or, for the way back to the menu, a
+// game has), and the game's pictures and sounds were preloaded and uploaded while it showed.
+// (The pictures stay cached from one repetition to the next: preloading again would end in the
+// same state.)
+void settleWithPreloadedPictures(const Target& target)
+{
+    if (target.way == Way::Home)
+        runUntilSettled([] { return GameStickBridge::createScene(); });
+    else
+        runUntilSettled([] { return MainMenu::createScene(); });
+    GameApp::preloadTheGame();
+    Director* director = Director::instance();
+    for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
+        director->advance(kStep);
+        SDL_Delay(1); // the worker decodes meanwhile, as it does while a real frame waits for its deadline
+    }
+    for (int i = 0; i < 10; ++i)
+        playFrame(); // the rasteriser compiles its shaders on first use
+}
+
+void tapNode(const Node* node)
+{
+    if (!node) return;
+    const Size size = node->size();
+    const Vec2 at = node->toWorld(Vec2(size.width / 2, size.height / 2));
+    Director::instance()->events()->sendTouchBegan(at);
+    Director::instance()->events()->sendTouchEnded(at);
+}
+
+// The tap itself: on a card or an option button of the menu, or (for the menu) the way home a
+// result card's button takes.
+void tapInto(const Target& target)
+{
+    MainMenu* menu = MainMenu::sharedScene();
+    switch (target.way) {
+    case Way::Card:
+        if (menu) tapNode(menu->getCard(target.what));
+        break;
+    case Way::OptionButton:
+        if (menu) tapNode(menu->getOptionButton(target.what));
+        break;
+    case Way::Navigate:
+        Navigation::openNewCharacter();
+        break;
+    case Way::Home:
+        Navigation::goHome();
+        break;
+    }
+}
+
+// Baseline: the main thread's CPU time of one drawn Stick Bridge frame while the stick grows.
+void BM_PlayFrameCpu(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    runUntilSettled([] { return GameStickBridge::createScene(); });
+    Director* director = Director::instance();
+    director->events()->sendTouchBegan({360, 900});
+    for (int i = 0; i < 10; ++i)
+        playFrame();
+    for (auto _ : state)
+        state.SetIterationTime(cpuSecondsOf(playFrame));
+    director->events()->sendTouchCancelled();
+    director->reset();
+}
+
+// For comparison: the main thread's CPU time of one drawn frame of the settled main menu.
+void BM_MenuFrameCpu(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    runUntilSettled([] { return MainMenu::createScene(); });
+    for (int i = 0; i < 10; ++i)
+        playFrame();
+    for (auto _ : state)
+        state.SetIterationTime(cpuSecondsOf(playFrame));
+    Director::instance()->reset();
+}
+
+// Building a screen or game with no picture in the cache: every picture is decoded at once.
+void BM_FirstBuildEmptyCacheCpu(benchmark::State& state)
+{
+    const Target* target = targetFor(state);
+    if (!target) return;
+    Director::instance()->reset();
+    for (auto _ : state) {
+        TextureCache::instance()->clear();
+        state.SetIterationTime(cpuSecondsOf([&] { buildAndDrop(target->make); }));
+    }
+    Director::instance()->reset();
+}
+
+// The frame in which the player taps into a game or screen and its scene is built.
+void BM_FirstTapCpu(benchmark::State& state)
+{
+    const Target* target = targetFor(state);
+    if (!target) return;
+    // The first tap into this target in the process: caches no repetition can empty again (the
+    // glyphs of its texts, the sounds' first play) are still cold there.
+    static std::map<int64_t, double> firstInProcess;
+    double tapSeconds = 0;
+    for (auto _ : state) {
+        settleWithPreloadedPictures(*target);
+        double tap = 0;
+        const double frame = cpuSecondsOf([&] {
+            tap = cpuSecondsOf([&] { tapInto(*target); });
+            playFrame();
+        });
+        if (!Director::instance()->inTransition()) {
+            state.SkipWithError("the tap started no screen change");
+            break;
+        }
+        state.SetIterationTime(frame);
+        firstInProcess.emplace(state.range(0), frame);
+        tapSeconds += tap;
+    }
+    state.counters["first_us"] = benchmark::Counter(firstInProcess[state.range(0)] * 1e6);
+    // How much of the frame the tap (with the build of the next scene) takes; the rest is the step
+    // and the drawing.
+    state.counters["tap_us"] = benchmark::Counter(tapSeconds * 1e6 / static_cast<double>(state.iterations()));
+    Director::instance()->reset();
+}
+
+// The worst frame after that tap, while the fade runs and the new scene makes its entrance.
+void BM_AfterFirstTapWorstFrameCpu(benchmark::State& state)
+{
+    const Target* target = targetFor(state);
+    if (!target) return;
+    for (auto _ : state) {
+        settleWithPreloadedPictures(*target);
+        tapInto(*target);
+        playFrame();
+        double worst = 0;
+        for (int i = 0; i < kFramesAfterTap; ++i)
+            worst = std::max(worst, cpuSecondsOf(playFrame));
+        state.SetIterationTime(worst);
+    }
+    Director::instance()->reset();
+}
+
 BENCHMARK(BM_DrawMenuFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateMainMenu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstBuildEmptyCacheCpu)
+    ->DenseRange(0, kTargetCount - 1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstTapCpu)
+    ->DenseRange(0, kTargetCount - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AfterFirstTapWorstFrameCpu)
+    ->DenseRange(0, kTargetCount - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -153,5 +405,20 @@ int main(int argc, char** argv)
         times.printRatio("BM_CreateMainMenu/", "BM_DrawMenuFrame/", "building the main menu");
         times.printRatio("BM_CreateStickBridge/", "BM_DrawMenuFrame/", "building a Stick Bridge scene");
         times.printRatio("BM_StickBridgeStep/", "BM_DrawMenuFrame/", "one Stick Bridge step (1/60 s)");
+        std::printf("\nmain-thread CPU time against one drawn play frame's (target: first tap at most 1.5):\n");
+        times.printRatio("BM_MenuFrameCpu/", "BM_PlayFrameCpu/", "one drawn frame of the main menu");
+        const std::vector<Target> all = targets();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!all[i].make) continue;
+            const std::string n = std::to_string(i);
+            const std::string name = all[i].name;
+            times.printRatio("BM_FirstBuildEmptyCacheCpu/" + n, "BM_PlayFrameCpu/",
+                             (name + ": first build, empty cache").c_str());
+            times.printRatio("BM_FirstTapCpu/" + n, "BM_PlayFrameCpu/", (name + ": tap frame (repeated)").c_str());
+            times.printCounterRatio("BM_FirstTapCpu/" + n, "first_us", "BM_PlayFrameCpu/",
+                                    (name + ": first tap frame of the process").c_str());
+            times.printRatio("BM_AfterFirstTapWorstFrameCpu/" + n, "BM_PlayFrameCpu/",
+                             (name + ": worst frame after it").c_str());
+        }
     });
 }

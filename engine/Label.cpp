@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -30,6 +32,22 @@ std::vector<std::string>& fallbackFontFiles()
     return *files;
 }
 
+// The bytes of a font file, read once and kept for the process. Fonts are opened over these bytes
+// rather than over the file: a font opened on a file seeks and reads it for every glyph it loads,
+// two system calls per glyph, which made laying out the labels of a new screen cost more than
+// all its other work. Empty when the file cannot be read.
+const std::string& fontBytes(const std::string& path)
+{
+    static auto* files = new std::map<std::string, std::string>();
+    auto it = files->find(path);
+    if (it == files->end()) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        it = files->emplace(path, std::move(bytes)).first;
+    }
+    return it->second;
+}
+
 // Open fonts by (full path, pixel size); they stay open for the process.
 TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
 {
@@ -47,7 +65,9 @@ TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
     const auto key = std::make_pair(path, pixelSize);
     auto it = fonts->find(key);
     if (it != fonts->end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    const std::string& bytes = fontBytes(path);
+    SDL_RWops* source = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    TTF_Font* font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
     if (!font && logMissing && reported->insert(path).second)
         log("Label: cannot open font %s (%s)", path.c_str(), TTF_GetError());
     (*fonts)[key] = font; // a font that failed stays null rather than being retried every layout

@@ -20,8 +20,10 @@ GOLD = "#FBCC60"
 GOLD_EDGE = "#F2A93B"
 
 
-def put(name, w, h, body, defs=""):
-    save(render(svg_doc(w, h, body, defs), w, h), OUT / name)
+def put(name, w, h, body, defs="", pixels=None):
+    """Draws body on a w x h canvas and stores it at that many pixels, or at pixels=(pw, ph)."""
+    pw, ph = pixels or (w, h)
+    save(render(svg_doc(w, h, body, defs), pw, ph), OUT / name)
 
 
 def place(glyph, size, box=100.0, scale=1.0, dy=0.0):
@@ -393,8 +395,14 @@ def shadow(x, y, w):
     return '<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="#252932" opacity="0.16"/>' % (x, y, w / 2, w / 9)
 
 
+# The card pictures are drawn on a 440 x 320 canvas but shown much smaller: at most 175 x 127 pixels
+# (the ranking screen's buttons on a 1440-wide phone; the menu's cards are 164 x 119 there), so
+# they are stored at that size, in the canvas's proportions.
+CARD_PICTURE_PIXELS = (176, 128)
+
+
 def menu_heroes():
-    """The pictures of the main menu's game cards, 440 x 320, drawn over the card's colour."""
+    """The pictures of the main menu's game cards, drawn on a 440 x 320 canvas over the card's colour."""
     white = "#FFFFFF"
     soft = 'fill="#FFFFFF" opacity="0.55"'
     scenes = {
@@ -443,7 +451,7 @@ def menu_heroes():
             + '<path d="%s" fill="#FFFFFF" opacity="0.7"/>' % __import__("svgkit").rounded_star_path(150, 40, 20, 9),
     }
     for name, body in scenes.items():
-        put(name, 440, 320, body)
+        put(name, 440, 320, body, pixels=CARD_PICTURE_PIXELS)
 
 
 # --- logos ----------------------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
+
+#include <SDL.h>
 
 #include <cerrno>
 #include <cmath>
@@ -162,6 +165,8 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
         } else if (verb == "screenshot") {
             cmd.kind = ScriptCommand::Kind::Screenshot;
             ok = static_cast<bool>(in >> cmd.text);
+        } else if (verb == "draw") {
+            cmd.kind = ScriptCommand::Kind::Draw;
         } else if (verb == "log") {
             cmd.kind = ScriptCommand::Kind::Log;
             std::getline(in >> std::ws, cmd.text);
@@ -230,6 +235,16 @@ bool DriverScript::runFrame()
             }
             ++mScreenshots;
             engine::log("screenshot: %s", path.c_str());
+            break;
+        }
+        case ScriptCommand::Kind::Draw: {
+            director->drawFrame();
+            // Reading one pixel back returns once everything queued has been drawn.
+            uint32_t pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            if (!director->hasView() ||
+                SDL_RenderReadPixels(director->renderer()->sdl(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4) != 0)
+                engine::log("draw: the frame could not be drawn");
             break;
         }
         case ScriptCommand::Kind::Log:

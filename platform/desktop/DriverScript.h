@@ -1,5 +1,5 @@
 // A script of timed input for driving the game without a person: taps, presses, holds and
-// releases at points, the back key, waits, screenshots, log checkpoints and exit. It runs at
+// releases at points, the back key, waits, screenshots, drawn frames, log checkpoints and exit. It runs at
 // fixed 1/60 s steps, so the same script and seed give the same frames.
 //
 // One command per line; '#' starts a comment. Points are in design units of a 1280-wide screen
@@ -10,6 +10,7 @@
 //   back               the back key (pressed and released)
 //   wait SECONDS | wait Nf
 //   screenshot FILE    draws the frame and saves it as a PNG (a relative FILE in the data directory)
+//   draw               draws the frame and waits until it is drawn (nothing saved: for timing)
 //   log TEXT           writes "checkpoint: TEXT" to the log
 //   exit
 #pragma once
@@ -22,7 +23,7 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Back, Wait, Screenshot, Log, Exit };
+    enum class Kind { Press, Move, Release, Back, Wait, Screenshot, Draw, Log, Exit };
     Kind kind = Kind::Wait;
     engine::Vec2 point;  // in window pixels, y up, once resolved
     bool pixels = false; // the point was given in pixels

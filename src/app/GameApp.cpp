@@ -31,15 +31,6 @@ std::vector<std::string> gamePictures()
     return names;
 }
 
-// While the first screen shows, the pictures and sound effects of the rest of the game are decoded
-// in the background, so that opening a game or a screen decodes nothing on the main thread.
-void preloadTheGame()
-{
-    engine::TextureCache::instance()->preload(gamePictures());
-    engine::AudioPlayer::instance()->preloadEffects(
-        {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
-}
-
 GameApp::SceneFactory& firstSceneFactory()
 {
     static GameApp::SceneFactory factory;
@@ -47,6 +38,15 @@ GameApp::SceneFactory& firstSceneFactory()
 }
 
 } // namespace
+
+// While the first screen shows, the pictures and sound effects of the rest of the game are decoded
+// in the background, so that opening a game or a screen decodes nothing on the main thread.
+void GameApp::preloadTheGame()
+{
+    engine::TextureCache::instance()->preload(gamePictures());
+    engine::AudioPlayer::instance()->preloadEffects(
+        {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
+}
 
 GameApp::GameApp(engine::ViewConfig view) : mView(std::move(view)) {}
 

@@ -25,6 +25,10 @@ public:
     // the main menu.
     static void setFirstSceneFactory(SceneFactory factory);
 
+    // Starts decoding every picture and sound effect of the game in the background, as launching
+    // does once the first screen runs (the benchmarks call it to set up the same state).
+    static void preloadTheGame();
+
     bool onLaunched() override;
     void onBackground() override;
     void onForeground() override;

@@ -220,7 +220,9 @@ engine::ColorLayer* MainMenu::addCard(const CardLook& look, float width, Vec2 ce
 
     Ptr<engine::Sprite> hero =
         UtilitiesObject::createResizeSprite(look.hero, fit(kHeroWidth), fit(kHeroHeight), middle.x, middle.y);
-    hero->setScale(kHeroScale);
+    // Shrunk on top of the resize, so the card shows the picture at the same size whatever its
+    // pixel count (a picture stored at the size it is drawn keeps its place).
+    hero->setScale(hero->scaleX() * kHeroScale, hero->scaleY() * kHeroScale);
     card->addChild(hero, kZCardHero);
     if (look.id == kGamePlayAll) mPlayAllHero = hero.get();
 

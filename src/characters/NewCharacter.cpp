@@ -156,7 +156,8 @@ void NewCharacter::addGameButtons()
 
         Ptr<engine::Sprite> icon =
             UtilitiesObject::createResizeSprite(row.game->cardHero, fit(kIconWidth), fit(kIconHeight), x, y);
-        icon->setScale(kIconScale);
+        // On top of the resize, so the picture's pixel count does not change its size.
+        icon->setScale(icon->scaleX() * kIconScale, icon->scaleY() * kIconScale);
         icon->setVisible(false);
         mGameIcons[k] = icon.get();
         addChild(icon, kZGameIcon);

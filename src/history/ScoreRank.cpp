@@ -180,7 +180,8 @@ void ScoreRank::addGameButtons()
 
         Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(gameOrPlayAll(game).cardHero, fit(kIconWidth),
                                                                        fit(kIconHeight), at.x, at.y);
-        icon->setScale(iconScale);
+        // On top of the resize, so the picture's pixel count does not change its size.
+        icon->setScale(icon->scaleX() * iconScale, icon->scaleY() * iconScale);
         icon->setVisible(false);
         addChild(icon, kZButtonIcons);
 

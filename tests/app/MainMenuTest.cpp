@@ -8,6 +8,7 @@
 #include "games/GameStickBridge.h"
 
 #include "toolkit/UtilitiesColor.h"
+#include "toolkit/UtilitiesView.h"
 
 #include "engine/AudioPlayer.h"
 
@@ -228,7 +229,10 @@ TEST_F(MainMenuTest, TheHintPulsesUntilThreePlayAllRunsWhileThePlayAllHeroPulses
         EXPECT_EQ(menu->getPlayAllCount(), c.rows);
         engine::Label* hint = menu->getStartHint();
         engine::Sprite* hero = menu->getPlayAllHero();
-        EXPECT_NEAR(hero->scale(), 0.33058f, 1e-4f);
+        // Shown at 0.33058 of its 440 x 320 design size, whatever the picture's pixel count.
+        const float shown = UtilitiesView::fitSize1280(440) * 0.33058f;
+        EXPECT_NEAR(hero->drawnSize().width * hero->scaleX(), shown, 0.01f * shown);
+        EXPECT_NEAR(hero->drawnSize().height * hero->scaleY(), shown * 320 / 440, 0.01f * shown);
 
         // Frame steps land within a frame of the pulse's ends.
         const int slack = 8;

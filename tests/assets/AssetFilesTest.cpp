@@ -179,8 +179,9 @@ TEST(Pictures, EveryPictureDecodes)
 }
 
 // Some pictures are drawn at their own pixel size somewhere (the hero grid shows locked heroes
-// unscaled, the reveal grows its card from the picture's own size; the menu cards and the reveal
-// scale the card pictures by a fixed factor), so their size is part of the layout.
+// unscaled, the reveal grows its card from the picture's own size), so their size is part of the
+// layout. The card pictures are drawn at a size of their own on every screen; they are stored at
+// the largest of those on a 1440-wide phone (the ranking screen's buttons), and no larger.
 TEST(Pictures, PicturesDrawnAtTheirOwnSizeHaveTheirDesignSize)
 {
     struct Case {
@@ -188,7 +189,7 @@ TEST(Pictures, PicturesDrawnAtTheirOwnSizeHaveTheirDesignSize)
         int w, h;
     };
     const std::vector<Case> cases = {
-        {"game_hero_", 128, 128},       {"menu_hero_", 440, 320},  {"option_sound_", 320, 320},
+        {"game_hero_", 128, 128},       {"menu_hero_", 176, 128},  {"option_sound_", 320, 320},
         {"option_reminder_", 320, 320}, {"option_rate", 320, 320}, {"option_more", 320, 320},
     };
     int matched = 0;

@@ -15,6 +15,7 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
                                         "wait 1.5   # trailing comment\n"
                                         "back\n"
                                         "screenshot out.png\n"
+                                        "draw\n"
                                         "log at the menu\n"
                                         "exit\n",
                                         error);
@@ -24,13 +25,13 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
     for (const auto& c : cmds)
         kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Press, K::Wait, K::Release, K::Press, K::Wait, K::Release, K::Wait, K::Wait,
-                                     K::Back, K::Screenshot, K::Log, K::Exit}));
+                                     K::Back, K::Screenshot, K::Draw, K::Log, K::Exit}));
     EXPECT_EQ(cmds[4].frames, 30);
     EXPECT_TRUE(cmds[3].pixels);
     EXPECT_EQ(cmds[7].frames, 90);
-    EXPECT_EQ(cmds[10].text, "at the menu");
+    EXPECT_EQ(cmds[11].text, "at the menu");
 
-    for (const char* bad : {"tap 1\n", "jump 1 2\n", "wait soon\n", "hold 1 2\n", "tap 1px 2\n"}) {
+    for (const char* bad : {"tap 1\n", "jump 1 2\n", "wait soon\n", "hold 1 2\n", "tap 1px 2\n", "drawn\n"}) {
         EXPECT_TRUE(parseDriverScript(bad, error).empty()) << bad;
         EXPECT_NE(error, "") << bad;
     }
