@@ -162,7 +162,9 @@ void BM_SceneGraph(benchmark::State& state)
     director->reset();
 }
 
-void BM_RawSDL(benchmark::State& state)
+// Measures hand-drawn frames of the benchmark's quads: each frame clears the window, lets `draw`
+// put the quads (from `quads`, with the picture's texture) into one geometry call, and waits for it.
+template <class Draw> void measureRawFrames(benchmark::State& state, Draw draw)
 {
     if (!ensureView()) {
         state.SkipWithError("no headless view");
@@ -172,53 +174,49 @@ void BM_RawSDL(benchmark::State& state)
     const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
     SDL_Texture* texture = picture()->sdlTexture();
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    std::vector<SDL_Vertex> vertices;
-    auto frame = [&] {
+    auto drawQuads = draw(quads);
+    measureFrames(state, [&] {
         SDL_SetRenderTarget(sdl, nullptr);
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        buildRawVertices(quads, vertices);
-        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+        drawQuads(sdl, texture);
         SDL_RenderPresent(sdl);
         bench::waitForFrame();
-    };
-    measureFrames(state, frame);
+    });
     state.SetLabel(Director::instance()->rendererName());
+}
+
+void BM_RawSDL(benchmark::State& state)
+{
+    measureRawFrames(state, [](const std::vector<Quad>& quads) {
+        return [&quads, vertices = std::vector<SDL_Vertex>()](SDL_Renderer* sdl, SDL_Texture* texture) mutable {
+            buildRawVertices(quads, vertices);
+            SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+        };
+    });
 }
 
 // The best a hand-written program does: indexed quads, the vertices built once before the frames.
 void BM_RawIndexed(benchmark::State& state)
 {
-    if (!ensureView()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
-    SDL_Renderer* sdl = Director::instance()->renderer()->sdl();
-    const std::vector<Quad> quads = makeQuads(static_cast<int>(state.range(0)));
-    SDL_Texture* texture = picture()->sdlTexture();
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    std::vector<SDL_Vertex> six;
-    buildRawVertices(quads, six);
-    // Corners 0, 1, 2 and 5 of each six-vertex quad are its four distinct corners.
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    for (size_t q = 0; q < quads.size(); ++q) {
-        const int base = static_cast<int>(vertices.size());
-        for (const size_t k : {0u, 1u, 2u, 5u})
-            vertices.push_back(six[q * 6 + k]);
-        for (const int k : {0, 1, 2, 0, 2, 3})
-            indices.push_back(base + k);
-    }
-    measureFrames(state, [&] {
-        SDL_SetRenderTarget(sdl, nullptr);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
-        SDL_RenderPresent(sdl);
-        bench::waitForFrame();
+    measureRawFrames(state, [](const std::vector<Quad>& quads) {
+        std::vector<SDL_Vertex> six;
+        buildRawVertices(quads, six);
+        // Corners 0, 1, 2 and 5 of each six-vertex quad are its four distinct corners.
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        for (size_t q = 0; q < quads.size(); ++q) {
+            const int base = static_cast<int>(vertices.size());
+            for (const size_t k : {0u, 1u, 2u, 5u})
+                vertices.push_back(six[q * 6 + k]);
+            for (const int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + k);
+        }
+        return [vertices = std::move(vertices), indices = std::move(indices)](SDL_Renderer* sdl, SDL_Texture* texture) {
+            SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                               static_cast<int>(indices.size()));
+        };
     });
-    state.SetLabel(Director::instance()->rendererName());
 }
 
 // The scene graph's own work (traversal, transforms, batching) with no SDL call; time per node.
