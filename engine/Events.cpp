@@ -3,7 +3,9 @@
 #include "engine/Director.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -37,40 +39,49 @@ void EventDispatcher::removeListenersOf(Node* node)
 }
 
 namespace {
-// Numbers every node of the tree in drawing order (children below the parent first).
-void drawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& next)
+// Where a node stands in drawing order, as a sequence that compares lexicographically: the tree it
+// is in (the running scene, or the overlay drawn after it), then each ancestor-to-child step's
+// (z, arrival), then the node itself as a step of (0, 0). A parent is drawn after its children of
+// negative z and before the others, which is where a step of z 0 and the smallest arrival falls.
+// Only the listeners' own nodes get a key, so a touch costs the listeners' depth, not the tree's size.
+using DrawKey = std::vector<std::pair<int64_t, uint64_t>>;
+
+bool drawKeyOf(const Node* node, const Node* scene, const Node* overlay, DrawKey& key)
 {
-    const std::vector<Node*> children = node->sortedChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->z() < 0; ++i)
-        drawOrder(children[i], order, next);
-    order[node] = next++;
-    for (; i < children.size(); ++i)
-        drawOrder(children[i], order, next);
+    key.clear();
+    key.emplace_back(0, 0); // the node itself, below its children of z 0 and above
+    const Node* n = node;
+    for (; n->parent(); n = n->parent())
+        key.emplace_back(n->z(), n->arrival());
+    if (n == scene)
+        key.emplace_back(0, 0);
+    else if (n == overlay)
+        key.emplace_back(1, 0);
+    else
+        return false; // in neither tree that is drawn
+    std::reverse(key.begin(), key.end());
+    return true;
 }
 } // namespace
 
 template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
 {
     Director* director = Director::instance();
-    Scene* scene = director->runningScene();
+    const Scene* scene = director->runningScene();
     std::vector<Ptr<T>> out;
     if (!scene) return out;
-    std::unordered_map<const Node*, int> order;
-    int next = 0;
-    drawOrder(scene, order, next);
-    // The overlay is drawn last, so it is the top-most.
-    if (Node* overlay = director->overlay()) drawOrder(overlay, order, next);
-    std::vector<std::pair<int, Ptr<T>>> ranked;
-    for (size_t i = 0; i < mListeners.size(); ++i) {
-        T* l = dynamic_cast<T*>(mListeners[i].get());
+    const Node* overlay = director->overlay();
+    std::vector<std::pair<DrawKey, Ptr<T>>> ranked;
+    DrawKey key;
+    for (const Ptr<Listener>& listener : mListeners) {
+        T* l = dynamic_cast<T*>(listener.get());
         if (!l || !l->isEnabled() || !l->node() || !l->node()->isInRunningScene()) continue;
-        auto it = order.find(l->node());
-        if (it == order.end()) continue;
-        ranked.emplace_back(it->second, Ptr<T>(l));
+        if (!drawKeyOf(l->node(), scene, overlay, key)) continue;
+        ranked.emplace_back(key, Ptr<T>(l));
     }
     // Top-most node first; listeners of one node in the order they were added.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.reserve(ranked.size());
     for (auto& r : ranked)
         out.push_back(std::move(r.second));
     return out;

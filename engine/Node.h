@@ -84,6 +84,9 @@ public:
     // --- ordering, identity ---
     void setZ(int z);
     int z() const { return mLocalZOrder; }
+    // When the node joined its parent or last changed its z; siblings of equal z are drawn in this
+    // order. Never 0.
+    uint64_t arrival() const { return mArrival; }
     void setTag(int tag) { mTag = tag; }
     int tag() const { return mTag; }
     void setName(const std::string& name) { mName = name; }

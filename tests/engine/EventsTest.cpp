@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
 #include "engine/Menu.h"
+#include "engine/Renderer.h"
+
+#include <random>
 
 using namespace engine;
 
@@ -17,6 +20,17 @@ Ptr<TouchListener> recorder(std::vector<std::string>& log, const std::string& na
     l->onEnded = [&log, name](Touch*, Event*) { log.push_back(name + " ended"); };
     return l;
 }
+
+// A node that notes when it is drawn.
+class DrawnNode : public Node {
+public:
+    DrawnNode(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+    void drawSelf(Renderer&, const Transform&, uint8_t, Rgb) override { mLog.push_back(mName); }
+
+private:
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
 
 } // namespace
 
@@ -156,4 +170,45 @@ TEST_F(EngineTest, MenuCascadesItsOpacityToItsPictures)
     scene->addChild(menu);
     menu->setOpacity(0);
     EXPECT_EQ(static_cast<PictureItem*>(item.get())->normalImage()->drawnOpacity(), 0);
+}
+
+// Touches are handed out without drawing anything, so the two orders are worked out apart; on any
+// tree (negative and equal z, a z changed after arrival, the overlay) the one must be the exact
+// reverse of the other.
+TEST_F(EngineTest, TouchesAskNodesInTheReverseOfTheirDrawingOrder)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        director()->reset();
+        scene = Scene::create();
+        director()->runFirstScene(scene);
+        std::vector<std::string> drawn, asked;
+        Ptr<Node> overlay = make<DrawnNode>(drawn, "overlay");
+        director()->setOverlay(overlay);
+        std::vector<Node*> nodes{scene.get(), overlay.get()};
+        std::mt19937 random(seed);
+        constexpr int kZs[] = {-2, -1, 0, 0, 0, 1, 2};
+        for (int i = 0; i < 40; ++i) {
+            Ptr<Node> node = make<DrawnNode>(drawn, std::to_string(i));
+            Node* parent = nodes[std::uniform_int_distribution<size_t>(0, nodes.size() - 1)(random)];
+            parent->addChild(node, kZs[std::uniform_int_distribution<size_t>(0, std::size(kZs) - 1)(random)]);
+            nodes.push_back(node.get());
+            director()->events()->addListener(recorder(asked, std::to_string(i), false, false), node);
+        }
+        director()->events()->addListener(recorder(asked, "overlay", false, false), overlay);
+        for (int i = 0; i < 8; ++i) // a new z also moves the node after its equals
+            nodes[std::uniform_int_distribution<size_t>(2, nodes.size() - 1)(random)]->setZ(
+                kZs[std::uniform_int_distribution<size_t>(0, std::size(kZs) - 1)(random)]);
+
+        Renderer renderer; // the nodes draw nothing; only the order is noted
+        scene->drawWithChildren(renderer, Transform(), 255, Rgb::kWhite);
+        overlay->drawWithChildren(renderer, Transform(), 255, Rgb::kWhite);
+        director()->events()->sendTouchBegan({1, 1});
+        director()->events()->sendTouchEnded({1, 1});
+        for (std::string& name : asked)
+            name.resize(name.size() - std::string(" began").size());
+        std::reverse(drawn.begin(), drawn.end());
+        EXPECT_EQ(asked, drawn);
+        director()->setOverlay(nullptr);
+    }
 }
