@@ -30,7 +30,8 @@ constexpr const char* kAppDirName = "quorvale";
 struct FileState {
     mutable std::mutex mutex;
     std::vector<std::string> searchPaths;
-    std::string writablePath; // "" until set or first asked for
+    std::string writablePath;   // "" until set or first asked for
+    uint64_t searchVersion = 0; // grows whenever the search paths change
     // Serialises whole-file writes, so two writers of one file never share its temporary file.
     std::mutex writeMutex;
 };
@@ -141,6 +142,7 @@ void Files::setSearchDirs(const std::vector<std::string>& paths)
         FileState& s = state();
         std::lock_guard lock(s.mutex);
         s.searchPaths.clear();
+        ++s.searchVersion;
     }
     for (const std::string& p : paths)
         addSearchDir(p);
@@ -160,6 +162,14 @@ void Files::addSearchDir(const std::string& path, bool front)
         s.searchPaths.insert(s.searchPaths.begin(), normalised);
     else
         s.searchPaths.push_back(normalised);
+    ++s.searchVersion;
+}
+
+uint64_t Files::searchDirsVersion() const
+{
+    FileState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.searchVersion;
 }
 
 std::vector<std::string> Files::searchDirs() const

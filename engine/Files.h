@@ -2,6 +2,7 @@
 // writable directory, reading a whole file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     void addSearchDir(const std::string& path, bool front = false);
     // A copy taken under the lock: another thread may add a search path meanwhile.
     std::vector<std::string> searchDirs() const;
+    // A number that changes whenever the search paths do: what a name resolved to stays right
+    // while it is the same.
+    uint64_t searchDirsVersion() const;
 
     // The first existing file named `filename` under the search paths (an absolute name is checked
     // as it is); "" when there is none.

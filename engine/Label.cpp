@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -57,7 +58,18 @@ TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
         if (reported->insert("").second) log("Label: SDL_ttf could not start (%s)", TTF_GetError());
         return nullptr;
     }
-    const std::string path = Files::instance()->resolve(fileName);
+    // Where each font name was found, while the search paths stay as they were: every label
+    // asks, and searching the disk for it each time cost more than the layout.
+    static auto* paths = new std::map<std::string, std::string>();
+    static uint64_t pathsVersion = 0;
+    const uint64_t version = Files::instance()->searchDirsVersion();
+    if (version != pathsVersion) {
+        paths->clear();
+        pathsVersion = version;
+    }
+    auto known = paths->find(fileName);
+    const std::string path = known != paths->end() ? known->second : Files::instance()->resolve(fileName);
+    if (known == paths->end() && !path.empty()) (*paths)[fileName] = path;
     if (path.empty()) {
         if (logMissing && reported->insert(fileName).second) log("Label: font not found: %s", fileName.c_str());
         return nullptr;
@@ -115,6 +127,30 @@ bool breaksAnywhere(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// The width of a run of text in one font. Measuring shapes the text and loads each glyph's
+// outline, and the same texts (titles, "BEST", scores) are laid out again whenever a screen is
+// built, so widths are remembered. Fonts stay open for the process, so a font's address names it.
+// Labels are laid out on the main thread only.
+int measuredWidth(TTF_Font* font, const std::string& text)
+{
+    // Enough for every short text of the game; long wrapped texts measure many stretches of
+    // themselves, so past this the memory is dropped and starts again.
+    constexpr size_t kMaxRemembered = 8192;
+    static auto* widths = new std::unordered_map<TTF_Font*, std::unordered_map<std::string, int>>();
+    static size_t remembered = 0;
+    std::unordered_map<std::string, int>& ofFont = (*widths)[font];
+    if (auto it = ofFont.find(text); it != ofFont.end()) return it->second;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    if (remembered >= kMaxRemembered) {
+        widths->clear();
+        remembered = 0;
+    }
+    (*widths)[font][text] = w;
+    ++remembered;
+    return w;
+}
+
 // One paragraph (no line feeds) with the font each character is drawn with.
 struct Paragraph {
     std::string bytes;
@@ -135,8 +171,7 @@ struct Paragraph {
             Label::Run run;
             run.text = bytes.substr(offsets[i], offsets[j] - offsets[i]);
             run.font = fonts[i];
-            int w = 0, h = 0;
-            TTF_SizeUTF8(fonts[i], run.text.c_str(), &w, &h);
+            const int w = measuredWidth(fonts[i], run.text);
             run.x = x;
             run.width = w;
             run.yOffset = labelAscent - TTF_FontAscent(fonts[i]);

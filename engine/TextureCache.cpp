@@ -72,7 +72,17 @@ std::string TextureCache::keyFor(const std::string& name) const
 
 Ptr<Texture> TextureCache::add(const std::string& fileName)
 {
+    const uint64_t version = Files::instance()->searchDirsVersion();
+    if (version != mKeysVersion) {
+        mKeyByName.clear();
+        mKeysVersion = version;
+    }
+    if (auto known = mKeyByName.find(fileName); known != mKeyByName.end()) {
+        auto it = mTextures.find(known->second);
+        if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
+    }
     const std::string key = keyFor(fileName);
+    mKeyByName[fileName] = key;
     auto it = mTextures.find(key);
     // A texture whose renderer has gone is reloaded.
     if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
@@ -189,11 +199,14 @@ Ptr<Texture> TextureCache::find(const std::string& key) const
 void TextureCache::remove(const std::string& key)
 {
     if (mTextures.erase(key) == 0) mTextures.erase(keyFor(key));
+    // The file may be written anew, or appear earlier in the search paths, before it is asked for again.
+    mKeyByName.clear();
 }
 
 void TextureCache::clear()
 {
     mTextures.clear();
+    mKeyByName.clear();
     Preloads& p = preloads();
     std::lock_guard lock(p.mutex);
     p.queue.clear();
