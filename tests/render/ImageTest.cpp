@@ -135,6 +135,24 @@ TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
     EXPECT_EQ(cache->find("https://example.org/icon.png").get(), downloaded.get());
     EXPECT_EQ(downloaded->pixelWidth(), 4);
 
+    // A search directory put in front now holds a picture of that name: the name finds it, not
+    // the one uploaded before.
+    const std::string front = scratchDir() + "front/";
+    std::filesystem::create_directories(front);
+    std::filesystem::copy_file(writeQuadrantPicture("wide.png", 8, 2, kRed, kRed, kRed, kRed), front + "cached.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    Files::instance()->addSearchDir(front, true);
+    Ptr<Texture> fromFront = cache->add("cached.png");
+    Files::instance()->setSearchDirs([&] {
+        std::vector<std::string> dirs = Files::instance()->searchDirs();
+        std::erase(dirs, front);
+        return dirs;
+    }());
+    ASSERT_TRUE(fromFront);
+    EXPECT_EQ(fromFront->pixelWidth(), 8);
+    EXPECT_EQ(cache->add("cached.png").get(), reloaded.get())
+        << "with the front directory gone, the first picture again";
+
     cache->clear();
     EXPECT_FALSE(cache->find("cached.png"));
     EXPECT_FALSE(cache->find("https://example.org/icon.png"));
