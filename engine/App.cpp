@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 
 namespace engine {
 
@@ -55,6 +56,8 @@ void App::enterBackground()
     if (mInBackground) return;
     mInBackground = true;
     onBackground();
+    // The system may end a backgrounded app without asking: what it saved reaches the disk first.
+    SettingsStore::instance()->waitUntilWritten();
 }
 
 void App::enterForeground()
@@ -138,14 +141,18 @@ int App::run(std::function<bool()> beforeFrame)
             deadline = now();
             continue;
         }
-        while (SDL_PollEvent(&event))
-            handleEvent(event);
-        if (beforeFrame && !beforeFrame()) break;
-        const float interval = director->frameInterval();
-        if (director->frameLoopRunning()) {
-            director->advance(interval);
-            director->drawFrame();
+        {
+            // What the frame's touches save is written with what its steps save, once.
+            const SettingsBatch batch;
+            while (SDL_PollEvent(&event))
+                handleEvent(event);
+            if (beforeFrame && !beforeFrame()) break;
+            if (director->frameLoopRunning()) {
+                director->advance(director->frameInterval());
+                director->drawFrame();
+            }
         }
+        const float interval = director->frameInterval();
         deadline += interval;
         const double t = now();
         // A frame that ran long (or a paused debugger) does not make the next ones rush to catch up.

@@ -257,10 +257,7 @@ void Director::advance(float dt)
 {
     if (!mAnimating) return;
     // The settings the frame saves (a result stores several) reach the disk together at its end.
-    SettingsStore::instance()->beginBatch();
-    struct EndBatch {
-        ~EndBatch() { SettingsStore::instance()->endBatch(); }
-    } endBatch;
+    const SettingsBatch batch;
     if (mNextScene) setNextScene();
     mScheduler.runQueued();
     // Pictures decoded in the background go up a few a frame, so no frame pays for many.

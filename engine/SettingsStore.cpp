@@ -1,5 +1,10 @@
 // The settings store. Values live in memory as typed variants and the whole store is rewritten on
 // every change (it holds a few dozen small values, so this costs less than the fsync that follows).
+// The rewriting is done by one writer thread: a save there costs a few hundred microseconds of
+// system time and one to twenty milliseconds of waiting for the disk, which the main thread would
+// pay in the frame that saves (a tap that starts a game, a game over). The main thread only turns
+// the store into text and hands it over. Each text is the whole store, so the writer writes only
+// the newest it has been handed: saves queued while one is on its way become one, in order.
 //
 // On disk it is one JSON object: {"key": {"type": "float", "value": 1700000128.0}, ...}. The type is
 // stored so that a float reads back as the same 32-bit float: a float widens to a double exactly and
@@ -15,14 +20,20 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
+#include <thread>
 #include <variant>
+
+#include <pthread.h>
 
 namespace engine {
 
@@ -244,11 +255,101 @@ void ensureLoadedLocked(Store& s)
     if (!s.loaded) loadLocked(s);
 }
 
+// ----- the writer thread -----
+
+struct Writer {
+    std::mutex mutex;
+    std::condition_variable work; // the writer waits here for a text
+    std::condition_variable done; // callers wait here for a write to end
+    bool started = false;
+    bool pending = false;
+    std::string path;
+    std::string text;
+    uint64_t queued = 0;  // texts handed over so far
+    uint64_t written = 0; // of those, the ones whose write has ended (the newest covers the older)
+};
+
+// Never destroyed: the writer thread waits on it until the process is gone.
+Writer& writer()
+{
+    static auto* w = new Writer();
+    return *w;
+}
+
+void writeLoop()
+{
+    Writer& w = writer();
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        w.work.wait(lock, [&] { return w.pending; });
+        const std::string path = std::move(w.path);
+        const std::string text = std::move(w.text);
+        const uint64_t upTo = w.queued;
+        w.pending = false;
+        lock.unlock();
+        if (!Files::instance()->writeText(text, path))
+            log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
+        lock.lock();
+        w.written = upTo;
+        w.done.notify_all();
+    }
+}
+
+void waitForWriter()
+{
+    Writer& w = writer();
+    std::unique_lock lock(w.mutex);
+    const uint64_t target = w.queued;
+    w.done.wait(lock, [&] { return w.written >= target; });
+}
+
+// A forked child has only the thread that forked: the writer is not there, and a write it had in
+// hand is the parent's to finish. The child starts a writer of its own when it next saves.
+void lockWriterForFork()
+{
+    writer().mutex.lock();
+}
+void unlockWriterAfterFork()
+{
+    writer().mutex.unlock();
+}
+void resetWriterInChild()
+{
+    Writer& w = writer();
+    w.started = false;
+    w.pending = false;
+    w.written = w.queued;
+    new (&w.work) std::condition_variable();
+    new (&w.done) std::condition_variable();
+    w.mutex.unlock();
+}
+
+void handToWriter(const std::string& path, std::string text)
+{
+    Writer& w = writer();
+    std::lock_guard lock(w.mutex);
+    if (!w.started) {
+        static const bool once = [] {
+            pthread_atfork(lockWriterForFork, unlockWriterAfterFork, resetWriterInChild);
+            // What was saved is on disk before the process ends.
+            std::atexit(waitForWriter);
+            return true;
+        }();
+        (void)once;
+        std::thread(writeLoop).detach();
+        w.started = true;
+    }
+    w.path = path;
+    w.text = std::move(text);
+    w.pending = true;
+    ++w.queued;
+    w.work.notify_one();
+}
+
 void saveLocked(Store& s)
 {
     s.dirty = false;
-    if (!Files::instance()->writeText(serialise(s.values), s.path))
-        log("Settings store: the change was kept in memory only; %s was not updated", s.path.c_str());
+    handToWriter(s.path, serialise(s.values));
 }
 
 void set(const char* key, Value value)
@@ -292,6 +393,7 @@ SettingsStore* SettingsStore::instance()
 
 void SettingsStore::useFile(const std::string& path)
 {
+    waitForWriter(); // what the old file was handed reaches it first
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.path = path;
@@ -371,6 +473,11 @@ void SettingsStore::flush()
     Store& s = store();
     std::lock_guard lock(s.mutex);
     if (s.dirty) saveLocked(s);
+}
+
+void SettingsStore::waitUntilWritten()
+{
+    waitForWriter();
 }
 
 void SettingsStore::beginBatch()

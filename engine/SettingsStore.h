@@ -1,11 +1,15 @@
 // The settings store: typed key-value pairs that survive the process.
 //
-// Every write is durable when the call returns, also if the process is killed right after it:
-// the whole store is written to a temporary file beside the store, synced, and renamed over the
-// old one, so a reader sees either the old or the new file, never half of one. Within a batch (the
-// director runs each frame as one) the writes of that thread are kept and reach the disk together
-// when the batch ends, so a frame that saves several values pays for one write. Absent keys read as
-// the type's zero value. All calls are thread-safe (worker threads write too).
+// A write changes the value in memory at once and is then written to disk by the store's writer
+// thread, in the order of the writes: the whole store goes to a temporary file beside the store,
+// is synced, and is renamed over the old one, so a reader sees either the old or the new file,
+// never half of one, also if the process is killed midway. The disk's wait (milliseconds on a
+// phone) never falls on the thread that writes. `waitUntilWritten` returns once everything
+// written before it is on disk; the app calls it when it goes to the background (where the
+// system may end it unasked), and it runs by itself when the process exits. Within a batch (the
+// director runs each frame as one) the writes of that thread are kept and handed to the writer
+// together when the batch ends, so a frame that saves several values writes the file once.
+// Absent keys read as the type's zero value. All calls are thread-safe (worker threads write too).
 #pragma once
 
 #include <string>
@@ -34,11 +38,23 @@ public:
     void setDouble(const char* key, double value);
     void setString(const char* key, const std::string& value);
 
-    // Writes what has changed now, unless this thread is inside a batch (its end writes).
+    // Hands what has changed to the writer now, unless this thread is inside a batch (its end does).
     void flush();
     // A batch of writes on this thread: they are written together when the outermost batch ends.
     void beginBatch();
     void endBatch();
+    // Returns once every write made before the call is on disk (or has failed, with a log line).
+    void waitUntilWritten();
+};
+
+// A batch of the settings store that lasts as long as this object: a frame's input, steps and
+// drawing share one.
+class SettingsBatch {
+public:
+    SettingsBatch() { SettingsStore::instance()->beginBatch(); }
+    ~SettingsBatch() { SettingsStore::instance()->endBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
 };
 
 } // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 #include "platform/desktop/DriverScript.h"
 
 #include <SDL.h>
@@ -344,8 +345,12 @@ int main(int argc, char** argv)
         if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
         if (script) {
-            while (!director->endRequested() && !stopAsked() && script->runFrame())
+            for (;;) {
+                // The script's touches and the frame's steps save their settings together.
+                const engine::SettingsBatch batch;
+                if (director->endRequested() || stopAsked() || !script->runFrame()) break;
                 director->advance(step);
+            }
         } else {
             const int frames = static_cast<int>(std::lround(opt.seconds * 60));
             for (int i = 0; i < frames && !director->endRequested() && !stopAsked(); ++i)

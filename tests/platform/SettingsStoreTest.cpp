@@ -6,14 +6,18 @@
 #include "engine/SettingsStore.h"
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,13 +178,14 @@ TEST_F(SettingsStoreTest, ReadingAsAnotherTypeConvertsOrReadsAbsent)
     EXPECT_FLOAT_EQ(store()->getFloat("int"), 5.0f);
 }
 
-TEST_F(SettingsStoreTest, AWriteSurvivesSigkillRightAfterTheCall)
+TEST_F(SettingsStoreTest, AWriteSurvivesSigkillOnceWritten)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         store()->setInt("best", 1234);
         store()->setFloat("time", 1700000128.0f);
+        store()->waitUntilWritten();
         raise(SIGKILL);
         _exit(0); // not reached
     }
@@ -192,6 +197,68 @@ TEST_F(SettingsStoreTest, AWriteSurvivesSigkillRightAfterTheCall)
     reload();
     EXPECT_EQ(store()->getInt("best"), 1234);
     EXPECT_EQ(store()->getFloat("time"), 1700000128.0f);
+}
+
+// Drains a pipe that stands in for the store's temporary file: the writer waits to open it until
+// someone reads. Returns what was written into it.
+std::string drainPipe(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY);
+    char buffer[4096];
+    ssize_t n = 0;
+    while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    if (fd >= 0) close(fd);
+    return text;
+}
+
+TEST_F(SettingsStoreTest, APlainExitWaitsForTheWriter)
+{
+    const std::string pipePath = mFile + ".tmp";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store()->setInt("best", 1234);
+        std::exit(0); // nothing here waits for the disk; the store does at exit
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != 0) {
+        ADD_FAILURE() << "the child ended with its write still on its way";
+        std::filesystem::remove(pipePath);
+        return;
+    }
+    EXPECT_NE(drainPipe(pipePath).find("1234"), std::string::npos);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    std::filesystem::remove(pipePath);
+}
+
+// The writer is made to hang: its temporary file is a pipe nobody reads, so opening it waits. The
+// writes of the caller go on regardless; once the pipe is read, that write fails (a pipe cannot be
+// synced) and says so, and the next one puts the whole store on disk.
+TEST_F(SettingsStoreTest, WritesDoNotWaitForAStuckDiskAndTheNextWriteCarriesEverything)
+{
+    const std::string pipePath = mFile + ".tmp";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    testsupport::LogCapture log;
+    for (int stars = 1; stars <= 5; ++stars)
+        store()->setInt("stars", stars); // returns though the writer cannot
+    EXPECT_EQ(store()->getInt("stars"), 5);
+
+    std::thread reader([&] { drainPipe(pipePath); });
+    store()->waitUntilWritten();
+    reader.join();
+    EXPECT_TRUE(log.contains("kept in memory only"));
+    std::filesystem::remove(pipePath); // if the writer took the last write after the pipe was gone
+
+    store()->setInt("after", 1);
+    store()->waitUntilWritten();
+    reload();
+    EXPECT_EQ(store()->getInt("stars"), 5);
+    EXPECT_EQ(store()->getInt("after"), 1);
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
@@ -275,10 +342,10 @@ TEST(SettingsStoreFile, DefaultsToTheWritableDirectoryAndLoadsOnFirstUse)
 
 namespace {
 
-TEST_F(SettingsStoreTest, EveryBatchThatHasEndedIsOnDiskWheneverTheProcessIsKilled)
+TEST_F(SettingsStoreTest, EveryBatchWrittenIsOnDiskWheneverTheProcessIsKilled)
 {
-    // A child saves two values a frame, each frame one batch, and reports each frame that has ended;
-    // it is killed at a random moment. Whatever it reported is on disk, and both values of a frame
+    // A child saves two values a frame, each frame one batch, and reports each frame whose writing
+    // has ended; it is killed at a random moment. Whatever it reported is on disk, and both values of a frame
     // arrive together.
     std::mt19937 random(20261224);
     for (int round = 0; round < 12; ++round) {
@@ -293,6 +360,7 @@ TEST_F(SettingsStoreTest, EveryBatchThatHasEndedIsOnDiskWheneverTheProcessIsKill
                 store()->setInt("first", frame);
                 store()->setInt("second", frame);
                 store()->endBatch();
+                store()->waitUntilWritten();
                 if (write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1);
             }
         }
@@ -319,14 +387,16 @@ TEST_F(SettingsStoreTest, WritesInsideABatchWaitForItsEndAndOthersDoNot)
     store()->beginBatch();
     store()->setInt("framed", 1);
     EXPECT_EQ(store()->getInt("framed"), 1) << "read back at once";
-    EXPECT_EQ(readFile(mFile).find("framed"), std::string::npos) << "not written before the batch ends";
     store()->flush();
+    store()->waitUntilWritten();
     EXPECT_EQ(readFile(mFile).find("framed"), std::string::npos) << "a flush inside a batch waits for its end";
     store()->endBatch();
+    store()->waitUntilWritten();
     EXPECT_NE(readFile(mFile).find("framed"), std::string::npos);
 
     store()->setInt("alone", 2);
-    EXPECT_NE(readFile(mFile).find("alone"), std::string::npos) << "outside a batch a write is on disk at once";
+    store()->waitUntilWritten();
+    EXPECT_NE(readFile(mFile).find("alone"), std::string::npos) << "outside a batch a write goes to disk by itself";
 }
 
 } // namespace
@@ -348,6 +418,7 @@ TEST_F(SettingsStoreTest, AFramesWritesReachTheDiskTogetherWhenTheFrameEnds)
         },
         0, "save");
     director->advance(1.0f / 60);
+    store()->waitUntilWritten();
     EXPECT_EQ(seenDuringTheFrame.find("stars"), std::string::npos);
     const std::string after = readFile(mFile);
     EXPECT_NE(after.find("stars"), std::string::npos);
