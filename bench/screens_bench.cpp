@@ -420,5 +420,18 @@ int main(int argc, char** argv)
             times.printRatio("BM_AfterFirstTapWorstFrameCpu/" + n, "BM_PlayFrameCpu/",
                              (name + ": worst frame after it").c_str());
         }
+        // The tap frame also draws the screen that was tapped (and the step of its fade), so it can
+        // never cost less than that screen's own frame: measured against it, what the tap adds shows.
+        std::printf("\nthe tap frame against a drawn frame of the screen tapped on (the menu; for the way home, "
+                    "a game):\n");
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!all[i].make) continue;
+            const std::string n = std::to_string(i);
+            const std::string name = all[i].name;
+            const char* tappedOn = all[i].way == Way::Home ? "BM_PlayFrameCpu/" : "BM_MenuFrameCpu/";
+            times.printRatio("BM_FirstTapCpu/" + n, tappedOn, (name + ": tap frame (repeated)").c_str());
+            times.printCounterRatio("BM_FirstTapCpu/" + n, "first_us", tappedOn,
+                                    (name + ": first tap frame of the process").c_str());
+        }
     });
 }
