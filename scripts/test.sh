@@ -38,11 +38,14 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -d tests/db_stress ]; then
-  echo "== ThreadSanitizer: the shared score database and settings store, the Play-All run's worker, the file search paths =="
+  echo "== ThreadSanitizer: the shared score database and settings store, its writer thread, the Play-All run's worker, the file search paths =="
   configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target test_db_stress test_platform
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
-  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform --gtest_filter='FilesTest.SearchPathsReadWhile*'
+  # The settings store's writer thread beside its callers (the tests that fork stay out: a sanitized
+  # child of a threaded process cannot start threads).
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform \
+    --gtest_filter='FilesTest.SearchPathsReadWhile*:SettingsStoreTest.*:-*Sigkill*:*PlainExit*:*Killed*'
 fi
 
 echo "== ThreadSanitizer: the reminder worker beside the main thread =="
