@@ -1,6 +1,8 @@
 // A fresh private directory for one test (or one test program), removed with everything in it when
-// the object goes.
+// the object goes (once the settings store has written what it was given).
 #pragma once
+
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ public:
     }
     ~ScratchDir()
     {
+        // A settings file in here may still be on its way to the disk.
+        engine::SettingsStore::instance()->waitUntilWritten();
         std::error_code ec;
         if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
     }
