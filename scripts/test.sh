@@ -38,10 +38,11 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -d tests/db_stress ]; then
-  echo "== ThreadSanitizer: the shared score database and settings store, its writer thread, the Play-All run's worker, the file search paths =="
+  echo "== ThreadSanitizer: the shared score database and settings store, their writer threads, the Play-All run's worker, the file search paths =="
   configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
-  cmake --build build/tsan -j "$jobs" --target test_db_stress test_platform
+  cmake --build build/tsan -j "$jobs" --target test_db_stress test_platform test_history
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_history --gtest_filter='SqlMgrTest.Posted*'
   # The settings store's writer thread beside its callers (the tests that fork stay out: a sanitized
   # child of a threaded process cannot start threads).
   TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform \

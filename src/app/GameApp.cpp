@@ -2,6 +2,7 @@
 
 #include "app/Constants.h"
 #include "app/Navigation.h"
+#include "history/SqlMgr.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -85,6 +86,8 @@ bool GameApp::onLaunched()
 void GameApp::onBackground()
 {
     engine::Director::instance()->stopFrameLoop();
+    // The system may end a backgrounded app without asking: the results on their way go first.
+    SqlMgr::instance()->waitForPosted();
 }
 
 void GameApp::onForeground()

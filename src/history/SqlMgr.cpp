@@ -8,7 +8,10 @@
 
 #include <climits>
 #include <filesystem>
+#include <new>
 #include <optional>
+
+#include <pthread.h>
 
 namespace {
 
@@ -139,11 +142,94 @@ void SqlMgr::destroyInstance()
 
 SqlMgr::~SqlMgr()
 {
+    {
+        std::lock_guard<std::mutex> guard(mJobsLock);
+        mStopping = true;
+    }
+    mJobsChanged.notify_all();
+    if (mWriter.joinable()) mWriter.join(); // after it has run everything posted
     if (mDatabase != nullptr) sqlite3_close_v2(mDatabase);
+}
+
+// --- the writer thread ---
+
+void SqlMgr::post(std::function<void(SqlMgr&)> job)
+{
+    registerForkHandlers();
+    {
+        std::lock_guard<std::mutex> guard(mJobsLock);
+        mJobs.push_back(std::move(job));
+        ++mPosted;
+        if (!mWriter.joinable()) mWriter = std::thread([this] { writeLoop(); });
+    }
+    mJobsChanged.notify_all();
+}
+
+void SqlMgr::writeLoop()
+{
+    mWriterId.store(std::this_thread::get_id());
+    std::unique_lock<std::mutex> lock(mJobsLock);
+    for (;;) {
+        mJobsChanged.wait(lock, [this] { return !mJobs.empty() || mStopping; });
+        if (mJobs.empty()) break; // stopping, with nothing left to write
+        std::function<void(SqlMgr&)> job = std::move(mJobs.front());
+        mJobs.pop_front();
+        lock.unlock();
+        job(*this);
+        lock.lock();
+        ++mRun;
+        mJobsChanged.notify_all();
+    }
+}
+
+void SqlMgr::waitForPosted()
+{
+    if (mWriterId.load() == std::this_thread::get_id()) return;
+    std::unique_lock<std::mutex> lock(mJobsLock);
+    const uint64_t target = mPosted;
+    mJobsChanged.wait(lock, [&] { return mRun >= target; });
+}
+
+void SqlMgr::registerForkHandlers()
+{
+    static const bool registered = [] {
+        // Before a fork the process's writer finishes what it has and holds no connection; the
+        // child then forgets it and starts its own when it posts.
+        auto prepare = [] {
+            std::lock_guard<std::mutex> guard(instanceLock());
+            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) {
+                slot->waitForPosted();
+                slot->mJobsLock.lock();
+            }
+        };
+        auto parent = [] {
+            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) slot->mJobsLock.unlock();
+        };
+        auto child = [] {
+            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) slot->forgetWriterAfterFork();
+        };
+        pthread_atfork(prepare, parent, child);
+        return true;
+    }();
+    (void)registered;
+}
+
+void SqlMgr::forgetWriterAfterFork()
+{
+    // The old handle names a thread of the parent: it is dropped, not joined.
+    new (&mWriter) std::thread();
+    new (&mJobsLock) std::mutex();
+    new (&mJobsChanged) std::condition_variable();
+    mJobs.clear();
+    mRun = mPosted;
+    mStopping = false;
+    mWriterId.store(std::thread::id());
 }
 
 bool SqlMgr::openSql()
 {
+    // Whoever opens next sees every result posted so far (not the writer itself, nor a nested open).
+    if (mOwner.load() != std::this_thread::get_id()) waitForPosted();
     mLock.lock();
     mOwner.store(std::this_thread::get_id());
     if (++mOpenDepth > 1) return mDatabase != nullptr;

@@ -7,6 +7,13 @@
 // until its closeSql(), so another thread's open waits instead of sharing or closing the handle
 // under it. Statements always bind their values; nothing a caller passes is formatted into SQL.
 //
+// Results are written on the history's own writer thread (post): a commit waits for the disk
+// several times (milliseconds each on a phone's flash), and the frame of a game over should not.
+// Posted jobs run one at a time in the order they were posted; any other thread's openSql() waits
+// until everything posted so far has run, so whoever reads next sees every result posted before.
+// The writer drains its queue before the manager goes (at exit too); the app also waits for it
+// when it goes to the background, where the system may end it unasked.
+//
 // Every commit is durable when it returns, also through a power cut: the connection runs with
 // synchronous=EXTRA, which syncs the journal's removal too. A damaged file (not a database, a
 // malformed one, or a "tab_score" of another shape) never wedges the history: the first open of
@@ -16,6 +23,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,7 +96,18 @@ public:
     bool beginTransaction();
     bool commitTransaction();
 
+    // Runs `job` on this manager's writer thread after every job posted before it; the job opens
+    // and closes the connection itself.
+    void post(std::function<void(SqlMgr&)> job);
+    // Returns once every job posted before the call has run (at once on the writer thread).
+    void waitForPosted();
+
 private:
+    void writeLoop();
+    // A forked child has only the thread that forked: the parent's writer is not in it.
+    static void registerForkHandlers();
+    void forgetWriterAfterFork();
+
     bool execute(const char* what, const char* sql);
     std::vector<Score> selectRows(const char* what, const char* sql, const int* gameId);
     bool insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc);
@@ -106,4 +127,14 @@ private:
     std::atomic<std::thread::id> mOwner{};
     int mOpenDepth = 0;    // only touched by the owning thread, under mLock
     bool mChecked = false; // whether this instance has checked the file once (under mLock)
+
+    // The writer thread and its queue, under mJobsLock.
+    std::mutex mJobsLock;
+    std::condition_variable mJobsChanged;
+    std::deque<std::function<void(SqlMgr&)>> mJobs;
+    uint64_t mPosted = 0; // jobs posted so far
+    uint64_t mRun = 0;    // of those, the ones that have run
+    bool mStopping = false;
+    std::thread mWriter;
+    std::atomic<std::thread::id> mWriterId{};
 };

@@ -180,7 +180,7 @@ void storeRun(int total, const std::string& player)
 {
     // The last total does not depend on the database steps, so it goes first.
     SaveData::saveInt(UDKEY_LAST_PLAYALL, total);
-    StoredResults::saveHistoryRow(kGamePlayAll, player, total);
+    StoredResults::saveHistoryRowOnThisThread(kGamePlayAll, player, total);
 }
 
 void storeRunOnWorker(int total, std::string player)

@@ -46,31 +46,45 @@ void saveLast(GameId id, int score)
     if (const GameInfo* game = findGame(id)) SaveData::saveInt(game->lastKey, score);
 }
 
-void saveHistoryRow(int gameId, const std::string& player, int score)
-{
-    SqlMgr* sql = SqlMgr::instance();
-    engine::log("open = %d", sql->openSql() ? 1 : 0);
+namespace {
 
-    const int now = UtilitiesFunc::getNowSecond();
-    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
+void writeHistoryRow(SqlMgr& sql, int gameId, const std::string& player, int score, int now, const std::string& date)
+{
+    engine::log("open = %d", sql.openSql() ? 1 : 0);
     // The row and the trimming are one transaction: one commit reaches the disk, and a result is
     // never stored half.
-    const bool inTransaction = sql->beginTransaction();
-    engine::log("insert = %d", sql->insertData(now, player, gameId, score, date) ? 1 : 0);
+    const bool inTransaction = sql.beginTransaction();
+    engine::log("insert = %d", sql.insertData(now, player, gameId, score, date) ? 1 : 0);
 
-    const std::vector<SqlMgr::Score> rows = sql->selectDataByGameId(gameId);
+    const std::vector<SqlMgr::Score> rows = sql.selectDataByGameId(gameId);
     for (const SqlMgr::Score& row : rows)
         engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
                     row.scene, row.score, row.update.c_str());
 
     // Rows come best first; everything after the kept ones goes in one statement.
     if (rows.size() > kHistoryRowsKept) {
-        const bool deleted = sql->deleteBeyondBest(gameId, static_cast<int>(kHistoryRowsKept));
+        const bool deleted = sql.deleteBeyondBest(gameId, static_cast<int>(kHistoryRowsKept));
         for (size_t i = rows.size(); i-- > kHistoryRowsKept;)
             engine::log("DEL(%d) = %d", rows[i].id, deleted ? 1 : 0);
     }
-    if (inTransaction) sql->commitTransaction();
-    sql->closeSql();
+    if (inTransaction) sql.commitTransaction();
+    sql.closeSql();
+}
+
+} // namespace
+
+void saveHistoryRow(int gameId, const std::string& player, int score)
+{
+    // The time is the moment of the result, not of the write.
+    const int now = UtilitiesFunc::getNowSecond();
+    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
+    SqlMgr::instance()->post([=](SqlMgr& sql) { writeHistoryRow(sql, gameId, player, score, now, date); });
+}
+
+void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score)
+{
+    const int now = UtilitiesFunc::getNowSecond();
+    writeHistoryRow(*SqlMgr::instance(), gameId, player, score, now, UtilitiesFunc::getYYYYMMDDhhmmss(now));
 }
 
 bool countResultForInterstitial()

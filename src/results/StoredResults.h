@@ -25,9 +25,13 @@ void saveBest(GameId id, int best);
 // Stores the last score of a game id 1..5; nothing for other ids.
 void saveLast(GameId id, int score);
 
-// Adds a history row (id: the second of saving; under game id 0 for a Play-All run) and trims the
-// game's rows to the five best. Each step only logs its outcome.
+// Adds a history row (id: the second of the call; under game id 0 for a Play-All run) and trims
+// the game's rows to the five best, on the history's writer thread: the call returns at once, and
+// the next open of the history on any thread sees the row. Each step only logs its outcome.
 void saveHistoryRow(int gameId, const std::string& player, int score);
+// The same, written on the calling thread before it returns (a worker thread that may wait for the
+// disk itself); it still comes after every row posted before it.
+void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score);
 
 // Counts a shown result once every game has a best; true when this result is one that shows an
 // interstitial. Results before that are not counted.

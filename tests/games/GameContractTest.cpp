@@ -1,12 +1,14 @@
 // The contract every game keeps with its result overlay, run for each game the game table can build:
 // the score 0 arrives once after the entrance, a run that is lost sends exactly one setGameOver and
 // then one showResultView(true), and touches once the run is lost or over change nothing.
+#include "DiskSyncs.h"
 #include "support/CarelessPlayer.h"
 #include "support/GameTestSupport.h"
 
 #include "app/Games.h"
 #include "app/SaveData.h"
 #include "games/MiniGameLayer.h"
+#include "history/SqlMgr.h"
 
 #include <string>
 #include <vector>
@@ -90,6 +92,22 @@ TEST_P(GameContract, ALostRunSendsOneGameOverThenOneResultAndIgnoresTouchesAfter
     EXPECT_EQ(game->overlayCalls().showResultView, over.showResultView);
     EXPECT_EQ(game->overlayCalls().setGameOver, over.setGameOver);
     EXPECT_EQ(game->overlayCalls().setGameStart, over.setGameStart);
+}
+
+// At game over the result is stored durably (the history row, the last score, the best, the
+// stars) while the ending plays and the card comes in; the waits for the disk stay off the main
+// thread, or nearly.
+TEST_P(GameContract, AGameOverWaitsForTheDiskAtMostThreeTimesOnTheMainThread)
+{
+    constexpr int kMostSyncs = 3;
+    const int before = gametest::diskSyncsOnThisThread();
+    ASSERT_TRUE(loseCarelessly()) << "a careless player never lost";
+    for (int i = 0; i < 60 * 10 && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
+        step();
+    ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
+    stepSeconds(3); // the card's entrance, its counting up and its buttons
+    EXPECT_LE(gametest::diskSyncsOnThisThread() - before, kMostSyncs);
+    EXPECT_EQ(testsupport::historyRows(GetParam()).size(), 1u) << "the result was stored all the same";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(playableGames()),

@@ -273,6 +273,41 @@ TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
     EXPECT_TRUE(std::filesystem::exists(mDir / "score.db.corrupt.1"));
 }
 
+// Posted writes run on the writer thread, slowly here on purpose; whoever opens next, on any
+// thread, sees them all, in the order they were posted, and a manager that goes writes them first.
+TEST_F(SqlMgrTest, PostedWritesAreSeenByTheNextOpenOnAnyThreadAndWrittenBeforeTheManagerGoes)
+{
+    {
+        SqlMgr::Session session;
+        db().createTable();
+    }
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i) {
+        db().post([i, &order](SqlMgr& sql) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sql.openSql();
+            sql.insertData(1457161449 + i, "", 2, 10 + i, "20160305070409");
+            sql.closeSql();
+            order.push_back(i);
+        });
+    }
+    std::vector<int> seenElsewhere;
+    std::thread([&] { seenElsewhere = scoresOf(SqlMgr::Session().manager().selectDataByGameId(2)); }).join();
+    EXPECT_EQ(seenElsewhere, (std::vector<int>{12, 11, 10}));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+
+    db().post([](SqlMgr& sql) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sql.openSql();
+        sql.insertData(1457161460, "", 2, 20, "20160305070420");
+        sql.closeSql();
+    });
+    SqlMgr::destroyInstance(); // as at exit
+    ASSERT_TRUE(db().openSql());
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(2)), (std::vector<int>{20, 12, 11, 10}));
+    EXPECT_TRUE(db().closeSql());
+}
+
 TEST_F(SqlMgrTest, AnUnwritableDirectoryFailsToOpen)
 {
     std::filesystem::create_directories(mDir / "score.db"); // a directory where the file should be

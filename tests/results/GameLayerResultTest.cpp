@@ -8,6 +8,7 @@
 #include "app/SaveData.h"
 #include "characters/HeroCatalogue.h"
 #include "games/GameStickBridge.h"
+#include "history/SqlMgr.h"
 #include "results/GameLayerResult.h"
 #include "toolkit/UtilitiesObject.h"
 
@@ -214,6 +215,7 @@ TEST_F(ResultTest, TheResultStoresLastScoreStarsAndAHistoryRowAndSubmitsOnlyANew
         EXPECT_TRUE(host->called("showAdmobBanner"));
         const std::string submitted = "sendLearderBoard quorvale_leaderboard_stickbridge " + std::to_string(c.score);
         EXPECT_EQ(host->count(submitted), c.newBest ? 1 : 0);
+        SqlMgr::instance()->waitForPosted(); // the row is written on the history's writer thread
         EXPECT_TRUE(logged("open = 1"));
         EXPECT_TRUE(logged("insert = 1"));
 

@@ -68,9 +68,9 @@ TEST_F(StoredHistoryTest, AResultTrimsAThousandExtraRowsToTheFiveBestInOneGo)
 TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
 {
     // A child stores results of two games in a loop, each better than the last, and reports each
-    // once it has returned; it is killed at random moments. The file is whole, no game has more than
-    // five rows, and no reported row is missing unless the trimming dropped it for five better ones
-    // (a row being stored as a child died may be there without having been reported).
+    // once the history's writer has committed it; it is killed at random moments. The file is whole, no game has more
+    // than five rows, and no reported row is missing unless the trimming dropped it for five better ones (a row being
+    // stored as a child died may be there without having been reported).
     std::mt19937 random(20261224);
     std::map<int, std::vector<int>> reported; // game -> ids in the order they were stored
     int next = 1457161449;
@@ -85,6 +85,7 @@ TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
             for (int id = first;; ++id) {
                 UtilitiesFunc::setNowOverride(id);
                 StoredResults::saveHistoryRow(1 + id % 2, "", id - 1457161449);
+                SqlMgr::instance()->waitForPosted(); // stored: the writer thread has committed it
                 if (write(fds[1], &id, sizeof id) != static_cast<ssize_t>(sizeof id)) _exit(1);
             }
         }
