@@ -193,12 +193,13 @@ void SqlMgr::waitForPosted()
 void SqlMgr::registerForkHandlers()
 {
     static const bool registered = [] {
-        // Before a fork the process's writer finishes what it has and holds no connection; the
+        // Before a fork the process's writer finishes what it has, so it holds no connection; the
         // child then forgets it and starts its own when it posts.
         auto prepare = [] {
             std::lock_guard<std::mutex> guard(instanceLock());
             if (std::optional<SqlMgr>& slot = instanceSlot(); slot) {
-                slot->waitForPosted();
+                // (A thread that holds the connection cannot wait: the writer would need it.)
+                if (slot->mOwner.load() != std::this_thread::get_id()) slot->waitForPosted();
                 slot->mJobsLock.lock();
             }
         };
