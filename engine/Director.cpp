@@ -193,9 +193,24 @@ bool Director::inTransition() const
     return mTransition.kind != TransitionKind::None;
 }
 
+namespace {
+// Prepares nodes of `node`'s tree for drawing until `budget` of them had work to do.
+void prepareToDraw(Node* node, int& budget)
+{
+    if (budget <= 0) return;
+    if (node->prepareToDraw()) --budget;
+    for (const Ptr<Node>& child : node->children())
+        prepareToDraw(child.get(), budget);
+}
+} // namespace
+
 void Director::stepTransition(float dt)
 {
     if (!inTransition()) return;
+    if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && hasView()) {
+        int budget = kPreparedPerFrame;
+        prepareToDraw(mTransition.incoming.get(), budget);
+    }
     mTransition.elapsed += dt;
     const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;
     if (mTransition.kind == TransitionKind::Fade && t >= 0.5f && !mTransition.switched) {

@@ -32,6 +32,9 @@ class Director {
 public:
     // Pictures decoded in the background that are uploaded each frame.
     static constexpr int kPreloadUploadsPerFrame = 4;
+    // Nodes of a new scene prepared for drawing (labels' pictures) each frame while a fade still
+    // hides it, so the frame that first shows it does not make them all.
+    static constexpr int kPreparedPerFrame = 3;
 
     static Director* instance();
 

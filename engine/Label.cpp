@@ -409,6 +409,13 @@ Texture* Label::texture()
     return mTexture.get();
 }
 
+bool Label::prepareToDraw()
+{
+    if (!mRasterDue) return false;
+    rasterize();
+    return true;
+}
+
 void Label::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
     if (mLines.empty() || opacity == 0 || mTextColor.a == 0) return;

@@ -66,6 +66,9 @@ public:
     static const std::vector<std::string>& fallbackFonts();
 
     void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
+    bool prepareToDraw() override;
+    // Whether the picture of the text is made and up to date (drawing would not make it).
+    bool isPictureReady() const { return !mRasterDue; }
 
     // A piece of one line drawn with one font.
     struct Run {

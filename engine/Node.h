@@ -142,6 +142,9 @@ public:
                                   Rgb parentColor);
     // Draws the node itself; `transform` maps node space to the window.
     virtual void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) {}
+    // Does now the work the node's next drawing would do first (a label makes the picture of its
+    // text); true when there was any. The director calls it while a fade still hides a new scene.
+    virtual bool prepareToDraw() { return false; }
 
     // --- physics (a body, when set, follows the node and the node follows the body) ---
     void setBody(Ptr<Body> body);

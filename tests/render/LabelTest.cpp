@@ -189,3 +189,39 @@ TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
         for (int x = 40; x < 160; x += 3)
             EXPECT_PIXEL(x, y, kBackground);
 }
+
+// While a fade still hides the new scene, its labels' pictures are made a few a frame, so the frame
+// that first shows the scene does not make them all; the scene then shows its texts as usual.
+TEST_F(LabelTest, ANewScenesTextsArePreparedWhileTheFadeHidesIt)
+{
+    runScene();
+    Ptr<Scene> next = Scene::create();
+    next->addChild(ColorLayer::create(Rgba(40, 40, 40, 255)), -1000);
+    std::vector<Label*> labels;
+    Ptr<Node> panel = Node::create(); // some deeper than others
+    next->addChild(panel);
+    for (int i = 0; i < 2 * Director::kPreparedPerFrame + 1; ++i) {
+        Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
+        label->setPosition(60 + 40 * (i % 7), 100 + 40 * (i / 7));
+        labels.push_back(label.get());
+        (i % 2 ? panel : Ptr<Node>(next))->addChild(label);
+    }
+    Director* director = Director::instance();
+    director->fadeToScene(next, 1.0f);
+    auto ready = [&] {
+        return static_cast<int>(
+            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
+    };
+    EXPECT_EQ(ready(), 0) << "nothing is made before the first step";
+    director->advance(1.0f / 60);
+    EXPECT_EQ(ready(), Director::kPreparedPerFrame) << "a few a frame";
+    for (int i = 0; i < 3; ++i)
+        director->advance(1.0f / 60);
+    EXPECT_EQ(ready(), static_cast<int>(labels.size()));
+
+    for (int i = 0; i < 60; ++i)
+        director->advance(1.0f / 60);
+    ASSERT_FALSE(director->inTransition());
+    drawFrame();
+    EXPECT_GT(inkIn(40, 70, 340, 200).count, 0) << "the prepared texts are drawn";
+}
