@@ -316,6 +316,10 @@ int main(int argc, char** argv)
     const bool noDisplayNamed =
         !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
 
+    // Making the window and its renderer takes most of the start; the menu's pictures are
+    // decoded meanwhile.
+    GameApp::preloadMainMenu();
+
     engine::Director* director = engine::Director::instance();
     engine::ViewConfig view;
     view.width = opt.width;

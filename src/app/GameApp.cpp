@@ -49,6 +49,11 @@ void GameApp::preloadTheGame()
         {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
 }
 
+void GameApp::preloadMainMenu()
+{
+    engine::TextureCache::instance()->preload(mainMenuPictures());
+}
+
 GameApp::GameApp(engine::ViewConfig view) : mView(std::move(view)) {}
 
 void GameApp::setFirstSceneFactory(SceneFactory factory)
@@ -72,6 +77,7 @@ bool GameApp::onLaunched()
     director->setContentScale(kDesignWidth / director->windowSize().width);
 
     const SceneFactory& factory = firstSceneFactory();
+    if (!factory) preloadMainMenu();
     engine::Ptr<engine::Scene> first = factory ? factory() : makeMainMenuScene();
     if (!first) {
         engine::log("GameApp: the first scene could not be made; opening the main menu");

@@ -28,6 +28,12 @@ public:
     // Starts decoding every picture and sound effect of the game in the background, as launching
     // does once the first screen runs (the benchmarks call it to set up the same state).
     static void preloadTheGame();
+    // Starts decoding the main menu's pictures in the background. The asset search paths and the
+    // device language must be set; the view need not exist yet, so a program that calls this
+    // before it opens its window has them decoded while the window and the renderer are made,
+    // and building the menu then only uploads them. Launching calls it too (a second call adds
+    // nothing).
+    static void preloadMainMenu();
 
     bool onLaunched() override;
     void onBackground() override;

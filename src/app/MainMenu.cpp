@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <iterator>
 
 using engine::Ptr;
 using engine::Rgb;
@@ -96,6 +97,13 @@ constexpr int kEntranceOptions = 6;
 
 const char* const kOptionIcons[MainMenu::kOptionCount] = {"option_camera.png", "option_title.png",
                                                           "option_character.png", "option_help.png"};
+const char* const kBadgePicture = "badge_32.png";
+
+// The logo's picture file in the device's language.
+const char* logoPicture()
+{
+    return LocalizedString("MenuLogoBmp", "MenuLogoBmp");
+}
 
 // A backing that is never seen: the cards and the options row are laid out on it.
 Ptr<engine::ColorLayer> transparentBacking(float w, float h)
@@ -118,6 +126,18 @@ Ptr<engine::TimedAction> pulse()
 }
 
 } // namespace
+
+std::vector<std::string> MainMenu::pictures()
+{
+    std::vector<std::string> names;
+    for (const GameInfo& game : kGames)
+        names.push_back(game.cardHero);
+    names.push_back(kPlayAllInfo.cardHero);
+    names.insert(names.end(), std::begin(kOptionIcons), std::end(kOptionIcons));
+    names.push_back(kBadgePicture);
+    names.push_back(logoPicture());
+    return names;
+}
 
 bool MainMenu::init()
 {
@@ -314,7 +334,7 @@ void MainMenu::addOptionsRow()
             Vec2(mVisibleOrigin.x + mVisibleSize.width - fit(kBadgeInsetX), mVisibleOrigin.y + fit(kBadgeY)) -
             rowCorner;
         Ptr<engine::Sprite> badge =
-            UtilitiesObject::createResizeSprite("badge_32.png", fit(kBadgeSide), fit(kBadgeSide), at.x, at.y);
+            UtilitiesObject::createResizeSprite(kBadgePicture, fit(kBadgeSide), fit(kBadgeSide), at.x, at.y);
         mBadge = badge.get();
         row->addChild(badge, kZOptionBadge);
     }
@@ -325,7 +345,7 @@ void MainMenu::addOptionsRow()
 
 void MainMenu::addLogo()
 {
-    const char* file = LocalizedString("MenuLogoBmp", "MenuLogoBmp");
+    const char* file = logoPicture();
     const float x = mVisibleOrigin.x + mVisibleSize.width / 2;
     // The white copy goes first so that the grey one draws over it and leaves a light edge.
     Ptr<engine::Sprite> white =
@@ -526,4 +546,9 @@ engine::Sprite* MainMenu::getOptionIcon(int tag) const
 engine::Ptr<engine::Scene> makeMainMenuScene()
 {
     return MainMenu::createScene();
+}
+
+std::vector<std::string> mainMenuPictures()
+{
+    return MainMenu::pictures();
 }

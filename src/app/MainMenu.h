@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class MainMenu : public Screen<MainMenu> {
 public:
@@ -31,6 +32,10 @@ public:
 
     // Below this many finished Play-All runs the start hint pulses over the Play-All card.
     static constexpr int kHintPlayAllRuns = 3;
+
+    // Every picture the menu is built with, by file name (the logo in the device's language), so
+    // that they can be decoded in the background while the app is still starting.
+    static std::vector<std::string> pictures();
 
     bool init() override;
     void onShown() override;

@@ -11,6 +11,9 @@
 
 #include "engine/Scene.h"
 
+#include <string>
+#include <vector>
+
 namespace Navigation {
 
 // Every screen change fades through white over this long...
@@ -41,6 +44,8 @@ void openReminders();
 // The scene makers of the screens, each defined in its screen's own source. A screen this build
 // does not have yet is left out of the table in Navigation.cpp.
 engine::Ptr<engine::Scene> makeMainMenuScene();
+// The pictures the main menu is built with, by file name.
+std::vector<std::string> mainMenuPictures();
 engine::Ptr<engine::Scene> makeOptionCharacterScene();
 engine::Ptr<engine::Scene> makeNewCharacterScene();
 engine::Ptr<engine::Scene> makeScoreRankScene();
