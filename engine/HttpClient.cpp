@@ -1,3 +1,7 @@
+// libcurl is opened when the first transfer starts, on that transfer's thread, not linked into the
+// program: it brings the TLS, Kerberos and LDAP libraries with it, and binding their symbols as the
+// program loads took about 14 ms of every start, for a client that the first screens never use.
+// The header still gives the types and constants; the few calls made go through `Curl`.
 #include "engine/HttpClient.h"
 
 #include "engine/Director.h"
@@ -5,8 +9,11 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 namespace engine {
@@ -15,6 +22,57 @@ namespace {
 
 constexpr size_t kMaxUrlLength = 8192;
 constexpr long kMaxRedirects = 5;
+// The library's name with its ABI version: the functions below have had these signatures since 7.x.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The libcurl calls the client makes, looked up once in the library opened at the first transfer.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) setOption = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getInfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) describe = nullptr;
+    bool ready = false;
+};
+
+template <class Function> bool lookUp(void* library, const char* name, Function& out)
+{
+    out = reinterpret_cast<Function>(dlsym(library, name));
+    if (!out) log("HttpClient: %s has no %s", kCurlLibrary, name);
+    return out != nullptr;
+}
+
+// Opens libcurl on the first call and sets it up; transfers that start meanwhile wait here for it.
+// The library stays loaded for the rest of the process. Not ready (and logged once) when it is
+// missing, so every transfer then fails with that reason.
+const Curl& curl()
+{
+    static Curl library;
+    static std::once_flag opened;
+    std::call_once(opened, [] {
+        void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            log("HttpClient: %s could not be loaded (%s); nothing will be fetched", kCurlLibrary, dlerror());
+            return;
+        }
+        Curl c;
+        const bool found =
+            lookUp(handle, "curl_global_init", c.globalInit) && lookUp(handle, "curl_easy_init", c.easyInit) &&
+            lookUp(handle, "curl_easy_setopt", c.setOption) && lookUp(handle, "curl_easy_perform", c.perform) &&
+            lookUp(handle, "curl_easy_getinfo", c.getInfo) && lookUp(handle, "curl_easy_cleanup", c.cleanup) &&
+            lookUp(handle, "curl_easy_strerror", c.describe);
+        // Inside the once: no other transfer runs while the library sets itself up.
+        if (!found || c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            if (found) log("HttpClient: %s could not be set up; nothing will be fetched", kCurlLibrary);
+            return;
+        }
+        c.ready = true;
+        library = c;
+    });
+    return library;
+}
 
 struct Transfer {
     std::vector<unsigned char> body;
@@ -52,36 +110,41 @@ HttpResponse fetch(const std::string& url, const Limits& limits)
 {
     HttpResponse response;
     response.url = url;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
+    const Curl& lib = curl();
+    if (!lib.ready) {
+        response.error = std::string(kCurlLibrary) + " is not available";
+        return response;
+    }
+    CURL* handle = lib.easyInit();
+    if (!handle) {
         response.error = "libcurl could not start a transfer";
         return response;
     }
     Transfer transfer;
     transfer.limit = limits.maxBody;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBody));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // timeouts without SIGALRM: we are multi-threaded
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Quorvale/1.0");
+    lib.setOption(handle, CURLOPT_URL, url.c_str());
+    lib.setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.setOption(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib.setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+    lib.setOption(handle, CURLOPT_TIMEOUT_MS, limits.totalMs);
+    lib.setOption(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBody));
+    lib.setOption(handle, CURLOPT_NOSIGNAL, 1L); // timeouts without SIGALRM: we are multi-threaded
+    lib.setOption(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    lib.setOption(handle, CURLOPT_WRITEDATA, &transfer);
+    lib.setOption(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib.setOption(handle, CURLOPT_USERAGENT, "Quorvale/1.0");
 
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_easy_cleanup(curl);
+    const CURLcode rc = lib.perform(handle);
+    lib.getInfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.cleanup(handle);
 
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         response.error = "body larger than " + std::to_string(limits.maxBody) + " bytes";
     } else if (rc != CURLE_OK) {
-        response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        response.error = errorBuffer[0] ? errorBuffer : lib.describe(rc);
     } else if (response.status < 200 || response.status > 299) {
         response.error = "HTTP status " + std::to_string(response.status);
         response.body = std::move(transfer.body);
@@ -100,11 +163,7 @@ HttpClient* HttpClient::instance()
     return instance;
 }
 
-HttpClient::HttpClient()
-{
-    // Not thread-safe itself, so it is done once before any worker starts.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
+HttpClient::HttpClient() = default;
 
 void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive)
 {
