@@ -166,6 +166,9 @@ void Node::setSize(const Size& size)
 void Node::setRotation(float degrees)
 {
     mRotation = degrees;
+    const float rad = degreesToRadians(degrees);
+    mRotationCos = std::cos(rad);
+    mRotationSin = std::sin(rad);
     onTransformChanged();
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
@@ -195,9 +198,8 @@ void Node::setScaleY(float sy)
 Transform Node::toParentTransform() const
 {
     // Rotation is clockwise-positive in a y-up space.
-    const float rad = degreesToRadians(mRotation);
-    const float cs = std::cos(rad);
-    const float sn = std::sin(rad);
+    const float cs = mRotationCos;
+    const float sn = mRotationSin;
     Transform t;
     t.a = cs * mScaleX;
     t.b = -sn * mScaleX;

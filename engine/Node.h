@@ -168,6 +168,10 @@ private:
     Vec2 mAnchor;
     Size mContentSize;
     float mRotation = 0;
+    // The rotation's cosine and sine, worked out when it is set: every frame's transform needs
+    // them, and most nodes turn far less often than they are drawn.
+    float mRotationCos = 1;
+    float mRotationSin = 0;
     float mScaleX = 1;
     float mScaleY = 1;
     bool mVisible = true;
