@@ -15,8 +15,8 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     mPixelWidth = pixelWidth;
     mPixelHeight = pixelHeight;
     mMaskingSupport = -1;
-    mBatch.clear();
-    mIndices.clear();
+    mBatchVertices = 0;
+    mBatchIndices = 0;
     mBatchTexture = nullptr;
     mTargets.clear();
     mWindowClips.clear();
@@ -25,8 +25,8 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 void Renderer::beginFrame(Rgba clearColor)
 {
     mDrawCalls = 0;
-    mBatch.clear();
-    mIndices.clear();
+    mBatchVertices = 0;
+    mBatchIndices = 0;
     mTargets.clear();
     mWindowClips.clear();
     if (!mSDL || !mDrawingEnabled) return;
@@ -66,20 +66,34 @@ SDL_BlendMode sdlBlend(BlendMode mode)
 }
 } // namespace
 
+void Renderer::reserveBatch(int vertices, int indices)
+{
+    // Doubling keeps the growth to a few steps in the first frames; later frames find the room.
+    const auto grow = [](auto& storage, int needed) {
+        if (static_cast<size_t>(needed) > storage.size())
+            storage.resize(std::max(static_cast<size_t>(needed), storage.size() * 2));
+    };
+    grow(mBatch, mBatchVertices + vertices);
+    grow(mIndices, mBatchIndices + indices);
+}
+
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, BlendMode blend)
 {
     if (!mSDL || count <= 0) return;
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return; // its renderer has gone
-    if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
+    if (mBatchVertices > 0 && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
     mBatchTexture = sdlTexture;
     mBatchBlend = blend;
     const float height = static_cast<float>(targetHeight());
-    const size_t start = mBatch.size();
-    mBatch.resize(start + static_cast<size_t>(count));
+    reserveBatch(count, count);
+    const int start = mBatchVertices;
     SDL_Vertex* out = mBatch.data() + start;
+    int* indices = mIndices.data() + mBatchIndices;
     for (int i = 0; i < count; ++i)
-        mIndices.push_back(static_cast<int>(start) + i);
+        indices[i] = start + i;
+    mBatchVertices += count;
+    mBatchIndices += count;
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
         out[i].position.x = v.position.x;
@@ -97,34 +111,40 @@ void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[
     if (!mSDL) return;
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return;
-    if (!mBatch.empty() && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
+    if (mBatchVertices > 0 && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
     mBatchTexture = sdlTexture;
     mBatchBlend = blend;
     const float height = static_cast<float>(targetHeight());
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
-    const int start = static_cast<int>(mBatch.size());
-    mBatch.resize(mBatch.size() + 4);
+    reserveBatch(4, 6);
+    const int start = mBatchVertices;
     SDL_Vertex* out = mBatch.data() + start;
     for (int i = 0; i < 4; ++i)
         out[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
-    const int quad[6] = {start, start + 1, start + 2, start, start + 2, start + 3};
-    mIndices.insert(mIndices.end(), quad, quad + 6);
+    int* indices = mIndices.data() + mBatchIndices;
+    indices[0] = start;
+    indices[1] = start + 1;
+    indices[2] = start + 2;
+    indices[3] = start;
+    indices[4] = start + 2;
+    indices[5] = start + 3;
+    mBatchVertices += 4;
+    mBatchIndices += 6;
 }
 
 void Renderer::flush()
 {
-    if (!mSDL || mBatch.empty()) return;
+    if (!mSDL || mBatchVertices == 0) return;
     if (mDrawingEnabled) {
         if (mBatchTexture)
             SDL_SetTextureBlendMode(mBatchTexture, sdlBlend(mBatchBlend));
         else
             SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(mBatchBlend));
-        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), mIndices.data(),
-                           static_cast<int>(mIndices.size()));
+        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), mBatchVertices, mIndices.data(), mBatchIndices);
     }
     ++mDrawCalls;
-    mBatch.clear();
-    mIndices.clear();
+    mBatchVertices = 0;
+    mBatchIndices = 0;
 }
 
 void Renderer::clear(Rgba color)

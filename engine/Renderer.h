@@ -80,6 +80,8 @@ public:
 
 private:
     void applyClip();
+    // Makes room in the batch for this many more vertices and indices.
+    void reserveBatch(int vertices, int indices);
     std::vector<SDL_Rect>& clips() { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
     const std::vector<SDL_Rect>& clips() const { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
 
@@ -90,8 +92,13 @@ private:
     bool mForceOpaque = false;
     int mMaskingSupport = -1; // unknown until asked
 
+    // The batch fills the first mBatchVertices vertices and mBatchIndices indices (three a
+    // triangle) of storage that keeps its size from frame to frame: a quad is written in place, not
+    // appended element by element.
     std::vector<SDL_Vertex> mBatch;
-    std::vector<int> mIndices; // three a triangle, into mBatch
+    std::vector<int> mIndices;
+    int mBatchVertices = 0;
+    int mBatchIndices = 0;
     SDL_Texture* mBatchTexture = nullptr;
     BlendMode mBatchBlend = BlendMode::Alpha;
     int mDrawCalls = 0;
