@@ -65,6 +65,16 @@ public:
                     b->second.unit);
     }
 
+    // The same counter (in microseconds) of two benchmarks, measured / baseline.
+    void printCountersRatio(const std::string& measured, const std::string& baseline, const std::string& counter,
+                            const char* what) const
+    {
+        const auto m = mCounters.find(measured + ":" + counter);
+        const auto b = mCounters.find(baseline + ":" + counter);
+        if (m == mCounters.end() || b == mCounters.end() || b->second <= 0) return;
+        std::printf("  %-44s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+    }
+
 private:
     struct Time {
         double time;

@@ -271,6 +271,10 @@ int main(int argc, char** argv)
         for (const char* n : {"200", "2000", "20000"})
             times.printRatio(std::string("BM_SceneGraph/") + n, std::string("BM_RawIndexed/") + n,
                              (std::string(n) + " quads, drawn").c_str());
+        std::printf("\nthe same, main thread's CPU time per frame (steadier on a loaded machine):\n");
+        for (const char* n : {"200", "2000", "20000"})
+            times.printCountersRatio(std::string("BM_SceneGraph/") + n, std::string("BM_RawIndexed/") + n,
+                                     "main_cpu_us", (std::string(n) + " quads, drawn").c_str());
         times.printRatio("BM_SceneGraphCpuOnly/2000", "BM_RawCpuOnly/2000", "2000 nodes, CPU only");
     });
 }
