@@ -1,6 +1,7 @@
 // Sprites: sizes in scene units, texture rectangles, flips, tint and opacity, and batching.
 #include "RenderTestSupport.h"
 
+#include "engine/DrawNode.h"
 #include "engine/Sprite.h"
 
 using namespace engine;
@@ -131,6 +132,53 @@ TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
         drawFrame();
         EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), c.drawCalls) << c.pattern;
     }
+}
+
+// One batch of thousands of blank sprites with a polygon among them grows the renderer's vertex
+// storage several times within the frame; every shape must still be drawn, in one call, and a
+// smaller next frame must show nothing left over from the larger one.
+TEST_F(RenderTest, ABatchThatOutgrowsItsStorageDrawsEveryShapeAndLeavesNothingBehind)
+{
+    constexpr int kColumns = 50;
+    constexpr int kSprites = 2500; // 10 000 vertices
+    constexpr int kPitch = 6;
+    constexpr int kSide = 4;
+    const auto spriteCentre = [](int i) {
+        return Vec2(10.0f + kPitch * (i % kColumns), 10.0f + kPitch * (i / kColumns));
+    };
+    Ptr<Scene> scene = runScene();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < kSprites; ++i) {
+        if (i == kSprites / 2) {
+            // A triangle list in the middle of the quads, high above them.
+            Ptr<DrawNode> polygon = DrawNode::create();
+            const Vec2 corners[4] = {{100, 500}, {200, 500}, {200, 600}, {100, 600}};
+            polygon->addPolygon(corners, 4, RgbaF(0, 1, 0, 1), 0, RgbaF(0, 0, 0, 0));
+            scene->addChild(polygon);
+        }
+        Ptr<Sprite> s = Sprite::create();
+        s->setPictureRect(Rect(0, 0, kSide, kSide));
+        s->setColor(Rgb(255, 0, 0));
+        s->setPosition(spriteCentre(i));
+        sprites.push_back(s.get());
+        scene->addChild(s);
+    }
+    drawFrame();
+    EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), 1);
+    for (const int i : {0, kSprites / 2 - 1, kSprites / 2, kSprites - 1}) {
+        const Vec2 at = spriteCentre(i);
+        EXPECT_PIXEL(static_cast<int>(at.x), static_cast<int>(at.y), kRed) << "sprite " << i;
+    }
+    EXPECT_PIXEL(150, 550, kGreen);
+
+    // The next frame has far fewer quads: the storage keeps its size, but only this frame's shapes show.
+    for (size_t i = 10; i < sprites.size(); ++i)
+        scene->removeChild(sprites[i]);
+    drawFrame();
+    EXPECT_PIXEL(static_cast<int>(spriteCentre(9).x), static_cast<int>(spriteCentre(9).y), kRed);
+    const Vec2 gone = spriteCentre(kSprites - 1);
+    EXPECT_PIXEL(static_cast<int>(gone.x), static_cast<int>(gone.y), kBackground);
+    EXPECT_PIXEL(150, 550, kGreen);
 }
 
 // Rotated and scaled pictures are sampled linearly: where white meets clear inside a turned,
