@@ -3,6 +3,7 @@
 #include "support/GameTestSupport.h"
 
 #include "app/Games.h"
+#include "app/LocalizedString.h"
 #include "app/MainMenu.h"
 #include "app/SaveData.h"
 #include "games/GameStickBridge.h"
@@ -11,6 +12,7 @@
 #include "toolkit/UtilitiesView.h"
 
 #include "engine/AudioPlayer.h"
+#include "engine/TextureCache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,6 +122,52 @@ TEST_F(MainMenuTest, CardsAndButtonsStandWhereTheLayoutPutsThem)
         EXPECT_EQ(menu->getOptionsRow()->isVisible(), entered);
     }
 }
+
+// The start decodes the pictures the menu lists before the menu is built; a picture missing from
+// the list would be decoded on the main thread while the first frame waits, and one listed but
+// unused would be decoded for nothing. The logo differs by language.
+class MainMenuPicturesTest : public MainMenuTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override
+    {
+        engine::Device::setLanguageOverride("en");
+        LocalizedText::resetForTesting();
+        MainMenuTest::TearDown();
+    }
+
+    // The pictures of every sprite under `node` (text is drawn from textures too, at pixel size).
+    static void collectPictures(const engine::Node* node, std::set<const engine::Texture*>& out)
+    {
+        if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node))
+            if (sprite->texture() && !sprite->texture()->isDrawnAtPixelSize()) out.insert(sprite->texture());
+        for (const engine::Ptr<engine::Node>& child : node->children())
+            collectPictures(child.get(), out);
+    }
+};
+
+TEST_P(MainMenuPicturesTest, TheListedPicturesAreExactlyThoseTheMenuIsBuiltWith)
+{
+    engine::Device::setLanguageOverride(GetParam());
+    LocalizedText::resetForTesting();
+    engine::TextureCache::instance()->clear();
+    MainMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getBadge(), nullptr); // a first launch shows every picture the menu has
+
+    std::set<const engine::Texture*> drawn;
+    collectPictures(menu, drawn);
+    std::set<const engine::Texture*> listed;
+    for (const std::string& name : MainMenu::pictures()) {
+        const engine::Ptr<engine::Texture> texture = engine::TextureCache::instance()->find(name);
+        EXPECT_NE(texture, nullptr) << name << " is listed but the menu did not load it";
+        listed.insert(texture.get());
+    }
+    EXPECT_EQ(drawn, listed);
+    EXPECT_EQ(engine::TextureCache::instance()->find(LocalizedString("MenuLogoBmp", "")).get(),
+              menu->getLogo(false)->texture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainMenuPicturesTest, ::testing::Values("en", "ja", "zh-Hans", "zh-Hant"));
 
 TEST_F(MainMenuTest, TheShareButtonIsNeverShownAndNeverAnswers)
 {
