@@ -22,12 +22,14 @@
 #include "app/Games.h"
 #include "app/MainMenu.h"
 #include "app/Navigation.h"
+#include "app/Screenshot.h"
 #include "games/GameStickBridge.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
+#include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SettingsStore.h"
@@ -37,11 +39,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,10 @@ constexpr float kStep = 1.0f / 60;
 constexpr int kSettleFrames = 600;
 // Frames watched after a tap: the fade and the new scene's entrance.
 constexpr int kFramesAfterTap = 60;
+// Frames watched after a game-over capture for its answer (it comes well within them), and the
+// play frames before the next, so that it follows frames as the baseline's frames do.
+constexpr int kFramesAfterCapture = 600;
+constexpr int kFramesBetweenCaptures = 10;
 
 bool setUp()
 {
@@ -75,6 +83,8 @@ bool setUp()
         for (const char* sub : {"", "/images", "/sounds", "/fonts", "/particles"})
             files->addSearchDir(assets + sub);
         SettingsStore::instance()->useFile((dir / "settings.json").string());
+        // The frames are stepped and drawn as the window loop does it.
+        director->setLoopDrawsFrames(true);
         UtilitiesFunc::setRandomSeed(7);
         setLogToStderr(false);
         return true;
@@ -280,7 +290,16 @@ void tapInto(const Target& target)
     }
 }
 
+// Wall time of `work`, in seconds.
+template <class Work> double wallSecondsOf(Work work)
+{
+    const auto before = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+}
+
 // Baseline: the main thread's CPU time of one drawn Stick Bridge frame while the stick grows.
+// Its wall time is kept too ("wall_us", the mean), for the capture's wall-time ratio.
 void BM_PlayFrameCpu(benchmark::State& state)
 {
     if (!setUp()) {
@@ -292,8 +311,57 @@ void BM_PlayFrameCpu(benchmark::State& state)
     director->events()->sendTouchBegan({360, 900});
     for (int i = 0; i < 10; ++i)
         playFrame();
+    double wall = 0;
     for (auto _ : state)
-        state.SetIterationTime(cpuSecondsOf(playFrame));
+        wall += wallSecondsOf([&] { state.SetIterationTime(cpuSecondsOf(playFrame)); });
+    state.counters["wall_us"] = benchmark::Counter(wall * 1e6 / static_cast<double>(state.iterations()));
+    director->events()->sendTouchCancelled();
+    director->reset();
+}
+
+// The frame in which a game is lost: the capture of the screen is asked for as the result overlay
+// asks for it the instant the hero fails (into "screenshot.jpg"), and the frame is stepped and
+// drawn as the window loop does it. The JPEG is written off the main thread; the frames after it,
+// until the answer has come, are watched too ("after_worst_us", the median over the repetitions of
+// the worst of them), so that work moved to a later frame shows.
+void BM_CaptureFrameCpu(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no headless view");
+        return;
+    }
+    runUntilSettled([] { return GameStickBridge::createScene(); });
+    Director* director = Director::instance();
+    director->events()->sendTouchBegan({360, 900});
+    for (int i = 0; i < 10; ++i)
+        playFrame();
+    double wall = 0;
+    std::vector<double> afterWorst;
+    int unanswered = 0;
+    for (auto _ : state) {
+        // Shared with the answer, which may come after this repetition when it is late.
+        auto answered = std::make_shared<bool>(false);
+        wall += wallSecondsOf([&] {
+            state.SetIterationTime(cpuSecondsOf([&] {
+                director->captureFrame([answered](bool, const std::string&) { *answered = true; }, screenshotPath());
+                playFrame();
+            }));
+        });
+        // Untimed: the frames that follow, until the answer has come (the worker encodes meanwhile).
+        double worst = 0;
+        for (int i = 0; i < kFramesAfterCapture && !*answered; ++i)
+            worst = std::max(worst, cpuSecondsOf(playFrame));
+        afterWorst.push_back(worst);
+        if (!*answered) ++unanswered;
+        FrameWriter::waitUntilIdle();
+        for (int i = 0; i < kFramesBetweenCaptures; ++i)
+            playFrame();
+    }
+    if (unanswered > 0) state.SkipWithError("a capture was not answered within the frames watched");
+    state.counters["wall_us"] = benchmark::Counter(wall * 1e6 / static_cast<double>(state.iterations()));
+    std::sort(afterWorst.begin(), afterWorst.end());
+    if (!afterWorst.empty())
+        state.counters["after_worst_us"] = benchmark::Counter(afterWorst[afterWorst.size() / 2] * 1e6);
     director->events()->sendTouchCancelled();
     director->reset();
 }
@@ -380,6 +448,7 @@ BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaptureFrameCpu)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstBuildEmptyCacheCpu)
     ->DenseRange(0, kTargetCount - 1)
     ->UseManualTime()
@@ -407,6 +476,12 @@ int main(int argc, char** argv)
         times.printRatio("BM_StickBridgeStep/", "BM_DrawMenuFrame/", "one Stick Bridge step (1/60 s)");
         std::printf("\nmain-thread CPU time against one drawn play frame's (target: first tap at most 1.5):\n");
         times.printRatio("BM_MenuFrameCpu/", "BM_PlayFrameCpu/", "one drawn frame of the main menu");
+        std::printf("\nthe game-over frame that captures the screen (target: at most 1.3):\n");
+        times.printRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "capture frame, main-thread CPU");
+        times.printCounterRatio("BM_CaptureFrameCpu/", "after_worst_us", "BM_PlayFrameCpu/",
+                                "worst frame until the answer, CPU");
+        times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
+                                 "capture frame, wall time (for information)");
         const std::vector<Target> all = targets();
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].make) continue;
