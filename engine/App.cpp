@@ -130,6 +130,8 @@ int App::run(std::function<bool()> beforeFrame)
     // alone ran about 4 % fast).
     double deadline = now();
     mQuit = false;
+    // Every frame this loop advances it also draws; captures wait for that drawing.
+    director->setLoopDrawsFrames(true);
     while (!mQuit && !director->endRequested()) {
         SDL_Event event;
         if (mInBackground || !director->frameLoopRunning()) {
@@ -159,6 +161,7 @@ int App::run(std::function<bool()> beforeFrame)
         if (t > deadline + interval * kMaxFramesBehind) deadline = t;
         waitUntil(deadline, now);
     }
+    director->setLoopDrawsFrames(false);
     return 0;
 }
 

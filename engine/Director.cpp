@@ -1,6 +1,5 @@
 #include "engine/Director.h"
 
-#include "engine/FrameWriter.h"
 #include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
 
@@ -118,6 +117,10 @@ std::string Director::rendererName() const
 
 void Director::destroyView()
 {
+    // A picture still being read back is read whole while its texture is there.
+    finishReadBack();
+    if (mCaptureTexture) SDL_DestroyTexture(mCaptureTexture);
+    mCaptureTexture = nullptr;
     mRenderer.attach(nullptr, 0, 0);
     if (mSDLRenderer) SDL_DestroyRenderer(mSDLRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
@@ -283,7 +286,8 @@ void Director::advance(float dt)
     stepTransition(dt);
     ++mFrames;
     mTotalTime += dt;
-    if (!mCaptures.empty()) drawFrame();
+    // Headless stepping draws only the frames it captures; the window loop draws this one anyway.
+    if (!mCaptures.empty() && !mLoopDrawsFrames) drawFrame();
 }
 
 void Director::drawFrame()
@@ -292,7 +296,50 @@ void Director::drawFrame()
         finishPendingCaptures(false);
         return;
     }
+    SDL_Texture* target = mCaptures.empty() ? nullptr : captureTexture();
+    if (target) {
+        // The texture is drawn anew: a picture still being read from it is read whole first.
+        finishReadBack();
+    } else if (mReadBack.frame) {
+        // The picture of an earlier capture frame: the next rows, a few a frame.
+        readBackRows(std::max(1, kCapturePixelsPerFrame / mReadBack.frame->width));
+    }
     mRenderer.beginFrame(Rgba(0, 0, 0, 255));
+    if (target) {
+        // The frame goes into the capture texture, which then covers the window: the picture to
+        // read back stays there while the next frames are drawn.
+        const int width = static_cast<int>(mWinSize.width);
+        const int height = static_cast<int>(mWinSize.height);
+        mRenderer.pushTarget(target, width, height);
+        mRenderer.clear(Rgba(0, 0, 0, 255));
+        drawScenes();
+        mRenderer.popTarget();
+        SDL_RenderCopy(mSDLRenderer, target, nullptr, nullptr);
+        mReadBack.frame = std::make_shared<CapturedFrame>();
+        mReadBack.frame->width = width;
+        mReadBack.frame->height = height;
+        // Room for the whole picture, touched only as its rows arrive.
+        mReadBack.frame->rgba.reserve(static_cast<size_t>(width) * height * 4);
+        mReadBack.rowsRead = 0;
+        mReadBack.captures.swap(mCaptures);
+        // Nobody draws the next frames when headless stepping: the picture is read now.
+        if (!mLoopDrawsFrames) finishReadBack();
+    } else {
+        drawScenes();
+        mRenderer.flush();
+        finishPendingCaptures(true);
+    }
+    if (!mPendingPng.empty()) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        mPendingPngOk = readFrame(rgba, w, h) && writeImage(rgba, w, h, mPendingPng, false);
+        mPendingPng.clear();
+    }
+    mRenderer.endFrame();
+}
+
+void Director::drawScenes()
+{
     const Transform identity;
     if (inTransition()) {
         // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
@@ -313,15 +360,65 @@ void Director::drawFrame()
         mRunningScene->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
     }
     if (mOverlay) mOverlay->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
-    mRenderer.flush();
-    finishPendingCaptures(true);
-    if (!mPendingPng.empty()) {
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        mPendingPngOk = readFrame(rgba, w, h) && writeImage(rgba, w, h, mPendingPng, false);
-        mPendingPng.clear();
+}
+
+void Director::prepareCapture()
+{
+    captureTexture();
+}
+
+SDL_Texture* Director::captureTexture()
+{
+    if (mCaptureTexture || !mSDLRenderer || !SDL_RenderTargetSupported(mSDLRenderer)) return mCaptureTexture;
+    // RGBA in memory order is what the JPEG writer takes, so the rows are read back unconverted.
+    mCaptureTexture = SDL_CreateTexture(mSDLRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                        static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    if (!mCaptureTexture) {
+        log("Director: no texture to capture into (%s); captures read the window", SDL_GetError());
+        return nullptr;
     }
-    mRenderer.endFrame();
+    // It covers the window as it is, without blending into what is there.
+    SDL_SetTextureBlendMode(mCaptureTexture, SDL_BLENDMODE_NONE);
+    return mCaptureTexture;
+}
+
+void Director::readBackRows(int rows)
+{
+    if (!mReadBack.frame) return;
+    CapturedFrame& frame = *mReadBack.frame;
+    const int count = std::min(rows, frame.height - mReadBack.rowsRead);
+    bool ok = count >= 0 && mCaptureTexture;
+    if (ok && count > 0) {
+        const size_t pitch = static_cast<size_t>(frame.width) * 4;
+        frame.rgba.resize(frame.rgba.size() + pitch * static_cast<size_t>(count));
+        const SDL_Rect rect{0, mReadBack.rowsRead, frame.width, count};
+        SDL_Texture* previous = SDL_GetRenderTarget(mSDLRenderer);
+        ok = SDL_SetRenderTarget(mSDLRenderer, mCaptureTexture) == 0 &&
+             SDL_RenderReadPixels(mSDLRenderer, &rect, SDL_PIXELFORMAT_RGBA32,
+                                  frame.rgba.data() + pitch * static_cast<size_t>(mReadBack.rowsRead),
+                                  static_cast<int>(pitch)) == 0;
+        if (!ok) log("Director: the captured picture could not be read back (%s)", SDL_GetError());
+        SDL_SetRenderTarget(mSDLRenderer, previous);
+        mReadBack.rowsRead += count;
+    }
+    if (ok && mReadBack.rowsRead < frame.height) return;
+
+    // Whole (or failed): every capture of that frame gets its file, or its failure, from here.
+    std::shared_ptr<const CapturedFrame> picture = std::move(mReadBack.frame);
+    std::vector<Capture> captures = std::move(mReadBack.captures);
+    mReadBack = {};
+    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
+    for (Capture& c : captures) {
+        auto done = std::move(c.done);
+        const std::string path = c.path;
+        if (!ok) {
+            if (done) post([done, path] { done(false, path); });
+            continue;
+        }
+        FrameWriter::write(picture, path,
+                           done ? FrameWriter::Done([done, path](bool written) { done(written, path); }) : nullptr,
+                           post);
+    }
 }
 
 bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
@@ -354,8 +451,9 @@ void Director::finishPendingCaptures(bool drawn)
     if (mCaptures.empty()) return;
     std::vector<Capture> captures;
     captures.swap(mCaptures);
-    // Only the read-back happens on the main thread; the JPEG is encoded and written by a worker,
-    // and each capture's answer still comes on the main thread, once its file is complete.
+    // Without a capture texture the window is read back at once; the JPEG is still encoded and
+    // written by a worker, and each capture's answer comes on the main thread once its file is
+    // complete.
     auto frame = std::make_shared<CapturedFrame>();
     const bool haveFrame = drawn && readFrame(frame->rgba, frame->width, frame->height);
     auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
@@ -406,6 +504,8 @@ void Director::reset()
     mRunningScene = nullptr;
     mNextScene = nullptr;
     mCaptures.clear();
+    // A frame already captured still gets its file.
+    finishReadBack();
     mActionManager.clear();
     mScheduler.clear();
     mEventDispatcher.clear();

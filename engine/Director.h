@@ -7,15 +7,18 @@
 
 #include "engine/ActionRunner.h"
 #include "engine/Events.h"
+#include "engine/FrameWriter.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -35,6 +38,10 @@ public:
     // Nodes of a new scene prepared for drawing (labels' pictures) each frame while a fade still
     // hides it, so the frame that first shows it does not make them all.
     static constexpr int kPreparedPerFrame = 3;
+    // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a
+    // 720-wide frame, a sixteenth of it. Reading a whole phone-sized frame costs the main thread
+    // about twice a play frame's work; a sixteenth of it fits within a frame unnoticed.
+    static constexpr int kCapturePixelsPerFrame = 720 * 80;
 
     static Director* instance();
 
@@ -95,8 +102,20 @@ public:
 
     // --- screen capture ---
     // Saves the next drawn frame as a JPEG at `path`; `done(ok, path)` runs on the main thread
-    // after that frame. Headless runs draw a frame for it on the next advance.
+    // once the file is complete. The frame is drawn into a texture of its own as well as the
+    // window; while the window loop draws, that picture is read back a few rows a frame
+    // (kCapturePixelsPerFrame), so the frame in which a game is lost costs no more than another.
+    // Headless stepping draws the frame at the end of the next advance and reads it at once.
     void captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path);
+    // Makes the texture captures are drawn into ahead of the first capture, when the caller knows
+    // one will come: making it costs about a frame's work, which a capture frame cannot spare.
+    void prepareCapture();
+    // The window loop draws every frame it advances (App::run): a capture then waits for that
+    // drawing instead of drawing its frame a second time, and is read back over the next frames.
+    void setLoopDrawsFrames(bool on) { mLoopDrawsFrames = on; }
+    bool loopDrawsFrames() const { return mLoopDrawsFrames; }
+    // Whether a captured picture is still being read back.
+    bool captureInFlight() const { return mReadBack.frame != nullptr; }
     // Draws the current frame and writes it as a PNG (the driver's screenshots).
     bool saveFramePng(const std::string& path);
     // Reads the last drawn frame (RGBA, top row first).
@@ -132,6 +151,14 @@ private:
     void finishTransition();
     void stepTransition(float dt);
     void finishPendingCaptures(bool drawn);
+    // The running scene (or the two of a transition) and the overlay, into the current target.
+    void drawScenes();
+    // The capture texture, made when missing; null where the renderer cannot draw into textures.
+    SDL_Texture* captureTexture();
+    // Reads up to `rows` more rows of the picture being read back; once it is whole, hands it to
+    // the writer for every capture that asked for it.
+    void readBackRows(int rows);
+    void finishReadBack() { readBackRows(mReadBack.frame ? mReadBack.frame->height : 0); }
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mSDLRenderer = nullptr;
@@ -163,7 +190,15 @@ private:
         std::function<void(bool, const std::string&)> done;
         std::string path;
     };
-    std::vector<Capture> mCaptures;
+    std::vector<Capture> mCaptures; // waiting for the next drawn frame
+    // The picture of the last capture frame, in the capture texture, and how much of it is read.
+    struct ReadBack {
+        std::shared_ptr<CapturedFrame> frame;
+        int rowsRead = 0;
+        std::vector<Capture> captures;
+    } mReadBack;
+    SDL_Texture* mCaptureTexture = nullptr;
+    bool mLoopDrawsFrames = false;
     std::string mPendingPng;
     bool mPendingPngOk = false;
 
