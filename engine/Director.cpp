@@ -369,10 +369,20 @@ void Director::prepareCapture()
 
 SDL_Texture* Director::captureTexture()
 {
-    if (mCaptureTexture || !mSDLRenderer || !SDL_RenderTargetSupported(mSDLRenderer)) return mCaptureTexture;
+    const int width = static_cast<int>(mWinSize.width);
+    const int height = static_cast<int>(mWinSize.height);
+    if (mCaptureTexture) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(mCaptureTexture, nullptr, nullptr, &w, &h) == 0 && w == width && h == height)
+            return mCaptureTexture;
+        // The game's size changed: the picture still being read is read whole before a new texture is made.
+        finishReadBack();
+        SDL_DestroyTexture(mCaptureTexture);
+        mCaptureTexture = nullptr;
+    }
+    if (!mSDLRenderer || !SDL_RenderTargetSupported(mSDLRenderer)) return nullptr;
     // RGBA in memory order is what the JPEG writer takes, so the rows are read back unconverted.
-    mCaptureTexture = SDL_CreateTexture(mSDLRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                        static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    mCaptureTexture = SDL_CreateTexture(mSDLRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!mCaptureTexture) {
         log("Director: no texture to capture into (%s); captures read the window", SDL_GetError());
         return nullptr;
@@ -387,7 +397,7 @@ void Director::readBackRows(int rows)
     if (!mReadBack.frame) return;
     CapturedFrame& frame = *mReadBack.frame;
     const int count = std::min(rows, frame.height - mReadBack.rowsRead);
-    bool ok = count >= 0 && mCaptureTexture;
+    bool ok = count >= 0 && mCaptureTexture != nullptr;
     if (ok && count > 0) {
         const size_t pitch = static_cast<size_t>(frame.width) * 4;
         frame.rgba.resize(frame.rgba.size() + pitch * static_cast<size_t>(count));

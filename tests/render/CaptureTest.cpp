@@ -1,6 +1,8 @@
-// Screen captures: the main thread reads the frame back and a worker writes the JPEG; the answer
-// comes on the main thread once the file is complete, a later capture to the same path is the one
-// that stays, and a capture that cannot be written says so.
+// Screen captures: the frame is drawn into a texture of its own, the main thread reads it back
+// (a few rows a frame while the window loop draws, at once when headless stepping) and a worker
+// writes the JPEG; the answer comes on the main thread once the file is complete, the picture is
+// the frame the capture was asked in, a later capture to the same path is the one that stays, and
+// a capture that cannot be written says so. Each case runs both ways of drawing frames.
 #include "RenderTestSupport.h"
 
 #include "engine/FrameWriter.h"
@@ -15,27 +17,60 @@ namespace {
 using namespace engine;
 using namespace rendertest;
 
-class CaptureTest : public RenderTest {
+// How the frames are drawn: by the window loop after every step, or only for captures.
+enum class Drawing { WindowLoop, HeadlessStepping };
+
+class CaptureTest : public RenderTest, public ::testing::WithParamInterface<Drawing> {
 protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        Director::instance()->setLoopDrawsFrames(GetParam() == Drawing::WindowLoop);
+    }
+    void TearDown() override
+    {
+        RenderTest::TearDown();
+        FrameWriter::waitUntilIdle();
+        Director::instance()->setLoopDrawsFrames(false);
+    }
+
+    // One frame: a step, then drawing it where the window loop would.
+    static void frame()
+    {
+        Director::instance()->advance(1.0f / 60);
+        if (GetParam() == Drawing::WindowLoop) Director::instance()->drawFrame();
+    }
     // Steps frames until `answered` (bounded: a few seconds).
     static void stepUntil(const std::function<bool()>& answered)
     {
         for (int i = 0; i < 500 && !answered(); ++i) {
-            Director::instance()->advance(1.0f / 60);
+            frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    // The colour at the middle of a written picture.
-    static Pixel middleOf(const std::string& path)
+    // The colour of a written picture at a point given in fractions of its size from the top left.
+    static Pixel colourOf(const std::string& path, float fromLeft, float fromTop)
     {
         Ptr<Image> image = Image::load(path);
         if (!image) return {0, 0, 0, 0};
-        const uint8_t* p = image->pixels() + (image->height() / 2) * image->pitch() + (image->width() / 2) * 4;
+        const int x = static_cast<int>(fromLeft * static_cast<float>(image->width() - 1));
+        const int y = static_cast<int>(fromTop * static_cast<float>(image->height() - 1));
+        const uint8_t* p = image->pixels() + y * image->pitch() + x * 4;
         return {p[0], p[1], p[2], p[3]};
+    }
+    static Pixel middleOf(const std::string& path) { return colourOf(path, 0.5f, 0.5f); }
+
+    // A scene whose upper half is `upper` and lower half `lower`.
+    void runSplitScene(Rgb upper, Rgb lower)
+    {
+        Ptr<Scene> scene = runScene(lower);
+        Ptr<ColorLayer> top = ColorLayer::create(Rgba(upper, 255), kWidth, kHeight / 2.0f);
+        top->setPosition(0, kHeight / 2.0f);
+        scene->addChild(top);
     }
 };
 
-TEST_F(CaptureTest, TheAnswerComesOnceTheFileIsCompleteAndTheLaterOfTwoCapturesStays)
+TEST_P(CaptureTest, TheAnswerComesOnceTheFileIsCompleteAndTheLaterOfTwoCapturesStays)
 {
     const std::string path = scratchDir() + "capture_twice.jpg";
     std::filesystem::remove(path);
@@ -43,10 +78,11 @@ TEST_F(CaptureTest, TheAnswerComesOnceTheFileIsCompleteAndTheLaterOfTwoCapturesS
     std::vector<std::pair<bool, Pixel>> answers;
     auto record = [&](bool ok, const std::string& file) { answers.push_back({ok, middleOf(file)}); };
     Director::instance()->captureFrame(record, path);
-    Director::instance()->advance(1.0f / 60);
-    runScene({0, 0, 255}); // the next frame is blue
+    frame();
+    // The next frame is blue and captured while the red one may still be being read back.
+    runScene({0, 0, 255});
     Director::instance()->captureFrame(record, path);
-    Director::instance()->advance(1.0f / 60);
+    frame();
     stepUntil([&] { return answers.size() == 2; });
 
     ASSERT_EQ(answers.size(), 2u);
@@ -54,11 +90,57 @@ TEST_F(CaptureTest, TheAnswerComesOnceTheFileIsCompleteAndTheLaterOfTwoCapturesS
     EXPECT_TRUE(answers[1].first);
     // Each answer finds a whole picture (it decodes); the file that stays is the later, blue one.
     EXPECT_GT(answers[0].second.a, 0);
-    EXPECT_PRED3(nearWithin, middleOf(path), (Pixel{0, 0, 255, 255}), 12);
+    EXPECT_PRED3(nearWithin, middleOf(path), kBlue, 12);
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
-TEST_F(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBehind)
+TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
+{
+    const std::string path = scratchDir() + "capture_split.jpg";
+    std::filesystem::remove(path);
+    runSplitScene({255, 0, 0}, {0, 0, 255});
+    bool answered = false;
+    bool okSeen = false;
+    Director::instance()->captureFrame(
+        [&](bool ok, const std::string&) {
+            answered = true;
+            okSeen = ok;
+        },
+        path);
+    frame();
+    if (GetParam() == Drawing::WindowLoop) {
+        // The window shows the captured frame as it is, and its picture is read over later frames.
+        ASSERT_TRUE(Director::instance()->readFrame(mPixels, mFrameWidth, mFrameHeight));
+        EXPECT_PIXEL(kWidth / 2, kHeight * 3 / 4, kRed);
+        EXPECT_PIXEL(kWidth / 2, kHeight / 4, kBlue);
+        EXPECT_TRUE(Director::instance()->captureInFlight());
+    }
+    // What is drawn after the capture frame is not in its picture.
+    runScene({0, 255, 0});
+    stepUntil([&] { return answered; });
+
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(okSeen);
+    for (const float fromTop : {0.02f, 0.2f, 0.45f})
+        EXPECT_PRED3(nearWithin, colourOf(path, 0.5f, fromTop), kRed, 12) << fromTop << " from the top";
+    for (const float fromTop : {0.55f, 0.8f, 0.98f})
+        EXPECT_PRED3(nearWithin, colourOf(path, 0.5f, fromTop), kBlue, 12) << fromTop << " from the top";
+}
+
+TEST_P(CaptureTest, AFrameCapturedBeforeTheDirectorIsClearedStillGetsItsFile)
+{
+    const std::string path = scratchDir() + "capture_reset.jpg";
+    std::filesystem::remove(path);
+    runScene({255, 0, 0});
+    Director::instance()->captureFrame(nullptr, path);
+    frame();
+    Director::instance()->reset();
+    FrameWriter::waitUntilIdle();
+    EXPECT_FALSE(Director::instance()->captureInFlight());
+    EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
+}
+
+TEST_P(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBehind)
 {
     const std::string dir = scratchDir() + "gone";
     std::filesystem::remove_all(dir);
@@ -71,12 +153,17 @@ TEST_F(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBeh
             okSeen = ok;
         },
         dir + "/screenshot.jpg");
-    Director::instance()->advance(1.0f / 60);
+    frame();
     stepUntil([&] { return answers == 1; });
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(okSeen);
     EXPECT_TRUE(logMentions("could not write"));
     EXPECT_FALSE(std::filesystem::exists(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, CaptureTest, ::testing::Values(Drawing::WindowLoop, Drawing::HeadlessStepping),
+                         [](const ::testing::TestParamInfo<Drawing>& info) {
+                             return info.param == Drawing::WindowLoop ? "WindowLoop" : "HeadlessStepping";
+                         });
 
 } // namespace
