@@ -210,7 +210,8 @@ void prepareToDraw(Node* node, int& budget)
 void Director::stepTransition(float dt)
 {
     if (!inTransition()) return;
-    if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && hasView()) {
+    // Not in the transition's first frame: that one already holds the tap and the build.
+    if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && mTransition.elapsed > 0 && hasView()) {
         int budget = kPreparedPerFrame;
         prepareToDraw(mTransition.incoming.get(), budget);
     }

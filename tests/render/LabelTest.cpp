@@ -212,7 +212,8 @@ TEST_F(LabelTest, ANewScenesTextsArePreparedWhileTheFadeHidesIt)
         return static_cast<int>(
             std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
     };
-    EXPECT_EQ(ready(), 0) << "nothing is made before the first step";
+    director->advance(1.0f / 60);
+    EXPECT_EQ(ready(), 0) << "nothing in the fade's first frame, which holds the tap that started it";
     director->advance(1.0f / 60);
     EXPECT_EQ(ready(), Director::kPreparedPerFrame) << "a few a frame";
     for (int i = 0; i < 3; ++i)
