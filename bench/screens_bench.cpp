@@ -241,7 +241,8 @@ const Target* targetFor(benchmark::State& state)
 }
 
 // The state a player's first tap meets: the menu has run (or, for the way back to the menu, a
-// game has), and the game's pictures and sounds were preloaded and uploaded while it showed.
+// game has), the game's pictures and sounds were preloaded and uploaded while it showed, and the
+// capture texture was made.
 // (The pictures stay cached from one repetition to the next: preloading again would end in the
 // same state.)
 void settleWithPreloadedPictures(const Target& target)
@@ -252,6 +253,7 @@ void settleWithPreloadedPictures(const Target& target)
         runUntilSettled([] { return MainMenu::createScene(); });
     GameApp::preloadTheGame();
     Director* director = Director::instance();
+    director->prepareCapture(); // as the game does while its first screen rests
     for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
         director->advance(kStep);
         SDL_Delay(1); // the worker decodes meanwhile, as it does while a real frame waits for its deadline
