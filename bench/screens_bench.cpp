@@ -197,6 +197,16 @@ void playFrame()
     bench::waitForFrame();
 }
 
+// A Stick Bridge scene with a held touch, its stick growing every step, a few frames in (the
+// rasteriser compiles its shaders on first use): the normal play frame.
+void startGrowingStick()
+{
+    runUntilSettled([] { return GameStickBridge::createScene(); });
+    Director::instance()->events()->sendTouchBegan({360, 900});
+    for (int i = 0; i < 10; ++i)
+        playFrame();
+}
+
 // Where a tap on the menu leads, in the benchmarks' argument order: the games of the table (a game
 // without a maker is skipped), the Play-All run, the character screen, the new-character screen
 // and the main menu itself.
@@ -308,11 +318,8 @@ void BM_PlayFrameCpu(benchmark::State& state)
         state.SkipWithError("no headless view");
         return;
     }
-    runUntilSettled([] { return GameStickBridge::createScene(); });
+    startGrowingStick();
     Director* director = Director::instance();
-    director->events()->sendTouchBegan({360, 900});
-    for (int i = 0; i < 10; ++i)
-        playFrame();
     double wall = 0;
     for (auto _ : state)
         wall += wallSecondsOf([&] { state.SetIterationTime(cpuSecondsOf(playFrame)); });
@@ -332,11 +339,8 @@ void BM_CaptureFrameCpu(benchmark::State& state)
         state.SkipWithError("no headless view");
         return;
     }
-    runUntilSettled([] { return GameStickBridge::createScene(); });
+    startGrowingStick();
     Director* director = Director::instance();
-    director->events()->sendTouchBegan({360, 900});
-    for (int i = 0; i < 10; ++i)
-        playFrame();
     double wall = 0;
     std::vector<double> afterWorst;
     int unanswered = 0;
