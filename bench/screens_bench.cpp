@@ -360,8 +360,6 @@ void BM_CaptureFrameCpu(benchmark::State& state)
         afterWorst.push_back(worst);
         if (!*answered) ++unanswered;
         FrameWriter::waitUntilIdle();
-        // The next game's overlay prepares its capture when that game is built.
-        director->prepareCapture();
         for (int i = 0; i < kFramesBetweenCaptures; ++i)
             playFrame();
     }

@@ -365,9 +365,7 @@ void Director::drawScenes()
 
 void Director::prepareCapture()
 {
-    if (!hasView()) return; // nothing to capture: a capture fails at once
     captureTexture();
-    FrameWriter::prepare();
 }
 
 SDL_Texture* Director::captureTexture()

@@ -107,9 +107,8 @@ public:
     // (kCapturePixelsPerFrame), so the frame in which a game is lost costs no more than another.
     // Headless stepping draws the frame at the end of the next advance and reads it at once.
     void captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path);
-    // Makes the texture captures are drawn into and starts the JPEG writer's thread ahead of a
-    // capture the caller knows will come: making the texture costs several play frames' work and
-    // starting a thread a fair part of one, which the frames of a capture cannot spare.
+    // Makes the texture captures are drawn into ahead of the first capture, when the caller knows
+    // one will come: making it costs about a frame's work, which a capture frame cannot spare.
     void prepareCapture();
     // The window loop draws every frame it advances (App::run): a capture then waits for that
     // drawing instead of drawing its frame a second time, and is read back over the next frames.

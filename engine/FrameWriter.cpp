@@ -32,7 +32,6 @@ struct Queue {
     std::deque<Job> jobs;
     bool busy = false;
     bool workerRunning = false; // the worker ends when the queue is empty and starts again with the next job
-    bool waitForJob = false;    // a prepared worker waits for its first job instead of ending
     std::thread worker;         // joined before the next one starts, and at exit
 };
 
@@ -46,8 +45,6 @@ void writeFrames()
 {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
-    q.changed.wait(lock, [&] { return !q.jobs.empty() || !q.waitForJob; });
-    q.waitForJob = false;
     while (!q.jobs.empty()) {
         Job job = std::move(q.jobs.front());
         q.jobs.pop_front();
@@ -62,26 +59,6 @@ void writeFrames()
     SDL_TLSCleanup();
     q.workerRunning = false;
     q.changed.notify_all();
-}
-
-// Starts the worker unless one runs (under the queue's lock).
-void startWorker(Queue& q)
-{
-    if (!q.workerRunning) {
-        // The last worker has finished its work (it set the flag last, under the lock); joining it
-        // only waits for its thread to end.
-        if (q.worker.joinable()) q.worker.join();
-        q.workerRunning = true;
-        q.worker = std::thread(writeFrames);
-    }
-    // A process that ends while a frame is being written waits for it: the file is finished, and
-    // no worker thread is still ending when the process does (a leak checker stopping every thread
-    // at exit trips over one).
-    static const bool waitAtExit = [] {
-        std::atexit([] { FrameWriter::waitUntilIdle(); });
-        return true;
-    }();
-    (void)waitAtExit;
 }
 
 } // namespace
@@ -116,17 +93,21 @@ void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::s
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.jobs.push_back({std::move(frame), path, std::move(done), std::move(post)});
-    startWorker(q);
-    q.changed.notify_all(); // a prepared worker is waiting for this
-}
-
-void FrameWriter::prepare()
-{
-    Queue& q = queue();
-    std::lock_guard lock(q.mutex);
-    if (q.workerRunning) return; // one is there, and takes the next frame
-    q.waitForJob = true;
-    startWorker(q);
+    if (!q.workerRunning) {
+        // The last worker has finished its work (it set the flag last, under the lock); joining it
+        // only waits for its thread to end.
+        if (q.worker.joinable()) q.worker.join();
+        q.workerRunning = true;
+        q.worker = std::thread(writeFrames);
+    }
+    // A process that ends while a frame is being written waits for it: the file is finished, and
+    // no worker thread is still ending when the process does (a leak checker stopping every thread
+    // at exit trips over one).
+    static const bool waitAtExit = [] {
+        std::atexit([] { FrameWriter::waitUntilIdle(); });
+        return true;
+    }();
+    (void)waitAtExit;
 }
 
 void FrameWriter::waitUntilIdle()
@@ -135,8 +116,6 @@ void FrameWriter::waitUntilIdle()
     std::thread finished;
     {
         std::unique_lock lock(q.mutex);
-        q.waitForJob = false;
-        q.changed.notify_all();
         q.changed.wait(lock, [&] { return !q.workerRunning; });
         finished = std::move(q.worker);
     }

@@ -2,9 +2,7 @@
 // several milliseconds, too long for the frame in which a game is lost, so the main thread only
 // reads the pixels back and hands them over; one worker encodes the frames in the order they were
 // captured into a temporary file beside the target and renames it into place, so a reader never
-// sees half a file and, of two captures to one path, the later one is what stays. The worker ends
-// when its queue is empty; prepare() starts one ahead that waits for the next frame, because
-// starting a thread costs a fair part of a frame's work.
+// sees half a file and, of two captures to one path, the later one is what stays.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +26,9 @@ public:
     // not be written), from the worker thread: post runs it on the main thread.
     static void write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
                       std::function<void(std::function<void()>)> post);
-    // Starts a worker now that waits for the next frame (when a capture is known to come), so that
-    // handing that frame over later costs no thread start.
-    static void prepare();
     // Writes a JPEG now, on the calling thread (through a temporary file and a rename).
     static bool writeJpeg(const CapturedFrame& frame, const std::string& path);
-    // Blocks until every queued frame has been written and the worker has ended; a prepared worker
-    // still waiting for a frame ends at once (tests, and the end of the process).
+    // Blocks until every queued frame has been written (tests).
     static void waitUntilIdle();
 };
 

@@ -161,24 +161,6 @@ TEST_P(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBeh
     EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
-TEST_P(CaptureTest, APreparedCaptureIsWrittenAndAPreparedWriterWithNothingToWriteStillEnds)
-{
-    // Prepared and never used: waiting for the writer (as the end of the process does) returns.
-    Director::instance()->prepareCapture();
-    FrameWriter::waitUntilIdle();
-
-    const std::string path = scratchDir() + "capture_prepared.jpg";
-    std::filesystem::remove(path);
-    runScene({255, 0, 0});
-    Director::instance()->prepareCapture();
-    bool okSeen = false;
-    Director::instance()->captureFrame([&](bool ok, const std::string&) { okSeen = ok; }, path);
-    frame();
-    stepUntil([&] { return okSeen; });
-    EXPECT_TRUE(okSeen);
-    EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
-}
-
 INSTANTIATE_TEST_SUITE_P(Drawings, CaptureTest, ::testing::Values(Drawing::WindowLoop, Drawing::HeadlessStepping),
                          [](const ::testing::TestParamInfo<Drawing>& info) {
                              return info.param == Drawing::WindowLoop ? "WindowLoop" : "HeadlessStepping";
