@@ -261,7 +261,10 @@ struct Writer {
     std::mutex mutex;
     std::condition_variable work; // the writer waits here for a text
     std::condition_variable done; // callers wait here for a write to end
+    std::thread thread;
     bool started = false;
+    bool stopping = false; // the process is ending: the writer ends once it has written everything
+    bool stopped = false;  // after that, writes are made on the caller's thread
     bool pending = false;
     std::string path;
     std::string text;
@@ -269,11 +272,17 @@ struct Writer {
     uint64_t written = 0; // of those, the ones whose write has ended (the newest covers the older)
 };
 
-// Never destroyed: the writer thread waits on it until the process is gone.
+// Never destroyed, so that a write made while the process ends still finds it.
 Writer& writer()
 {
     static auto* w = new Writer();
     return *w;
+}
+
+void write(const std::string& text, const std::string& path)
+{
+    if (!Files::instance()->writeText(text, path))
+        log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
 }
 
 void writeLoop()
@@ -281,14 +290,14 @@ void writeLoop()
     Writer& w = writer();
     std::unique_lock lock(w.mutex);
     for (;;) {
-        w.work.wait(lock, [&] { return w.pending; });
+        w.work.wait(lock, [&] { return w.pending || w.stopping; });
+        if (!w.pending) break; // stopping, with everything written
         const std::string path = std::move(w.path);
         const std::string text = std::move(w.text);
         const uint64_t upTo = w.queued;
         w.pending = false;
         lock.unlock();
-        if (!Files::instance()->writeText(text, path))
-            log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
+        write(text, path);
         lock.lock();
         w.written = upTo;
         w.done.notify_all();
@@ -301,6 +310,34 @@ void waitForWriter()
     std::unique_lock lock(w.mutex);
     const uint64_t target = w.queued;
     w.done.wait(lock, [&] { return w.written >= target; });
+}
+
+// At exit: what was saved reaches the disk, and the writer thread ends and is joined, so no thread
+// of ours is left for the process's last moments.
+void stopWriter()
+{
+    Writer& w = writer();
+    std::thread thread;
+    {
+        std::lock_guard lock(w.mutex);
+        w.stopping = true;
+        thread = std::move(w.thread);
+    }
+    w.work.notify_all();
+    if (thread.joinable()) thread.join();
+    // A text handed over while the writer was ending is written here; later ones are written by
+    // whoever saves.
+    std::string path, text;
+    {
+        std::lock_guard lock(w.mutex);
+        w.stopped = true;
+        if (!w.pending) return;
+        w.pending = false;
+        path = std::move(w.path);
+        text = std::move(w.text);
+        w.written = w.queued;
+    }
+    write(text, path);
 }
 
 // A forked child has only the thread that forked: the writer is not there, and a write it had in
@@ -316,6 +353,7 @@ void unlockWriterAfterFork()
 void resetWriterInChild()
 {
     Writer& w = writer();
+    new (&w.thread) std::thread(); // the parent's thread: dropped, not joined
     w.started = false;
     w.pending = false;
     w.written = w.queued;
@@ -327,16 +365,21 @@ void resetWriterInChild()
 void handToWriter(const std::string& path, std::string text)
 {
     Writer& w = writer();
-    std::lock_guard lock(w.mutex);
+    std::unique_lock lock(w.mutex);
+    if (w.stopped) {
+        // The process is ending and the writer has gone: write here, in order with the others.
+        lock.unlock();
+        write(text, path);
+        return;
+    }
     if (!w.started) {
         static const bool once = [] {
             pthread_atfork(lockWriterForFork, unlockWriterAfterFork, resetWriterInChild);
-            // What was saved is on disk before the process ends.
-            std::atexit(waitForWriter);
+            std::atexit(stopWriter);
             return true;
         }();
         (void)once;
-        std::thread(writeLoop).detach();
+        w.thread = std::thread(writeLoop);
         w.started = true;
     }
     w.path = path;
