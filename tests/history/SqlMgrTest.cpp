@@ -1,4 +1,5 @@
 #include "support/DataTestSupport.h"
+#include "support/History.h"
 
 #include "history/SqlMgr.h"
 
@@ -368,13 +369,10 @@ TEST_F(SqlMgrTest, RowsReportedCommittedSurviveAKillAtAnyMoment)
         committed.insert(committed.end(), reported.begin(), reported.end());
     }
 
+    ASSERT_EQ(testsupport::integrityCheck((mDir / "score.db").string()), "ok");
     sqlite3* check = nullptr;
     ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &check), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(check, "pragma integrity_check", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
-    sqlite3_finalize(stmt);
     std::vector<int> stored;
     ASSERT_EQ(sqlite3_prepare_v2(check, "select columu_score_id from tab_score", -1, &stmt, nullptr), SQLITE_OK);
     while (sqlite3_step(stmt) == SQLITE_ROW)

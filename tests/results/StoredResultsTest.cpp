@@ -2,13 +2,13 @@
 // keeps the five best rows of the game however many there were, and never loses a row it reported
 // stored when the process is killed at any moment.
 #include "support/DataTestSupport.h"
+#include "support/History.h"
 #include "support/LogCapture.h"
 
 #include "history/SqlMgr.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,14 +103,7 @@ TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
         next = id + 100; // past anything the killed child may have stored unreported
     }
 
-    sqlite3* check = nullptr;
-    ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &check), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(check, "pragma integrity_check", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
-    sqlite3_finalize(stmt);
-    sqlite3_close(check);
+    ASSERT_EQ(testsupport::integrityCheck((mDir / "score.db").string()), "ok");
 
     for (const auto& [game, ids] : reported) {
         const std::vector<SqlMgr::Score> rows = rowsOf(game);
