@@ -8,6 +8,7 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "host/NativeController.h"
+#include "options/OptionTitleBar.h"
 #include "options/ReminderSchedule.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -26,16 +27,12 @@ namespace {
 
 // Drawing order.
 constexpr int kZBackground = 0;
-constexpr int kZTitleBar = 1;
-constexpr int kZTitle = 2;
 constexpr int kZClose = 3;
 constexpr int kZButtons = 10;     // section titles, weekday buttons, the time button
 constexpr int kZOverButtons = 11; // weekday names, check marks, the time's digits
 constexpr int kZSlider = 12;      // the slider group, the hero button, the bubble and its texts
 
 // Design lengths (1280-wide units), measured down from the top of the screen unless said.
-constexpr float kTitleBarHeight = 200;
-constexpr float kTitleFont = 72;
 constexpr float kCloseSide = 200;
 constexpr float kSectionFont = 72;
 constexpr float kWeekTitleDown = 350;
@@ -170,17 +167,8 @@ void OptionNotification::setBackView()
 {
     const float w = mVisibleSize.width;
     const float h = mVisibleSize.height;
-    const float barY = h - fit(kTitleBarHeight) / 2;
     addChild(UtilitiesObject::getBackgroundSprite(w, h), kZBackground);
-    addChild(UtilitiesObject::createColorRectSprite(mTitleColor, w, fit(kTitleBarHeight), w / 2, barY, false),
-             kZTitleBar);
-
-    Ptr<engine::Label> title =
-        engine::Label::create(text("OptionSettingReminder"), UtilitiesView::getCustomFont(), fit(kTitleFont),
-                              Size(w, fit(kTitleBarHeight)), engine::HAlign::Center, engine::VAlign::Center);
-    title->setColor(engine::Rgb::kWhite);
-    title->setPosition(w / 2, barY);
-    addChild(title, kZTitle);
+    const float barY = OptionTitleBar::add(this, mVisibleSize, mTitleColor, text("OptionSettingReminder"));
 
     Ptr<engine::PictureItem> close = UtilitiesObject::createMenuItemSprite(
         "btn_close.png", fit(kCloseSide), fit(kCloseSide), [this](engine::RefCounted* s) { pushClose(s); });

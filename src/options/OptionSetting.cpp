@@ -9,6 +9,7 @@
 #include "app/Navigation.h"
 #include "app/SaveData.h"
 #include "host/NativeController.h"
+#include "options/OptionTitleBar.h"
 #include "options/ReminderSchedule.h"
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -25,15 +26,11 @@ namespace {
 
 // Drawing order.
 constexpr int kZBackground = 0;
-constexpr int kZTitleBar = 1;
-constexpr int kZTitle = 2;
 constexpr int kZHome = 3;
 constexpr int kZTile = 4;
 constexpr int kZOverTile = 5; // icons, captions, the badge and the credit link
 
 // Design lengths (1280-wide units).
-constexpr float kTitleBarHeight = 200;
-constexpr float kTitleFont = 72;
 constexpr float kHomeSide = 200;
 constexpr float kRowGap = 128; // between the title bar, the rows and the credit link
 constexpr float kCaptionFont = 64;
@@ -80,7 +77,7 @@ bool OptionSetting::init()
     const float h = mVisibleSize.height;
     mTile = w / kTilesPerWidth;
     const float gap = mTile * kGapPerTile;
-    const float top = h - fit(kTitleBarHeight);
+    const float top = h - fit(OptionTitleBar::kHeight);
     const float y1 = top - fit(kRowGap) - mTile / 2;
     const float y2 = top - 2 * fit(kRowGap) - 1.5f * mTile;
 
@@ -113,17 +110,7 @@ bool OptionSetting::init()
 
 void OptionSetting::addHeader()
 {
-    const float w = mVisibleSize.width;
-    const float barY = mVisibleSize.height - fit(kTitleBarHeight) / 2;
-    addChild(UtilitiesObject::createColorRectSprite(mTitleColor, w, fit(kTitleBarHeight), w / 2, barY, false),
-             kZTitleBar);
-
-    Ptr<engine::Label> title =
-        engine::Label::create(text("OptionSettingTitle"), UtilitiesView::getCustomFont(), fit(kTitleFont),
-                              Size(w, fit(kTitleBarHeight)), engine::HAlign::Center, engine::VAlign::Center);
-    title->setColor(engine::Rgb::kWhite);
-    title->setPosition(w / 2, barY);
-    addChild(title, kZTitle);
+    const float barY = OptionTitleBar::add(this, mVisibleSize, mTitleColor, text("OptionSettingTitle"));
 
     Ptr<engine::PictureItem> home = UtilitiesObject::createMenuItemSprite(
         "option_home.png", fit(kHomeSide), fit(kHomeSide), [this](engine::RefCounted* s) { menuHomeCallback(s); });
@@ -166,7 +153,7 @@ void OptionSetting::addTile(Tile tile, Vec2 centre, engine::Rgb color,
 void OptionSetting::addCreditLink()
 {
     const float w = mVisibleSize.width;
-    const float y3 = mVisibleSize.height - fit(kTitleBarHeight) - 3 * fit(kRowGap) - 2.5f * mTile;
+    const float y3 = mVisibleSize.height - fit(OptionTitleBar::kHeight) - 3 * fit(kRowGap) - 2.5f * mTile;
     Ptr<engine::Label> label =
         engine::Label::create(text("OptionSettingSoundLink"), UtilitiesView::getCustomFont(), fit(kCaptionFont),
                               Size(w, fit(kCreditBoxHeight)), engine::HAlign::Center, engine::VAlign::Center);
