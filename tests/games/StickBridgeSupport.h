@@ -1,9 +1,9 @@
-// Running Stick Bridge in tests: a fresh install's settings and score table, the game's scene
-// started at fixed steps, and a scripted player that reads the game's state and holds each touch
-// for as many frames as land the stick's tip in the middle of the next block.
+// Running Stick Bridge in tests: what every game's runs need (GameRunTest), and a scripted player
+// that reads the game's state and holds each touch for as many frames as land the stick's tip in
+// the middle of the next block.
 #pragma once
 
-#include "support/GameTestSupport.h"
+#include "GameRunSupport.h"
 
 #include "app/SaveData.h"
 #include "games/GameStickBridge.h"
@@ -13,33 +13,10 @@
 
 namespace gametest {
 
-class StickBridgeTest : public GameTest {
+class StickBridgeTest : public GameRunTest<GameStickBridge> {
 protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        mLog.clear();
-        // What the main menu does on a first launch: sounds on, a score table to write to.
-        SaveData::writeFirstLaunchValues();
-        createScoreTable();
-    }
-
     // The score-history rows of Stick Bridge, best first.
-    static std::vector<SqlMgr::Score> storedRows()
-    {
-        SqlMgr::Session session;
-        return session.manager().selectDataByGameId(kGameStickBridge);
-    }
-
-    // A new game scene, running, past its entering.
-    GameStickBridge* startGame()
-    {
-        runScene(GameStickBridge::createScene());
-        return runningLayer<GameStickBridge>();
-    }
-
-    // Where a touch lands; the game takes touches anywhere.
-    static engine::Vec2 touchPoint() { return {kWidth / 2, kHeight / 2}; }
+    static std::vector<SqlMgr::Score> storedRows() { return testsupport::historyRows(kGameStickBridge); }
 
     // Steps until the game waits for a touch again or the run is lost or over; false when it
     // does neither within `maxFrames`.
@@ -56,9 +33,7 @@ protected:
     // Steps until the run is over (the result has been sent); false when it is not within `maxFrames`.
     static bool stepUntilOver(GameStickBridge* game, int maxFrames = 1200)
     {
-        for (int i = 0; i < maxFrames && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
-            step();
-        return game->gameStatus() == MiniGameLayer::kStateOver;
+        return stepUntilState(game, MiniGameLayer::kStateOver, maxFrames);
     }
 
     // Holds the touch until one more frame of growth would take the tip farther from the middle
