@@ -1,5 +1,5 @@
-// Running Jump Wall in tests: a fresh install's settings and score table, the game's scene started
-// at fixed steps, contacts overheard, and a scripted player that steers the hero through every gap.
+// Running Jump Wall in tests: what every game's runs need (GameRunTest), contacts overheard, and a scripted player that
+// steers the hero through every gap.
 //
 // The player looks ahead. It knows how a jump moves the hero (a quick rise by the jump height, then
 // a drop that takes longer from higher up) and how fast the newest pair slides, so before each frame
@@ -7,7 +7,7 @@
 // taps now only when that leaves the hero farther from both walls than waiting would.
 #pragma once
 
-#include "support/GameTestSupport.h"
+#include "GameRunSupport.h"
 
 #include "app/SaveData.h"
 #include "games/GameJumpWall.h"
@@ -22,32 +22,12 @@
 
 namespace gametest {
 
-class JumpWallTest : public GameTest {
+class JumpWallTest : public GameRunTest<GameJumpWall> {
 protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        // What the main menu does on a first launch: sounds on, a score table to write to.
-        SaveData::writeFirstLaunchValues();
-        createScoreTable();
-    }
-
-    // The score-history rows of Jump Wall, best first.
-    static std::vector<SqlMgr::Score> storedRows() { return testsupport::historyRows(kGameJumpWall); }
-
-    // A new game scene, running, past its entering.
-    GameJumpWall* startGame()
-    {
-        runScene(GameJumpWall::createScene());
-        return runningLayer<GameJumpWall>();
-    }
-
     // Steps until the run is over; false when it is not within `maxFrames`.
     static bool stepUntilOver(const GameJumpWall* game, int maxFrames = 1200)
     {
-        for (int i = 0; i < maxFrames && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
-            step();
-        return game->gameStatus() == MiniGameLayer::kStateOver;
+        return stepUntilState(game, MiniGameLayer::kStateOver, maxFrames);
     }
 
     static engine::Vec2 touchPoint() { return {kWidth / 2, kHeight / 2}; }

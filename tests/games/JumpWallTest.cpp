@@ -62,14 +62,7 @@ TEST_F(JumpWallTest, AScriptedPlayerScoresTwentyFivePointsThenLosesOnPurposeAndT
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 
-    EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_JUMPWALL), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_JUMPWALL), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), stars);
-    EXPECT_EQ(host->count("sendLearderBoard quorvale_leaderboard_jumpwall 25"), 1);
-    const std::vector<SqlMgr::Score> rows = storedRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].score, kPoints);
-    EXPECT_EQ(rows[0].scene, kGameJumpWall);
+    expectStoredRun(*findGame(kGameJumpWall), kPoints, stars);
 }
 
 TEST_F(JumpWallTest, TheMenuCardStartsTheGameAndRetryStartsANewOne)

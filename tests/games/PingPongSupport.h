@@ -1,9 +1,9 @@
-// Running Ping Pong in tests: a fresh install's settings and score table, the game's scene started
-// at fixed steps, taps on either half of the screen, and a scripted player that keeps both heroes
+// Running Ping Pong in tests: what every game's runs need (GameRunTest), taps on either half of
+// the screen, and a scripted player that keeps both heroes
 // in play by timing each paddle's growth to the moment its hero comes down.
 #pragma once
 
-#include "support/GameTestSupport.h"
+#include "GameRunSupport.h"
 
 #include "app/SaveData.h"
 #include "games/GamePingPong.h"
@@ -14,29 +14,10 @@
 
 namespace gametest {
 
-class PingPongTest : public GameTest {
+class PingPongTest : public GameRunTest<GamePingPong> {
 protected:
     using Side = GamePingPong::Side;
     using SideState = GamePingPong::SideState;
-
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        mLog.clear();
-        // What the main menu does on a first launch: sounds on, a score table to write to.
-        SaveData::writeFirstLaunchValues();
-        createScoreTable();
-    }
-
-    // The score-history rows of Ping Pong, best first.
-    static std::vector<SqlMgr::Score> storedRows() { return testsupport::historyRows(kGamePingPong); }
-
-    // A new game scene, running, past its entering.
-    GamePingPong* startGame()
-    {
-        runScene(GamePingPong::createScene());
-        return runningLayer<GamePingPong>();
-    }
 
     // A point in the middle of one half of the screen.
     static engine::Vec2 sidePoint(Side side) { return {side == Side::Left ? kWidth / 4 : kWidth * 3 / 4, kHeight / 2}; }
@@ -45,9 +26,7 @@ protected:
     // Steps until the run is over (the result has been sent); false when it is not within `maxFrames`.
     static bool stepUntilOver(GamePingPong* game, int maxFrames = 1200)
     {
-        for (int i = 0; i < maxFrames && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
-            step();
-        return game->gameStatus() == MiniGameLayer::kStateOver;
+        return stepUntilState(game, MiniGameLayer::kStateOver, maxFrames);
     }
 
     // The vertical speed of a side's hero, in scene units per world second (0 when it is gone).

@@ -519,11 +519,5 @@ TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 
     // What the overlay stored for the run.
-    EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_PINGPONG), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PINGPONG), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), stars);
-    EXPECT_EQ(host->count("sendLearderBoard quorvale_leaderboard_pingpong 25"), 1);
-    std::vector<SqlMgr::Score> rows = storedRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].score, kPoints);
+    expectStoredRun(*findGame(kGamePingPong), kPoints, stars);
 }

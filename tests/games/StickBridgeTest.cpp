@@ -272,13 +272,7 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 
     // What the overlay stored for the run.
-    EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_STICKBRIDGE), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), kPoints);
-    EXPECT_EQ(SaveData::loadInt(UDKEY_GAME_STARS), kPoints);
-    EXPECT_EQ(host->count("sendLearderBoard quorvale_leaderboard_stickbridge 25"), 1);
-    std::vector<SqlMgr::Score> rows = storedRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].score, kPoints);
+    expectStoredRun(*findGame(kGameStickBridge), kPoints, kPoints);
 
     // Lower scores later keep the best, add rows, and the history keeps the five best.
     const int laterScores[] = {3, 0, 2, 1, 4, 1};
@@ -298,7 +292,7 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
         EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_STICKBRIDGE), later);
     }
     EXPECT_EQ(host->count("sendLearderBoard quorvale_leaderboard_stickbridge 25"), 1);
-    rows = storedRows();
+    const std::vector<SqlMgr::Score> rows = storedRows();
     ASSERT_EQ(rows.size(), 5u);
     const int kept[] = {25, 4, 3, 2, 1};
     for (size_t i = 0; i < rows.size(); ++i)
