@@ -8,147 +8,54 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 
-#include <gtest/gtest.h>
+#include "support/LoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace engine;
 
 namespace {
 
-// A tiny HTTP/1.0 server on 127.0.0.1 and an ephemeral port; one thread per connection.
-class LoopbackServer {
-public:
-    LoopbackServer()
-    {
-        mListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(mListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(mListen, 16);
-        socklen_t len = sizeof addr;
-        getsockname(mListen, reinterpret_cast<sockaddr*>(&addr), &len);
-        mPort = ntohs(addr.sin_port);
-        mAcceptor = std::thread([this] { acceptLoop(); });
+// The server's answers, by path.
+void giveAnswers(testsupport::LoopbackServer& server)
+{
+    using Answer = testsupport::LoopbackServer::Answer;
+    server.answer("/hello", {200, "hello, world"});
+    server.answer("/missing", {404, "no such page"});
+    server.answer("/slow", {0, "", true}); // never answers; waits until the client gives up
+    server.answer("/big", {200, std::string(64 * 1024, 'x')});
+    Answer endless{200, std::string(64 * 4096, 'y')};
+    endless.noLength = true; // the body only ends when the connection does
+    server.answer("/endless", endless);
+    std::vector<unsigned char> png;
+    Files::instance()->readBytes(std::string(QV_ASSET_DIR) + "/images/particle_star.png", png);
+    server.answer("/picture.png", {200, std::string(png.begin(), png.end())});
+    // A PNG header announcing 100000 x 100000 pixels, and nothing behind it.
+    const unsigned char header[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    1,    0x86, 0xa0, 0,   1,    0x86, 0xa0, 8,    6, 0, 0, 0,  0,   0,   0,   0};
+    server.answer("/huge.png", {200, std::string(std::begin(header), std::end(header))});
+    for (const auto& [path, target] : {std::pair{"/to-file", "file:///etc/passwd"}, std::pair{"/to-hello", "/hello"}}) {
+        Answer redirect{302};
+        redirect.headers = "Location: " + std::string(target) + "\r\n";
+        server.answer(path, redirect);
     }
-    ~LoopbackServer()
-    {
-        {
-            std::lock_guard lock(mMutex);
-            mStopping = true;
-        }
-        mWake.notify_all();
-        shutdown(mListen, SHUT_RDWR);
-        close(mListen);
-        mAcceptor.join();
-        for (std::thread& t : mConnections)
-            t.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
-
-private:
-    void acceptLoop()
-    {
-        for (;;) {
-            const int fd = accept(mListen, nullptr, nullptr);
-            if (fd < 0) return;
-            std::lock_guard lock(mMutex);
-            if (mStopping) {
-                close(fd);
-                return;
-            }
-            mConnections.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-    static void sendAll(int fd, const std::string& data)
-    {
-        size_t sent = 0;
-        while (sent < data.size()) {
-            const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            sent += static_cast<size_t>(n);
-        }
-    }
-    static std::string reply(int status, const std::string& reason, const std::string& body,
-                             const std::string& extraHeaders = "")
-    {
-        return "HTTP/1.0 " + std::to_string(status) + " " + reason +
-               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
-    }
-    void serve(int fd)
-    {
-        std::string request;
-        char buffer[1024];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<size_t>(n));
-        }
-        const size_t start = request.find(' ') + 1;
-        const std::string path = request.substr(start, request.find(' ', start) - start);
-        if (path == "/hello") {
-            sendAll(fd, reply(200, "OK", "hello, world"));
-        } else if (path == "/missing") {
-            sendAll(fd, reply(404, "Not Found", "no such page"));
-        } else if (path == "/slow") {
-            // Never answers; waits until the client gives up or the server stops.
-            std::unique_lock lock(mMutex);
-            mWake.wait_for(lock, std::chrono::seconds(10), [this] { return mStopping; });
-        } else if (path == "/big") {
-            sendAll(fd, reply(200, "OK", std::string(64 * 1024, 'x')));
-        } else if (path == "/endless") {
-            // No Content-Length: the body only ends when the connection does.
-            sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
-            const std::string chunk(4096, 'y');
-            for (int i = 0; i < 64; ++i)
-                sendAll(fd, chunk);
-        } else if (path == "/picture.png") {
-            std::vector<unsigned char> png;
-            Files::instance()->readBytes(std::string(QV_ASSET_DIR) + "/images/particle_star.png", png);
-            sendAll(fd, reply(200, "OK", std::string(png.begin(), png.end())));
-        } else if (path == "/huge.png") {
-            // A PNG header announcing 100000 x 100000 pixels, and nothing behind it.
-            const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
-                                            13,   'I',  'H', 'D', 'R',  0,    1,    0x86, 0xa0, 0, 1,
-                                            0x86, 0xa0, 8,   6,   0,    0,    0,    0,    0,    0, 0};
-            sendAll(fd, reply(200, "OK", std::string(std::begin(header), std::end(header))));
-        } else if (path == "/to-file") {
-            sendAll(fd, reply(302, "Found", "", "Location: file:///etc/passwd\r\n"));
-        } else if (path == "/to-hello") {
-            sendAll(fd, reply(302, "Found", "", "Location: /hello\r\n"));
-        } else {
-            sendAll(fd, reply(500, "Server Error", ""));
-        }
-        close(fd);
-    }
-
-    int mListen = -1;
-    int mPort = 0;
-    std::thread mAcceptor;
-    std::vector<std::thread> mConnections;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    bool mStopping = false;
-};
+}
 
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        giveAnswers(server);
         director()->reset();
         client()->setConnectTimeout(2);
         client()->setTotalTimeout(0.5f);
@@ -182,7 +89,7 @@ protected:
         return false;
     }
 
-    LoopbackServer server;
+    testsupport::LoopbackServer server;
     std::mutex mLogMutex;
     std::vector<std::string> mLog;
 };

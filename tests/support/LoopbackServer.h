@@ -1,5 +1,6 @@
-// A small HTTP server on 127.0.0.1 for tests that fetch something: each path answers with the status
-// and body the test gives it, or never answers at all. It counts the requests each path got, and
+// A small HTTP/1.0 server on 127.0.0.1 for tests that fetch something: each path answers with the
+// status, headers and body the test gives it (with or without a Content-Length), or never answers
+// at all; a path it was not given answers 404. It counts the requests each path got, and
 // stops (closing every connection) when it goes.
 #pragma once
 
@@ -120,8 +121,9 @@ private:
             std::unique_lock lock(mMutex);
             mWake.wait_for(lock, std::chrono::seconds(20), [this] { return mStopping; });
         } else {
-            sendAll(fd, "HTTP/1.0 " + std::to_string(a.status) +
-                            " X\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body);
+            std::string head = "HTTP/1.0 " + std::to_string(a.status) + " X\r\n";
+            if (!a.noLength) head += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+            sendAll(fd, head + a.headers + "\r\n" + a.body);
         }
         close(fd);
     }
