@@ -418,11 +418,16 @@ void Director::readBackRows(int rows)
     std::shared_ptr<const CapturedFrame> picture = std::move(mReadBack.frame);
     std::vector<Capture> captures = std::move(mReadBack.captures);
     mReadBack = {};
+    handOver(ok ? std::move(picture) : nullptr, captures);
+}
+
+void Director::handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures)
+{
     auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
     for (Capture& c : captures) {
         auto done = std::move(c.done);
         const std::string path = c.path;
-        if (!ok) {
+        if (!picture) {
             if (done) post([done, path] { done(false, path); });
             continue;
         }
@@ -467,17 +472,7 @@ void Director::finishPendingCaptures(bool drawn)
     // complete.
     auto frame = std::make_shared<CapturedFrame>();
     const bool haveFrame = drawn && readFrame(frame->rgba, frame->width, frame->height);
-    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
-    for (Capture& c : captures) {
-        auto done = std::move(c.done);
-        const std::string path = c.path;
-        if (!haveFrame) {
-            if (done) post([done, path] { done(false, path); });
-            continue;
-        }
-        FrameWriter::write(frame, path, done ? FrameWriter::Done([done, path](bool ok) { done(ok, path); }) : nullptr,
-                           post);
-    }
+    handOver(haveFrame ? std::move(frame) : nullptr, captures);
 }
 
 void Director::captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path)

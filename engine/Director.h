@@ -190,6 +190,8 @@ private:
         std::function<void(bool, const std::string&)> done;
         std::string path;
     };
+    // Hands the picture to the writer for each capture, or (null) answers each with a failure.
+    void handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures);
     std::vector<Capture> mCaptures; // waiting for the next drawn frame
     // The picture of the last capture frame, in the capture texture, and how much of it is read.
     struct ReadBack {
