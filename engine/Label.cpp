@@ -80,6 +80,11 @@ TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
     const std::string& bytes = fontBytes(path);
     SDL_RWops* source = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     TTF_Font* font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
+    // Unhinted: a hinted font runs each glyph's hinting program the first time the glyph is
+    // measured at a size, which made measuring the labels of a new screen most of the work of the
+    // tap that opens it (every score size is a new size). The game's texts are 20 pixels and
+    // larger on a phone, where hinting's snapping to the pixel grid is not visible.
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_NONE);
     if (!font && logMissing && reported->insert(path).second)
         log("Label: cannot open font %s (%s)", path.c_str(), TTF_GetError());
     (*fonts)[key] = font; // a font that failed stays null rather than being retried every layout

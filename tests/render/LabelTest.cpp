@@ -17,6 +17,7 @@ int textWidth(const std::string& fontFile, int size, const std::string& text)
 {
     if (!TTF_WasInit()) TTF_Init();
     TTF_Font* font = TTF_OpenFont((std::string(QV_ASSET_DIR) + "/" + fontFile).c_str(), size);
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_NONE); // as labels open their fonts
     int w = 0, h = 0;
     if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
     if (font) TTF_CloseFont(font);
