@@ -2,9 +2,10 @@
 // every change (it holds a few dozen small values, so this costs less than the fsync that follows).
 // The rewriting is done by one writer thread: a save there costs a few hundred microseconds of
 // system time and one to twenty milliseconds of waiting for the disk, which the main thread would
-// pay in the frame that saves (a tap that starts a game, a game over). The main thread only turns
-// the store into text and hands it over. Each text is the whole store, so the writer writes only
-// the newest it has been handed: saves queued while one is on its way become one, in order.
+// pay in the frame that saves (a tap that starts a game, a game over). The main thread only hands
+// over a copy of the store; the writer turns it into text. Each copy is the whole store, so the
+// writer writes only the newest it has been handed: saves queued while one is on its way become
+// one, in order.
 //
 // On disk it is one JSON object: {"key": {"type": "float", "value": 1700000128.0}, ...}. The type is
 // stored so that a float reads back as the same 32-bit float: a float widens to a double exactly and
@@ -259,7 +260,7 @@ void ensureLoadedLocked(Store& s)
 
 struct Writer {
     std::mutex mutex;
-    std::condition_variable work; // the writer waits here for a text
+    std::condition_variable work; // the writer waits here for a store to write
     std::condition_variable done; // callers wait here for a write to end
     std::thread thread;
     bool started = false;
@@ -267,8 +268,10 @@ struct Writer {
     bool stopped = false;  // after that, writes are made on the caller's thread
     bool pending = false;
     std::string path;
-    std::string text;
-    uint64_t queued = 0;  // texts handed over so far
+    // The whole store as it was saved; the writer turns it into the file's text, so the JSON is
+    // made off the caller's thread (it cost more than the rest of a tap that saves a setting).
+    std::map<std::string, Value> values;
+    uint64_t queued = 0;  // stores handed over so far
     uint64_t written = 0; // of those, the ones whose write has ended (the newest covers the older)
 };
 
@@ -279,9 +282,9 @@ Writer& writer()
     return *w;
 }
 
-void write(const std::string& text, const std::string& path)
+void write(const std::map<std::string, Value>& values, const std::string& path)
 {
-    if (!Files::instance()->writeText(text, path))
+    if (!Files::instance()->writeText(serialise(values), path))
         log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
 }
 
@@ -293,11 +296,11 @@ void writeLoop()
         w.work.wait(lock, [&] { return w.pending || w.stopping; });
         if (!w.pending) break; // stopping, with everything written
         const std::string path = std::move(w.path);
-        const std::string text = std::move(w.text);
+        const std::map<std::string, Value> values = std::move(w.values);
         const uint64_t upTo = w.queued;
         w.pending = false;
         lock.unlock();
-        write(text, path);
+        write(values, path);
         lock.lock();
         w.written = upTo;
         w.done.notify_all();
@@ -325,19 +328,20 @@ void stopWriter()
     }
     w.work.notify_all();
     if (thread.joinable()) thread.join();
-    // A text handed over while the writer was ending is written here; later ones are written by
+    // A store handed over while the writer was ending is written here; later ones are written by
     // whoever saves.
-    std::string path, text;
+    std::string path;
+    std::map<std::string, Value> values;
     {
         std::lock_guard lock(w.mutex);
         w.stopped = true;
         if (!w.pending) return;
         w.pending = false;
         path = std::move(w.path);
-        text = std::move(w.text);
+        values = std::move(w.values);
         w.written = w.queued;
     }
-    write(text, path);
+    write(values, path);
 }
 
 // A forked child has only the thread that forked: the writer is not there, and a write it had in
@@ -362,14 +366,14 @@ void resetWriterInChild()
     w.mutex.unlock();
 }
 
-void handToWriter(const std::string& path, std::string text)
+void handToWriter(const std::string& path, std::map<std::string, Value> values)
 {
     Writer& w = writer();
     std::unique_lock lock(w.mutex);
     if (w.stopped) {
         // The process is ending and the writer has gone: write here, in order with the others.
         lock.unlock();
-        write(text, path);
+        write(values, path);
         return;
     }
     if (!w.started) {
@@ -383,7 +387,7 @@ void handToWriter(const std::string& path, std::string text)
         w.started = true;
     }
     w.path = path;
-    w.text = std::move(text);
+    w.values = std::move(values);
     w.pending = true;
     ++w.queued;
     w.work.notify_one();
@@ -392,7 +396,7 @@ void handToWriter(const std::string& path, std::string text)
 void saveLocked(Store& s)
 {
     s.dirty = false;
-    handToWriter(s.path, serialise(s.values));
+    handToWriter(s.path, s.values);
 }
 
 void set(const char* key, Value value)
