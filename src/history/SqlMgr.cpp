@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +150,7 @@ SqlMgr::~SqlMgr()
     mJobsChanged.notify_all();
     if (mWriter.joinable()) mWriter.join(); // after it has run everything posted
     if (mDatabase != nullptr) sqlite3_close_v2(mDatabase);
+    if (mKept != nullptr) sqlite3_close_v2(mKept);
 }
 
 // --- the writer thread ---
@@ -225,6 +227,8 @@ void SqlMgr::forgetWriterAfterFork()
     mRun = mPosted;
     mStopping = false;
     mWriterId.store(std::thread::id());
+    // A connection must not cross a fork (the parent's file locks do not): the child opens its own.
+    mKept = nullptr;
 }
 
 bool SqlMgr::openSql()
@@ -235,7 +239,8 @@ bool SqlMgr::openSql()
     mOwner.store(std::this_thread::get_id());
     if (++mOpenDepth > 1) return mDatabase != nullptr;
 
-    if (!connect()) return false;
+    registerForkHandlers(); // a kept connection is forgotten in a forked child
+    if (!reuseKeptConnection() && !connect()) return false;
     if (!mChecked) {
         mChecked = true;
         const std::string why = damage();
@@ -314,14 +319,55 @@ bool SqlMgr::closeSql()
     }
     bool ok = true;
     if (--mOpenDepth == 0) {
-        // close_v2 never leaves the handle half-open: it closes now, or as soon as the last
-        // statement is finalised, so forgetting the handle here is always right.
-        ok = sqlite3_close_v2(mDatabase) == SQLITE_OK;
+        keepConnection();
         mDatabase = nullptr;
         mOwner.store(std::thread::id());
     }
     mLock.unlock();
     return ok;
+}
+
+bool SqlMgr::lookOf(const std::string& path, FileLook& look)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    look.device = static_cast<unsigned long long>(st.st_dev);
+    look.inode = static_cast<unsigned long long>(st.st_ino);
+    look.size = static_cast<long long>(st.st_size);
+    look.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    look.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return true;
+}
+
+void SqlMgr::keepConnection()
+{
+    if (mKept != nullptr) sqlite3_close_v2(mKept); // (not expected: an open takes it)
+    mKept = nullptr;
+    if (mDatabase == nullptr) return;
+    // Only an idle connection is kept (no transaction left open), and only one whose file can
+    // be recognised at the next open.
+    mKeptPath = databasePath();
+    if (sqlite3_get_autocommit(mDatabase) != 0 && lookOf(mKeptPath, mKeptLook)) {
+        mKept = mDatabase;
+        return;
+    }
+    // close_v2 never leaves the handle half-open: it closes now, or as soon as the last
+    // statement is finalised, so forgetting the handle here is always right.
+    sqlite3_close_v2(mDatabase);
+}
+
+bool SqlMgr::reuseKeptConnection()
+{
+    if (mKept == nullptr) return false;
+    sqlite3* kept = mKept;
+    mKept = nullptr;
+    FileLook now;
+    if (databasePath() == mKeptPath && lookOf(mKeptPath, now) && now == mKeptLook) {
+        mDatabase = kept;
+        return true;
+    }
+    sqlite3_close_v2(kept);
+    return false;
 }
 
 bool SqlMgr::execute(const char* what, const char* sql)

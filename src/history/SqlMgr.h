@@ -7,6 +7,11 @@
 // until its closeSql(), so another thread's open waits instead of sharing or closing the handle
 // under it. Statements always bind their values; nothing a caller passes is formatted into SQL.
 //
+// A close keeps the SQLite connection for the next open while the file stays as that close left
+// it (same file, size and change times): opening anew and reading the schema was half the work of
+// building the main menu, which asks on every visit. A file deleted, replaced or written by anyone
+// else in between gets a fresh connection, so nothing is ever written into a file that has gone.
+//
 // Results are written on the history's own writer thread (post): a commit waits for the disk
 // several times (milliseconds each on a phone's flash), and the frame of a game over should not.
 // Posted jobs run one at a time in the order they were posted; any other thread's openSql() waits
@@ -122,7 +127,24 @@ private:
     // After a statement's result code: when it tells of a damaged file, starts afresh and says so.
     bool recoveredFrom(int rc, const char* what);
 
+    // Keeps the connection of a close for the next open (under mLock), or closes it when it cannot
+    // be trusted to name the file any more.
+    void keepConnection();
+    // The kept connection, when the file is still the one it was kept for; else it is closed.
+    bool reuseKeptConnection();
+
     sqlite3* mDatabase = nullptr;
+    // Between a close and the next open: the connection, its path and how the file looked then.
+    struct FileLook {
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileLook&) const = default;
+    };
+    // False when the file cannot be looked at (gone, or the directory is).
+    static bool lookOf(const std::string& path, FileLook& look);
+    sqlite3* mKept = nullptr;
+    std::string mKeptPath;
+    FileLook mKeptLook;
     std::recursive_mutex mLock;
     std::atomic<std::thread::id> mOwner{};
     int mOpenDepth = 0;    // only touched by the owning thread, under mLock

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -272,6 +273,90 @@ TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
     EXPECT_TRUE(db().insertData(1457161450, "", 2, 8, "20160305070410"));
     EXPECT_TRUE(db().closeSql());
     EXPECT_TRUE(std::filesystem::exists(mDir / "score.db.corrupt.1"));
+}
+
+// Between two uses the connection is kept; whatever happens to the file meanwhile, the next use
+// works on the file that is at the path now, and a row saved then is in that file.
+TEST_F(SqlMgrTest, TheNextUseWorksOnTheFileThatIsThereNow)
+{
+    const std::filesystem::path file = mDir / "score.db";
+    // Another database with one row of game 4 (score 77), made beside the history.
+    auto otherDatabase = [&](const std::filesystem::path& path) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "create table tab_score(columu_score_id integer primary key autoincrement, "
+                               "columu_player text, columu_game_id integer, columu_game_score integer, "
+                               "columu_update text);"
+                               "insert into tab_score values (5, '', 4, 77, '20160305070409');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::vector<int> game4; // the rows of game 4 the next use reads, before saving its own
+    } cases[] = {
+        {"nothing", [] {}, {}},
+        {"the file is deleted", [&] { std::filesystem::remove(file); }, {}},
+        {"the directory is deleted and made again",
+         [&] {
+             std::filesystem::remove_all(mDir);
+             std::filesystem::create_directories(mDir);
+         },
+         {}},
+        {"another database is moved into its place",
+         [&] {
+             otherDatabase(mDir / "other.db");
+             std::filesystem::rename(mDir / "other.db", file);
+         },
+         {77}},
+        {"another connection adds a row",
+         [&] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "insert into tab_score values (6, '', 4, 55, '20160305070410')",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+         },
+         {55}},
+    };
+    // The scores of game 4 in the file at the path, best first, read by a connection of its own.
+    auto scoresInFile = [&] {
+        std::vector<int> scores;
+        sqlite3* reader = nullptr;
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(reader,
+                               "select columu_game_score from tab_score where columu_game_id = 4 "
+                               "order by columu_game_score desc",
+                               -1, &select, nullptr) == SQLITE_OK)
+            while (sqlite3_step(select) == SQLITE_ROW)
+                scores.push_back(sqlite3_column_int(select, 0));
+        sqlite3_finalize(select);
+        sqlite3_close(reader);
+        return scores;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().openSql());
+        db().createTable();
+        EXPECT_TRUE(db().deleteAllData());
+        EXPECT_TRUE(db().closeSql());
+        c.meanwhile();
+
+        ASSERT_TRUE(db().openSql());
+        db().createTable();
+        EXPECT_EQ(scoresOf(db().selectDataByGameId(4)), c.game4);
+        EXPECT_TRUE(db().insertData(1457161449, "", 4, 9, "20160305070409"));
+        EXPECT_TRUE(db().closeSql());
+        std::vector<int> want = c.game4;
+        want.push_back(9);
+        std::sort(want.rbegin(), want.rend());
+        EXPECT_EQ(scoresInFile(), want);
+    }
 }
 
 // Posted writes run on the writer thread, slowly here on purpose; whoever opens next, on any
