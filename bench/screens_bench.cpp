@@ -413,6 +413,7 @@ void BM_FirstTapCpu(benchmark::State& state)
         settleWithPreloadedPictures(*target);
         double tap = 0;
         const double frame = cpuSecondsOf([&] {
+            const SettingsBatch batch; // as the window loop runs a frame: its saves are written once
             tap = cpuSecondsOf([&] { tapInto(*target); });
             playFrame();
         });
@@ -438,8 +439,11 @@ void BM_AfterFirstTapWorstFrameCpu(benchmark::State& state)
     if (!target) return;
     for (auto _ : state) {
         settleWithPreloadedPictures(*target);
-        tapInto(*target);
-        playFrame();
+        {
+            const SettingsBatch batch;
+            tapInto(*target);
+            playFrame();
+        }
         double worst = 0;
         for (int i = 0; i < kFramesAfterTap; ++i)
             worst = std::max(worst, cpuSecondsOf(playFrame));
