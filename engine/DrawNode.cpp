@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace engine {
 
@@ -31,10 +33,20 @@ void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
     // Enough sides that the edge stays within a quarter unit of the true circle.
     const int sides =
         std::clamp(static_cast<int>(std::ceil(kPi / std::acos(std::max(0.0f, 1 - 0.25f / radius)))), 8, 128);
+    // The points of a unit circle with that many sides, worked out once per count: a screen's
+    // rounded corners are many discs of a few sizes, and the sines and cosines were most of
+    // building them.
+    thread_local std::map<int, std::vector<Vec2>> unitCircles;
+    std::vector<Vec2>& unit = unitCircles[sides];
+    if (unit.empty())
+        for (int i = 1; i <= sides; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            unit.emplace_back(std::cos(a), std::sin(a));
+        }
+    mTriangles.reserve(mTriangles.size() + 3 * unit.size());
     Vec2 previous = centre + Vec2(radius, 0);
-    for (int i = 1; i <= sides; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
-        const Vec2 next = centre + Vec2(radius * std::cos(a), radius * std::sin(a));
+    for (const Vec2 u : unit) {
+        const Vec2 next = centre + Vec2(radius * u.x, radius * u.y);
         addTriangle(centre, previous, next, color);
         previous = next;
     }
