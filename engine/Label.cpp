@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -42,8 +41,16 @@ const std::string& fontBytes(const std::string& path)
     static auto* files = new std::map<std::string, std::string>();
     auto it = files->find(path);
     if (it == files->end()) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read in one go: a font is hundreds of kilobytes, which a character at a time took longer
+        // to read than opening the font takes.
+        std::string bytes;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > 0) {
+            bytes.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            if (!in.read(bytes.data(), size)) bytes.clear();
+        }
         it = files->emplace(path, std::move(bytes)).first;
     }
     return it->second;
