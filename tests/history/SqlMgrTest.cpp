@@ -316,8 +316,8 @@ TEST_F(SqlMgrTest, TheNextUseWorksOnTheFileThatIsThereNow)
          [&] {
              sqlite3* other = nullptr;
              ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(other, "insert into tab_score values (6, '', 4, 55, '20160305070410')",
-                                    nullptr, nullptr, nullptr),
+             ASSERT_EQ(sqlite3_exec(other, "insert into tab_score values (6, '', 4, 55, '20160305070410')", nullptr,
+                                    nullptr, nullptr),
                        SQLITE_OK);
              sqlite3_close(other);
          },
