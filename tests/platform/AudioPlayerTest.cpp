@@ -193,6 +193,26 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
     EXPECT_EQ(audio()->calls().lastMusic, "broken.wav");
 }
 
+// Where an effect was found is remembered only while the search paths stay as they were, and a
+// name not found is looked for again at its next play.
+TEST_F(Audio, EffectsAreLookedForAgainWhenTheSearchPathsChangeOrTheyWereMissing)
+{
+    LogCapture log;
+    EXPECT_GE(audio()->playEffect("ramp.wav"), 0);
+
+    ScratchDir front;
+    writeFile(front / "ramp.wav", "RIFF not really a wave file");
+    std::vector<std::string> dirs = Files::instance()->searchDirs();
+    dirs.insert(dirs.begin(), front.path());
+    Files::instance()->setSearchDirs(dirs);
+    EXPECT_EQ(audio()->playEffect("ramp.wav"), -1) << "the broken file in front is the one found now";
+    EXPECT_TRUE(log.contains(front / "ramp.wav"));
+
+    EXPECT_EQ(audio()->playEffect("later.wav"), -1);
+    writeFile(mDir / "later.wav", rampWav(kFrames));
+    EXPECT_GE(audio()->playEffect("later.wav"), 0);
+}
+
 TEST_F(Audio, FallsBackToASilentDriverWhenTheDeviceFails)
 {
     // A fresh process, so the audio device has not been opened yet.
