@@ -57,6 +57,8 @@ public:
 
     // Lines after wrapping.
     int lineCount() const { return static_cast<int>(mLines.size()); }
+    // The laid-out text's size, whatever the box: the widest line and the lines' height.
+    const Size& textSize() const { return mTextSize; }
     // The rasterised text (made now if it is due); null when there is nothing to draw.
     Texture* texture();
 

@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 using engine::Ptr;
 using engine::Rgb;
@@ -39,6 +40,7 @@ constexpr float kGiftHeight = 200;
 constexpr float kGiftFont = 72;
 constexpr float kGiftPictureSide = 200;
 constexpr float kGiftPictureInset = 200; // from either side to a gift picture's centre
+constexpr float kGiftTextMargin = 16;    // at least between the text and each picture
 constexpr uint8_t kLockOpacity = 224;
 
 // Motion.
@@ -156,6 +158,7 @@ void OptionCharacter::addGiftBox(float innerHeight)
     label->setPosition(w / 2, y);
     label->setVisible(false);
     mGiftLabel = label.get();
+    fitGiftText();
     mScrollView->addChild(label, kZInViewGift);
 
     const float side = fit(kGiftPictureSide);
@@ -167,6 +170,18 @@ void OptionCharacter::addGiftBox(float innerHeight)
         *pictures[k] = picture.get();
         mScrollView->addChild(picture, kZInViewGift);
     }
+}
+
+void OptionCharacter::fitGiftText()
+{
+    // The text keeps its size where it fits between the two pictures; a longer one (the video
+    // offer's, in English) is made smaller rather than run under them.
+    const float room =
+        mVisibleSize.width - 2 * (fit(kGiftPictureInset) + fit(kGiftPictureSide) / 2 + fit(kGiftTextMargin));
+    mGiftLabel->setText(mGiftText);
+    mGiftLabel->setFontSize(fit(kGiftFont));
+    for (int tries = 0; tries < 3 && mGiftLabel->textSize().width > room && room > 0; ++tries)
+        mGiftLabel->setFontSize(std::floor(mGiftLabel->fontSize() * room / mGiftLabel->textSize().width));
 }
 
 void OptionCharacter::addHeroCell(int index, Vec2 at)
@@ -328,7 +343,7 @@ void OptionCharacter::showVideoFinished()
 
     mGiftText =
         LocalizedText::formatWithOneInt(LocalizedString("OptionCharacterVideoDone", "OptionCharacterVideoDone"), gift);
-    mGiftLabel->setText(mGiftText);
+    fitGiftText();
     UtilitiesView::popupOnAnime(mGiftLabel, kGiftTextPop);
 
     showStars01(gift);
@@ -361,7 +376,7 @@ void OptionCharacter::showGetHero()
     mGameStars = SaveData::loadInt(UDKEY_GAME_STARS) - mStarsInFlight;
     mStarCount->setText(CharacterHeader::starText(mGameStars));
     setGiftContents();
-    mGiftLabel->setText(mGiftText);
+    fitGiftText();
     for (engine::Sprite* picture : {mGiftLeft, mGiftRight}) {
         picture->setTexture(mGiftBmp);
         UtilitiesObject::resizeSprite(picture, fit(kGiftPictureSide), fit(kGiftPictureSide));

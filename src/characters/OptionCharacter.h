@@ -66,6 +66,8 @@ public:
     engine::ScrollView* heroView() const { return mScrollView; }
     engine::PictureItem* giftButton() const { return mGiftButton; }
     engine::Label* giftLabel() const { return mGiftLabel; }
+    engine::Sprite* giftLeftPicture() const { return mGiftLeft; }
+    engine::Sprite* giftRightPicture() const { return mGiftRight; }
     // The cell of a catalogue index 0..23: the hero's menu item or touch button.
     engine::Node* heroCell(int index) const;
     engine::Sprite* heroShadow(int index) const;
@@ -76,6 +78,8 @@ private:
     void addHeader();
     void addHeroView();
     void addGiftBox(float innerHeight);
+    // Puts mGiftText in the gift box's label, at a size that fits between its pictures.
+    void fitGiftText();
     void addHeroCell(int index, engine::Vec2 at);
 
     void showGiftAnime(engine::Menu* menu, engine::Label* label, engine::Sprite* left, engine::Sprite* right, float dx,

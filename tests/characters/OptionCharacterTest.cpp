@@ -126,6 +126,11 @@ TEST_P(GiftBoxTest, OffersWhatTheWalletHeroesVideoAndGiftTimeAllow)
     }
     // The button is drawn in the box's colour.
     EXPECT_EQ(screen->giftButton()->normalImage()->color(), screen->giftColor());
+    // The text stays between the two pictures (the video offer's is made smaller to).
+    const engine::Label* label = screen->giftLabel();
+    const float halfText = label->textSize().width / 2;
+    EXPECT_LE(label->position().x + halfText, screen->giftRightPicture()->bounds().minX());
+    EXPECT_GE(label->position().x - halfText, screen->giftLeftPicture()->bounds().maxX());
 
     EXPECT_TRUE(logged("setGiftContents checkHasNewHero : " + std::to_string(c.heroLocked ? 1 : 0)));
     EXPECT_TRUE(logged("setGiftContents UtilitiesFunc::checkHeroStar(mGameStars) : " +
