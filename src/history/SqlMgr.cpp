@@ -252,6 +252,7 @@ bool SqlMgr::openSql()
 bool SqlMgr::connect()
 {
     mDatabase = nullptr;
+    mTableKnown = false;
     const std::string path = databasePath();
     const int rc = sqlite3_open(path.c_str(), &mDatabase);
     if (rc != SQLITE_OK) {
@@ -389,17 +390,23 @@ bool SqlMgr::createTable()
     // answer (false, as before), not a failure worth a warning.
     {
         std::lock_guard<std::recursive_mutex> guard(mLock);
+        if (mDatabase && mTableKnown) {
+            // This connection made or found the table and its index before, and a kept connection
+            // is only handed out while nobody else has changed the file.
+            engine::log("SqlMgr: the score table is there already");
+            return false;
+        }
         if (mDatabase) {
             Statement exists(mDatabase, "select 1 from sqlite_master where type = 'table' and name = 'tab_score'");
             if (exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW) {
                 engine::log("SqlMgr: the score table is there already");
-                execute("index the rows by game", kCreateGameIndex);
+                mTableKnown = execute("index the rows by game", kCreateGameIndex);
                 return false;
             }
         }
     }
     const bool created = execute("create table", kCreateTable);
-    if (created) execute("index the rows by game", kCreateGameIndex);
+    if (created) mTableKnown = execute("index the rows by game", kCreateGameIndex);
     return created;
 }
 

@@ -149,6 +149,8 @@ private:
     std::atomic<std::thread::id> mOwner{};
     int mOpenDepth = 0;    // only touched by the owning thread, under mLock
     bool mChecked = false; // whether this instance has checked the file once (under mLock)
+    // Whether this connection has made or found the table and its index (under mLock).
+    bool mTableKnown = false;
 
     // The writer thread and its queue, under mJobsLock.
     std::mutex mJobsLock;
