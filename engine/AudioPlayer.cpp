@@ -53,10 +53,6 @@ struct AudioState {
 
     std::unordered_map<std::string, Mix_Chunk*> effects; // by full path
     std::mutex effectsMutex;                             // the effect cache is also filled by the preloading thread
-    // Where each effect's name was found, while the search paths stay as they were: an effect is
-    // played many times a game, and each play searched the disk for it (under effectsMutex).
-    std::unordered_map<std::string, std::string> effectPaths;
-    uint64_t effectPathsVersion = 0;
     std::thread preloader;
     std::map<std::pair<std::string, int>, PitchedEffect> pitchedEffects; // by full path and pitch step
 
@@ -135,29 +131,11 @@ Mix_Chunk* cachedEffectAt(const std::string& fullPath)
     return it->second;
 }
 
-std::string effectPath(const std::string& file)
-{
-    AudioState& s = state();
-    const uint64_t version = Files::instance()->searchDirsVersion();
-    {
-        std::lock_guard lock(s.effectsMutex);
-        if (version != s.effectPathsVersion) {
-            s.effectPaths.clear();
-            s.effectPathsVersion = version;
-        }
-        if (const auto it = s.effectPaths.find(file); it != s.effectPaths.end()) return it->second;
-    }
-    std::string path = Files::instance()->resolve(file);
-    if (!path.empty()) {
-        std::lock_guard lock(s.effectsMutex);
-        if (version == s.effectPathsVersion) s.effectPaths[file] = path;
-    }
-    return path;
-}
-
 Mix_Chunk* cachedEffect(const std::string& file, std::string& fullPath)
 {
-    fullPath = effectPath(file);
+    // An effect is played many times a game: where its file is, is remembered rather than
+    // searched for at each play.
+    fullPath = Files::instance()->resolveRemembered(file);
     if (fullPath.empty()) {
         log("Audio: effect file not found: %s", file.c_str());
         return nullptr;
@@ -336,7 +314,8 @@ void AudioPlayer::preloadEffects(const std::vector<std::string>& files)
     if (!ensureOpen()) return;
     std::vector<std::string> paths;
     for (const std::string& file : files)
-        if (std::string path = effectPath(file); !path.empty()) paths.push_back(std::move(path));
+        if (std::string path = Files::instance()->resolveRemembered(file); !path.empty())
+            paths.push_back(std::move(path));
     AudioState& s = state();
     if (s.preloader.joinable()) s.preloader.join();
     s.preloader = std::thread([paths = std::move(paths)] {

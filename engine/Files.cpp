@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -30,7 +31,9 @@ constexpr const char* kAppDirName = "quorvale";
 struct FileState {
     mutable std::mutex mutex;
     std::vector<std::string> searchPaths;
-    std::string writablePath;   // "" until set or first asked for
+    std::string writablePath; // "" until set or first asked for
+    // Where names were found (resolveRemembered), for the search paths as they are now.
+    std::unordered_map<std::string, std::string> resolved;
     uint64_t searchVersion = 0; // grows whenever the search paths change
     // Serialises whole-file writes, so two writers of one file never share its temporary file.
     std::mutex writeMutex;
@@ -142,6 +145,7 @@ void Files::setSearchDirs(const std::vector<std::string>& paths)
         FileState& s = state();
         std::lock_guard lock(s.mutex);
         s.searchPaths.clear();
+        s.resolved.clear();
         ++s.searchVersion;
     }
     for (const std::string& p : paths)
@@ -162,14 +166,8 @@ void Files::addSearchDir(const std::string& path, bool front)
         s.searchPaths.insert(s.searchPaths.begin(), normalised);
     else
         s.searchPaths.push_back(normalised);
+    s.resolved.clear();
     ++s.searchVersion;
-}
-
-uint64_t Files::searchDirsVersion() const
-{
-    FileState& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.searchVersion;
 }
 
 std::vector<std::string> Files::searchDirs() const
@@ -189,6 +187,30 @@ std::string Files::resolve(const std::string& filename) const
         if (isRegularFile(candidate)) return candidate;
     }
     return isRegularFile(filename) ? filename : std::string();
+}
+
+std::string Files::resolveRemembered(const std::string& filename) const
+{
+    FileState& s = state();
+    uint64_t version = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        if (const auto it = s.resolved.find(filename); it != s.resolved.end()) return it->second;
+        version = s.searchVersion;
+    }
+    std::string path = resolve(filename); // outside the lock: it searches the disk
+    if (!path.empty()) {
+        std::lock_guard lock(s.mutex);
+        if (s.searchVersion == version) s.resolved[filename] = path; // else found under old paths
+    }
+    return path;
+}
+
+void Files::forgetResolved(const std::string& filename) const
+{
+    FileState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.resolved.erase(filename);
 }
 
 bool Files::exists(const std::string& filename) const

@@ -2,7 +2,6 @@
 // writable directory, reading a whole file.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,17 @@ public:
     void addSearchDir(const std::string& path, bool front = false);
     // A copy taken under the lock: another thread may add a search path meanwhile.
     std::vector<std::string> searchDirs() const;
-    // A number that changes whenever the search paths do: what a name resolved to stays right
-    // while it is the same.
-    uint64_t searchDirsVersion() const;
 
     // The first existing file named `filename` under the search paths (an absolute name is checked
     // as it is); "" when there is none.
     std::string resolve(const std::string& filename) const;
+    // resolve(), remembering where each name was found until the search paths change: for the
+    // names the game asks for again and again (fonts, sounds, pictures), whose files stay where
+    // they are while it runs, so asking costs a lookup rather than a search of the disk. A name
+    // that was not found is searched for again when next asked.
+    std::string resolveRemembered(const std::string& filename) const;
+    // Forgets where `filename` was found: its file may be found elsewhere now.
+    void forgetResolved(const std::string& filename) const;
     bool exists(const std::string& filename) const;
 
     // Where the game may write (settings, database, screenshots); always ends with '/'.

@@ -65,18 +65,8 @@ TTF_Font* openFont(const std::string& fileName, int pixelSize, bool logMissing)
         if (reported->insert("").second) log("Label: SDL_ttf could not start (%s)", TTF_GetError());
         return nullptr;
     }
-    // Where each font name was found, while the search paths stay as they were: every label
-    // asks, and searching the disk for it each time cost more than the layout.
-    static auto* paths = new std::map<std::string, std::string>();
-    static uint64_t pathsVersion = 0;
-    const uint64_t version = Files::instance()->searchDirsVersion();
-    if (version != pathsVersion) {
-        paths->clear();
-        pathsVersion = version;
-    }
-    auto known = paths->find(fileName);
-    const std::string path = known != paths->end() ? known->second : Files::instance()->resolve(fileName);
-    if (known == paths->end() && !path.empty()) (*paths)[fileName] = path;
+    // Every label asks: searching the disk for the font each time cost more than the layout.
+    const std::string path = Files::instance()->resolveRemembered(fileName);
     if (path.empty()) {
         if (logMissing && reported->insert(fileName).second) log("Label: font not found: %s", fileName.c_str());
         return nullptr;

@@ -66,23 +66,14 @@ TextureCache* TextureCache::instance()
 
 std::string TextureCache::keyFor(const std::string& name) const
 {
-    const std::string path = Files::instance()->resolve(name);
+    // A sprite of a picture already uploaded then costs a lookup, not a search of the disk.
+    const std::string path = Files::instance()->resolveRemembered(name);
     return path.empty() ? name : path;
 }
 
 Ptr<Texture> TextureCache::add(const std::string& fileName)
 {
-    const uint64_t version = Files::instance()->searchDirsVersion();
-    if (version != mKeysVersion) {
-        mKeyByName.clear();
-        mKeysVersion = version;
-    }
-    if (auto known = mKeyByName.find(fileName); known != mKeyByName.end()) {
-        auto it = mTextures.find(known->second);
-        if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
-    }
     const std::string key = keyFor(fileName);
-    mKeyByName[fileName] = key;
     auto it = mTextures.find(key);
     // A texture whose renderer has gone is reloaded.
     if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
@@ -200,13 +191,12 @@ void TextureCache::remove(const std::string& key)
 {
     if (mTextures.erase(key) == 0) mTextures.erase(keyFor(key));
     // The file may be written anew, or appear earlier in the search paths, before it is asked for again.
-    mKeyByName.clear();
+    Files::instance()->forgetResolved(key);
 }
 
 void TextureCache::clear()
 {
     mTextures.clear();
-    mKeyByName.clear();
     Preloads& p = preloads();
     std::lock_guard lock(p.mutex);
     p.queue.clear();

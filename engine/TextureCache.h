@@ -52,10 +52,6 @@ private:
     Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name);
 
     std::unordered_map<std::string, Ptr<Texture>> mTextures;
-    // The key each file name asked for resolved to, while the search paths stay as they were:
-    // a sprite of a picture already uploaded then costs a lookup, not a search of the disk.
-    std::unordered_map<std::string, std::string> mKeyByName;
-    uint64_t mKeysVersion = 0;
 };
 
 } // namespace engine
