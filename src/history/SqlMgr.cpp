@@ -320,7 +320,7 @@ bool SqlMgr::closeSql()
     }
     bool ok = true;
     if (--mOpenDepth == 0) {
-        keepConnection();
+        ok = keepConnection();
         mDatabase = nullptr;
         mOwner.store(std::thread::id());
     }
@@ -340,21 +340,21 @@ bool SqlMgr::lookOf(const std::string& path, FileLook& look)
     return true;
 }
 
-void SqlMgr::keepConnection()
+bool SqlMgr::keepConnection()
 {
     if (mKept != nullptr) sqlite3_close_v2(mKept); // (not expected: an open takes it)
     mKept = nullptr;
-    if (mDatabase == nullptr) return;
+    if (mDatabase == nullptr) return true; // closing no handle is a harmless no-op, as it always was
     // Only an idle connection is kept (no transaction left open), and only one whose file can
     // be recognised at the next open.
     mKeptPath = databasePath();
     if (sqlite3_get_autocommit(mDatabase) != 0 && lookOf(mKeptPath, mKeptLook)) {
         mKept = mDatabase;
-        return;
+        return true;
     }
     // close_v2 never leaves the handle half-open: it closes now, or as soon as the last
     // statement is finalised, so forgetting the handle here is always right.
-    sqlite3_close_v2(mDatabase);
+    return sqlite3_close_v2(mDatabase) == SQLITE_OK;
 }
 
 bool SqlMgr::reuseKeptConnection()

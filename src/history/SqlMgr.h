@@ -128,8 +128,8 @@ private:
     bool recoveredFrom(int rc, const char* what);
 
     // Keeps the connection of a close for the next open (under mLock), or closes it when it cannot
-    // be trusted to name the file any more.
-    void keepConnection();
+    // be trusted to name the file any more; false when that close fails.
+    bool keepConnection();
     // The kept connection, when the file is still the one it was kept for; else it is closed.
     bool reuseKeptConnection();
 
