@@ -66,7 +66,8 @@ constexpr int kFramesAfterTap = 60;
 constexpr int kFramesAfterCapture = 600;
 constexpr int kFramesBetweenCaptures = 10;
 
-bool setUp()
+// The headless view and the data directory, made once; false, and `state` skipped, without a view.
+bool setUp(benchmark::State& state)
 {
     static const bool ready = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -89,6 +90,7 @@ bool setUp()
         setLogToStderr(false);
         return true;
     }();
+    if (!ready) state.SkipWithError("no headless view");
     return ready;
 }
 
@@ -115,12 +117,22 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
     Director::instance()->advance(0);
 }
 
+// Lets the held touch go and clears the director for the next benchmark.
+void stopGrowingStick()
+{
+    Director::instance()->events()->sendTouchCancelled();
+    Director::instance()->reset();
+}
+
+// The mean over the iterations of `total` seconds, in microseconds, as the counter `name`.
+void setMeanMicroseconds(benchmark::State& state, const char* name, double total)
+{
+    state.counters[name] = benchmark::Counter(total * 1e6 / static_cast<double>(state.iterations()));
+}
+
 void BM_DrawMenuFrame(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     runUntilSettled([] { return MainMenu::createScene(); });
     Director* director = Director::instance();
     for (int i = 0; i < 10; ++i)
@@ -134,10 +146,7 @@ void BM_DrawMenuFrame(benchmark::State& state)
 
 void BM_CreateMainMenu(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     buildAndDrop([] { return MainMenu::createScene(); }); // pictures into the cache
     for (auto _ : state)
         buildAndDrop([] { return MainMenu::createScene(); });
@@ -145,10 +154,7 @@ void BM_CreateMainMenu(benchmark::State& state)
 
 void BM_CreateStickBridge(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     buildAndDrop([] { return GameStickBridge::createScene(); });
     for (auto _ : state)
         buildAndDrop([] { return GameStickBridge::createScene(); });
@@ -156,10 +162,7 @@ void BM_CreateStickBridge(benchmark::State& state)
 
 void BM_StickBridgeStep(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     runUntilSettled([] { return GameStickBridge::createScene(); });
     Director* director = Director::instance();
     // A held touch: the stick grows every step until it reaches its longest.
@@ -168,8 +171,7 @@ void BM_StickBridgeStep(benchmark::State& state)
         director->advance(kStep);
     auto* game = dynamic_cast<GameStickBridge*>(director->runningScene()->children().front().get());
     if (!game || game->gameStatus() != 1) state.SkipWithError("the stick was not growing");
-    director->events()->sendTouchCancelled();
-    director->reset();
+    stopGrowingStick();
 }
 
 // CPU time of the calling thread, in seconds.
@@ -238,10 +240,7 @@ const Target* targetFor(benchmark::State& state)
 {
     static const std::vector<Target> all = targets();
     const auto index = static_cast<size_t>(state.range(0));
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return nullptr;
-    }
+    if (!setUp(state)) return nullptr;
     if (index >= all.size() || !all[index].make) {
         state.SkipWithError("not in this build");
         return nullptr;
@@ -314,18 +313,13 @@ template <class Work> double wallSecondsOf(Work work)
 // Its wall time is kept too ("wall_us", the mean), for the capture's wall-time ratio.
 void BM_PlayFrameCpu(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     startGrowingStick();
-    Director* director = Director::instance();
     double wall = 0;
     for (auto _ : state)
         wall += wallSecondsOf([&] { state.SetIterationTime(cpuSecondsOf(playFrame)); });
-    state.counters["wall_us"] = benchmark::Counter(wall * 1e6 / static_cast<double>(state.iterations()));
-    director->events()->sendTouchCancelled();
-    director->reset();
+    setMeanMicroseconds(state, "wall_us", wall);
+    stopGrowingStick();
 }
 
 // The frame in which a game is lost: the capture of the screen is asked for as the result overlay
@@ -335,10 +329,7 @@ void BM_PlayFrameCpu(benchmark::State& state)
 // the worst of them), so that work moved to a later frame shows.
 void BM_CaptureFrameCpu(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     startGrowingStick();
     Director* director = Director::instance();
     double wall = 0;
@@ -364,21 +355,17 @@ void BM_CaptureFrameCpu(benchmark::State& state)
             playFrame();
     }
     if (unanswered > 0) state.SkipWithError("a capture was not answered within the frames watched");
-    state.counters["wall_us"] = benchmark::Counter(wall * 1e6 / static_cast<double>(state.iterations()));
+    setMeanMicroseconds(state, "wall_us", wall);
     std::sort(afterWorst.begin(), afterWorst.end());
     if (!afterWorst.empty())
         state.counters["after_worst_us"] = benchmark::Counter(afterWorst[afterWorst.size() / 2] * 1e6);
-    director->events()->sendTouchCancelled();
-    director->reset();
+    stopGrowingStick();
 }
 
 // For comparison: the main thread's CPU time of one drawn frame of the settled main menu.
 void BM_MenuFrameCpu(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("no headless view");
-        return;
-    }
+    if (!setUp(state)) return;
     runUntilSettled([] { return MainMenu::createScene(); });
     for (int i = 0; i < 10; ++i)
         playFrame();
@@ -428,7 +415,7 @@ void BM_FirstTapCpu(benchmark::State& state)
     state.counters["first_us"] = benchmark::Counter(firstInProcess[state.range(0)] * 1e6);
     // How much of the frame the tap (with the build of the next scene) takes; the rest is the step
     // and the drawing.
-    state.counters["tap_us"] = benchmark::Counter(tapSeconds * 1e6 / static_cast<double>(state.iterations()));
+    setMeanMicroseconds(state, "tap_us", tapSeconds);
     Director::instance()->reset();
 }
 
