@@ -307,15 +307,18 @@ void Director::drawFrame()
     }
     mRenderer.beginFrame(Rgba(0, 0, 0, 255));
     if (target) {
-        // The frame goes into the capture texture, which then covers the window: the picture to
-        // read back stays there while the next frames are drawn.
+        // The frame goes into the capture texture, where the picture to read back stays while the
+        // next frames are drawn, and then into the window as any frame does. Drawing the scene a
+        // second time is cheaper for the main thread than covering the window with the texture: a
+        // copy of the texture must wait until the texture is finished, and on a software
+        // rasteriser that wait is a round trip through its threads.
         const int width = static_cast<int>(mWinSize.width);
         const int height = static_cast<int>(mWinSize.height);
         mRenderer.pushTarget(target, width, height);
         mRenderer.clear(Rgba(0, 0, 0, 255));
         drawScenes();
         mRenderer.popTarget();
-        SDL_RenderCopy(mSDLRenderer, target, nullptr, nullptr);
+        drawScenes();
         mReadBack.frame = std::make_shared<CapturedFrame>();
         mReadBack.frame->width = width;
         mReadBack.frame->height = height;
@@ -388,8 +391,6 @@ SDL_Texture* Director::captureTexture()
         log("Director: no texture to capture into (%s); captures read the window", SDL_GetError());
         return nullptr;
     }
-    // It covers the window as it is, without blending into what is there.
-    SDL_SetTextureBlendMode(mCaptureTexture, SDL_BLENDMODE_NONE);
     return mCaptureTexture;
 }
 
