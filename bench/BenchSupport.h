@@ -75,6 +75,16 @@ public:
         std::printf("  %-44s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
     }
 
+    // Two counters (in microseconds) of one benchmark, measured / baseline.
+    void printCounterPairRatio(const std::string& benchmark, const std::string& measured, const std::string& baseline,
+                               const char* what) const
+    {
+        const auto m = mCounters.find(benchmark + ":" + measured);
+        const auto b = mCounters.find(benchmark + ":" + baseline);
+        if (m == mCounters.end() || b == mCounters.end() || b->second <= 0) return;
+        std::printf("  %-44s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+    }
+
 private:
     struct Time {
         double time;

@@ -130,6 +130,14 @@ void setMeanMicroseconds(benchmark::State& state, const char* name, double total
     state.counters[name] = benchmark::Counter(total * 1e6 / static_cast<double>(state.iterations()));
 }
 
+// The median of `seconds`, in microseconds, as the counter `name` (nothing when there are none).
+void setMedianMicroseconds(benchmark::State& state, const char* name, std::vector<double> seconds)
+{
+    if (seconds.empty()) return;
+    std::sort(seconds.begin(), seconds.end());
+    state.counters[name] = benchmark::Counter(seconds[seconds.size() / 2] * 1e6);
+}
+
 void BM_DrawMenuFrame(benchmark::State& state)
 {
     if (!setUp(state)) return;
@@ -334,6 +342,7 @@ void BM_CaptureFrameCpu(benchmark::State& state)
     Director* director = Director::instance();
     double wall = 0;
     std::vector<double> afterWorst;
+    std::vector<double> plainWorst;
     int unanswered = 0;
     for (auto _ : state) {
         // Shared with the answer, which may come after this repetition when it is late.
@@ -346,19 +355,23 @@ void BM_CaptureFrameCpu(benchmark::State& state)
         });
         // Untimed: the frames that follow, until the answer has come (the worker encodes meanwhile).
         double worst = 0;
-        for (int i = 0; i < kFramesAfterCapture && !*answered; ++i)
+        int watched = 0;
+        for (; watched < kFramesAfterCapture && !*answered; ++watched)
             worst = std::max(worst, cpuSecondsOf(playFrame));
         afterWorst.push_back(worst);
         if (!*answered) ++unanswered;
         FrameWriter::waitUntilIdle();
-        for (int i = 0; i < kFramesBetweenCaptures; ++i)
-            playFrame();
+        // The worst of as many frames with no capture about: the worst of a few frames is always
+        // above their mean, so this is what the worst frame until the answer is fairly set against.
+        double plain = 0;
+        for (int i = 0; i < std::max(watched, kFramesBetweenCaptures); ++i)
+            plain = std::max(plain, cpuSecondsOf(playFrame));
+        plainWorst.push_back(plain);
     }
     if (unanswered > 0) state.SkipWithError("a capture was not answered within the frames watched");
     setMeanMicroseconds(state, "wall_us", wall);
-    std::sort(afterWorst.begin(), afterWorst.end());
-    if (!afterWorst.empty())
-        state.counters["after_worst_us"] = benchmark::Counter(afterWorst[afterWorst.size() / 2] * 1e6);
+    setMedianMicroseconds(state, "after_worst_us", afterWorst);
+    setMedianMicroseconds(state, "plain_worst_us", plainWorst);
     stopGrowingStick();
 }
 
@@ -392,24 +405,35 @@ void BM_FirstTapCpu(benchmark::State& state)
 {
     const Target* target = targetFor(state);
     if (!target) return;
-    // The first tap into this target in the process: caches no repetition can empty again (the
-    // glyphs of its texts, the sounds' first play) are still cold there.
-    static std::map<int64_t, double> firstInProcess;
-    double tapSeconds = 0;
-    for (auto _ : state) {
+    // One tap: settled first, then the tap and the frame it falls in, as the window loop runs a
+    // frame (its saves are written once). The frame's CPU seconds, or a negative number when the
+    // tap started no screen change.
+    auto tapFrame = [&](double& tap) {
         settleWithPreloadedPictures(*target);
-        double tap = 0;
         const double frame = cpuSecondsOf([&] {
-            const SettingsBatch batch; // as the window loop runs a frame: its saves are written once
+            const SettingsBatch batch;
             tap = cpuSecondsOf([&] { tapInto(*target); });
             playFrame();
         });
-        if (!Director::instance()->inTransition()) {
+        return Director::instance()->inTransition() ? frame : -1.0;
+    };
+    // The first tap into this target in the process, kept apart from the repeated ones: caches no
+    // repetition can empty again (the glyphs of its texts, the sounds' first play) are still cold
+    // there.
+    static std::map<int64_t, double> firstInProcess;
+    if (!firstInProcess.count(state.range(0))) {
+        double tap = 0;
+        firstInProcess[state.range(0)] = tapFrame(tap);
+    }
+    double tapSeconds = 0;
+    for (auto _ : state) {
+        double tap = 0;
+        const double frame = tapFrame(tap);
+        if (frame < 0) {
             state.SkipWithError("the tap started no screen change");
             break;
         }
         state.SetIterationTime(frame);
-        firstInProcess.emplace(state.range(0), frame);
         tapSeconds += tap;
     }
     state.counters["first_us"] = benchmark::Counter(firstInProcess[state.range(0)] * 1e6);
@@ -477,6 +501,8 @@ int main(int argc, char** argv)
         times.printRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "capture frame, main-thread CPU");
         times.printCounterRatio("BM_CaptureFrameCpu/", "after_worst_us", "BM_PlayFrameCpu/",
                                 "worst frame until the answer, CPU");
+        times.printCounterPairRatio("BM_CaptureFrameCpu/", "after_worst_us", "plain_worst_us",
+                                    "worst frame until the answer, against the worst of as many play frames");
         times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
                                  "capture frame, wall time (for information)");
         const std::vector<Target> all = targets();
