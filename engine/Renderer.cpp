@@ -15,9 +15,10 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     mPixelWidth = pixelWidth;
     mPixelHeight = pixelHeight;
     mMaskingSupport = -1;
-    mBatchVertices = 0;
-    mBatchIndices = 0;
-    mBatchTexture = nullptr;
+    // Open batches name the old renderer's textures: they are dropped undrawn.
+    for (Batch& b : mBatches)
+        b.texture = nullptr;
+    mOpenBatches = 0;
     mTargets.clear();
     mWindowClips.clear();
 }
@@ -25,8 +26,9 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 void Renderer::beginFrame(Rgba clearColor)
 {
     mDrawCalls = 0;
-    mBatchVertices = 0;
-    mBatchIndices = 0;
+    for (int i = 0; i < mOpenBatches; ++i)
+        mBatches[static_cast<size_t>(i)].texture = nullptr;
+    mOpenBatches = 0;
     mTargets.clear();
     mWindowClips.clear();
     if (!mSDL || !mDrawingEnabled) return;
@@ -66,15 +68,59 @@ SDL_BlendMode sdlBlend(BlendMode mode)
 }
 } // namespace
 
-void Renderer::reserveBatch(int vertices, int indices)
+namespace {
+bool overlaps(float aMinX, float aMinY, float aMaxX, float aMaxY, float bMinX, float bMinY, float bMaxX, float bMaxY)
 {
-    // Doubling keeps the growth to a few steps in the first frames; later frames find the room.
-    const auto grow = [](auto& storage, int needed) {
-        if (static_cast<size_t>(needed) > storage.size())
-            storage.resize(std::max(static_cast<size_t>(needed), storage.size() * 2));
-    };
-    grow(mBatch, mBatchVertices + vertices);
-    grow(mIndices, mBatchIndices + indices);
+    // A pixel to spare on every side: triangles that only touch may still share edge pixels once
+    // the rasteriser has rounded them.
+    constexpr float kSpare = 1.0f;
+    return aMinX < bMaxX + kSpare && bMinX < aMaxX + kSpare && aMinY < bMaxY + kSpare && bMinY < aMaxY + kSpare;
+}
+
+// Doubling keeps the growth to a few steps in the first frames; later frames find the room.
+template <class Storage> void growTo(Storage& storage, int needed)
+{
+    if (static_cast<size_t>(needed) > storage.size())
+        storage.resize(std::max(static_cast<size_t>(needed), storage.size() * 2));
+}
+} // namespace
+
+Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, float minX, float minY,
+                                    float maxX, float maxY, int vertices, int indices)
+{
+    // The latest open batch of this texture and blend mode, unless something drawn after it
+    // overlaps these triangles: they would then have to be drawn after that.
+    Batch* found = nullptr;
+    for (int i = mOpenBatches - 1; i >= 0; --i) {
+        Batch& b = mBatches[static_cast<size_t>(i)];
+        if (b.sdlTexture == sdlTexture && b.blend == blend) {
+            found = &b;
+            break;
+        }
+        if (overlaps(minX, minY, maxX, maxY, b.minX, b.minY, b.maxX, b.maxY)) break;
+    }
+    if (!found) {
+        if (mOpenBatches == kOpenBatches) drawOldestBatch();
+        if (static_cast<size_t>(mOpenBatches) == mBatches.size()) mBatches.emplace_back();
+        found = &mBatches[static_cast<size_t>(mOpenBatches++)];
+        found->texture = texture;
+        found->sdlTexture = sdlTexture;
+        found->blend = blend;
+        found->vertexCount = 0;
+        found->indexCount = 0;
+        found->minX = minX;
+        found->minY = minY;
+        found->maxX = maxX;
+        found->maxY = maxY;
+    } else {
+        found->minX = std::min(found->minX, minX);
+        found->minY = std::min(found->minY, minY);
+        found->maxX = std::max(found->maxX, maxX);
+        found->maxY = std::max(found->maxY, maxY);
+    }
+    growTo(found->vertices, found->vertexCount + vertices);
+    growTo(found->indices, found->indexCount + indices);
+    return *found;
 }
 
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count, BlendMode blend)
@@ -82,18 +128,23 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
     if (!mSDL || count <= 0) return;
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return; // its renderer has gone
-    if (mBatchVertices > 0 && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
-    mBatchTexture = sdlTexture;
-    mBatchBlend = blend;
     const float height = static_cast<float>(targetHeight());
-    reserveBatch(count, count);
-    const int start = mBatchVertices;
-    SDL_Vertex* out = mBatch.data() + start;
-    int* indices = mIndices.data() + mBatchIndices;
+    float minX = vertices[0].position.x, maxX = minX;
+    float minY = height - vertices[0].position.y, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, vertices[i].position.x);
+        maxX = std::max(maxX, vertices[i].position.x);
+        minY = std::min(minY, height - vertices[i].position.y);
+        maxY = std::max(maxY, height - vertices[i].position.y);
+    }
+    Batch& batch = batchFor(texture, sdlTexture, blend, minX, minY, maxX, maxY, count, count);
+    const int start = batch.vertexCount;
+    SDL_Vertex* out = batch.vertices.data() + start;
+    int* indices = batch.indices.data() + batch.indexCount;
     for (int i = 0; i < count; ++i)
         indices[i] = start + i;
-    mBatchVertices += count;
-    mBatchIndices += count;
+    batch.vertexCount += count;
+    batch.indexCount += count;
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
         out[i].position.x = v.position.x;
@@ -111,40 +162,51 @@ void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[
     if (!mSDL) return;
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return;
-    if (mBatchVertices > 0 && (sdlTexture != mBatchTexture || blend != mBatchBlend)) flush();
-    mBatchTexture = sdlTexture;
-    mBatchBlend = blend;
     const float height = static_cast<float>(targetHeight());
+    const float minX = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    const float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    const float minY = height - std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    const float maxY = height - std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    Batch& batch = batchFor(texture, sdlTexture, blend, minX, minY, maxX, maxY, 4, 6);
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
-    reserveBatch(4, 6);
-    const int start = mBatchVertices;
-    SDL_Vertex* out = mBatch.data() + start;
+    const int start = batch.vertexCount;
+    SDL_Vertex* out = batch.vertices.data() + start;
     for (int i = 0; i < 4; ++i)
         out[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
-    int* indices = mIndices.data() + mBatchIndices;
+    int* indices = batch.indices.data() + batch.indexCount;
     indices[0] = start;
     indices[1] = start + 1;
     indices[2] = start + 2;
     indices[3] = start;
     indices[4] = start + 2;
     indices[5] = start + 3;
-    mBatchVertices += 4;
-    mBatchIndices += 6;
+    batch.vertexCount += 4;
+    batch.indexCount += 6;
+}
+
+void Renderer::drawOldestBatch()
+{
+    if (mOpenBatches == 0) return;
+    Batch& b = mBatches.front();
+    if (mDrawingEnabled && b.vertexCount > 0) {
+        if (b.sdlTexture)
+            SDL_SetTextureBlendMode(b.sdlTexture, sdlBlend(b.blend));
+        else
+            SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(b.blend));
+        SDL_RenderGeometry(mSDL, b.sdlTexture, b.vertices.data(), b.vertexCount, b.indices.data(), b.indexCount);
+    }
+    ++mDrawCalls;
+    b.texture = nullptr;
+    // The next oldest moves to the front; the drawn batch's storage goes to the back for reuse.
+    std::rotate(mBatches.begin(), mBatches.begin() + 1, mBatches.begin() + mOpenBatches);
+    --mOpenBatches;
 }
 
 void Renderer::flush()
 {
-    if (!mSDL || mBatchVertices == 0) return;
-    if (mDrawingEnabled) {
-        if (mBatchTexture)
-            SDL_SetTextureBlendMode(mBatchTexture, sdlBlend(mBatchBlend));
-        else
-            SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(mBatchBlend));
-        SDL_RenderGeometry(mSDL, mBatchTexture, mBatch.data(), mBatchVertices, mIndices.data(), mBatchIndices);
-    }
-    ++mDrawCalls;
-    mBatchVertices = 0;
-    mBatchIndices = 0;
+    if (!mSDL) return;
+    while (mOpenBatches > 0)
+        drawOldestBatch();
 }
 
 void Renderer::clear(Rgba color)

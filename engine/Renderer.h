@@ -1,7 +1,13 @@
 // Draws the scene graph with SDL's renderer. Nodes hand it triangles in window units (y-up);
-// it converts them to pixels (y-down), batches consecutive triangles that share a texture and
-// blend mode into one SDL_RenderGeometry call, and flushes when the texture, blend mode, clip or
-// target changes.
+// it converts them to pixels (y-down) and batches triangles that share a texture and blend mode
+// into one SDL_RenderGeometry call. Every call costs the driver a fixed amount of work, and a
+// screen of cards or cells alternates a plain panel with a picture, which would break the batch at
+// every node. So a few batches stay open at once: new triangles join the latest open batch of their
+// texture and blend mode when nothing drawn after that batch overlaps them (their bounding boxes,
+// with a pixel to spare), and otherwise start a batch of their own. Moving a draw ahead of draws
+// it does not touch leaves every pixel as it was. All open batches go out, in order, when the clip
+// or target changes, the target is cleared, or the frame ends; the oldest goes out early when
+// there are too many.
 //
 // Offscreen targets (render textures, shaped clipping) are a stack; each target keeps its own
 // clip stack, so a clip pushed on the window does not leak into a texture drawn meanwhile.
@@ -80,8 +86,6 @@ public:
 
 private:
     void applyClip();
-    // Makes room in the batch for this many more vertices and indices.
-    void reserveBatch(int vertices, int indices);
     std::vector<SDL_Rect>& clips() { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
     const std::vector<SDL_Rect>& clips() const { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
 
@@ -92,15 +96,33 @@ private:
     bool mForceOpaque = false;
     int mMaskingSupport = -1; // unknown until asked
 
-    // The batch fills the first mBatchVertices vertices and mBatchIndices indices (three a
+    // One open batch. It fills the first `vertexCount` vertices and `indexCount` indices (three a
     // triangle) of storage that keeps its size from frame to frame: a quad is written in place, not
-    // appended element by element.
-    std::vector<SDL_Vertex> mBatch;
-    std::vector<int> mIndices;
-    int mBatchVertices = 0;
-    int mBatchIndices = 0;
-    SDL_Texture* mBatchTexture = nullptr;
-    BlendMode mBatchBlend = BlendMode::Alpha;
+    // appended element by element. `texture` keeps the picture alive until the batch is drawn.
+    struct Batch {
+        Ptr<RefCounted> texture;
+        SDL_Texture* sdlTexture = nullptr;
+        BlendMode blend = BlendMode::Alpha;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        int vertexCount = 0;
+        int indexCount = 0;
+        // Bounding box of its triangles, in target pixels.
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    // How many batches may be open at once; more sends the oldest out.
+    static constexpr int kOpenBatches = 8;
+    // The batch that triangles of this texture and blend mode with this bounding box join, opened
+    // when none can take them, with room for this many more vertices and indices.
+    Batch& batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, float minX, float minY, float maxX,
+                    float maxY, int vertices, int indices);
+    // Sends the oldest open batch to SDL.
+    void drawOldestBatch();
+
+    // Open batches, oldest first, are the first mOpenBatches of mBatches; the rest is storage kept
+    // for later frames.
+    std::vector<Batch> mBatches;
+    int mOpenBatches = 0;
     int mDrawCalls = 0;
 
     struct Target {

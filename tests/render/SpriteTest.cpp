@@ -4,6 +4,9 @@
 #include "engine/DrawNode.h"
 #include "engine/Sprite.h"
 
+#include <cstring>
+#include <string>
+
 using namespace engine;
 using namespace rendertest;
 
@@ -108,30 +111,79 @@ TEST_F(RenderTest, TintMultipliesAndOpacityBlends)
         EXPECT_PIXEL(50 + 50 * i, 50, cases[i].want) << "case " << i;
 }
 
-TEST_F(RenderTest, ConsecutiveSpritesOfOneTextureShareADrawCall)
+// Sprites of one texture share a draw call when nothing of another texture lies between them in
+// draw order and on the screen; where pictures overlap, the later one must still be on top.
+TEST_F(RenderTest, SpritesOfOneTextureShareADrawCallUnlessAnOverlapOrdersThem)
 {
     writeQuadrantPicture("batch-a.png", 8, 8, kRed, kRed, kRed, kRed);
     writeQuadrantPicture("batch-b.png", 8, 8, kBlue, kBlue, kBlue, kBlue);
     struct Case {
         const char* pattern; // one letter a sprite
+        float pitch;         // from one sprite's centre to the next (the pictures are 8 wide)
+        bool rotated;        // each turned a little more than the one before
         int drawCalls;       // the background's call included
     } cases[] = {
-        {"aaaaaaaaaa", 2},
-        {"aaaaabbbbb", 3},
-        {"ababababab", 11},
+        {"aaaaaaaaaa", 20, true, 2},
+        {"aaaaabbbbb", 20, true, 3},
+        // Apart on the screen: the order between a and b does not matter, so each texture draws once.
+        {"ababababab", 20, true, 3},
+        {"ababababab", 20, false, 3},
+        // Touching edge to edge: kept in order, since the rasteriser may round them into one pixel.
+        {"ababababab", 8, false, 11},
+        // Each covering half of the one before: drawn in order.
+        {"ababababab", 4, false, 11},
     };
     for (const Case& c : cases) {
         Director::instance()->reset();
         Ptr<Scene> scene = runScene();
-        for (int i = 0; c.pattern[i]; ++i) {
+        const int n = static_cast<int>(std::strlen(c.pattern));
+        for (int i = 0; i < n; ++i) {
             Ptr<Sprite> s = Sprite::create(c.pattern[i] == 'a' ? "batch-a.png" : "batch-b.png");
-            s->setPosition(20 + 20 * i, 100);
-            s->setRotation(10.0f * i);
+            s->setPosition(20 + c.pitch * i, 100);
+            if (c.rotated) s->setRotation(10.0f * i);
             scene->addChild(s);
         }
         drawFrame();
-        EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), c.drawCalls) << c.pattern;
+        EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), c.drawCalls) << c.pattern << " " << c.pitch;
+        if (c.rotated) continue;
+        // Left of each centre, where only it and the one before can be: the sprite itself shows.
+        for (int i = 0; i < n; ++i) {
+            const int x = static_cast<int>(20 + c.pitch * i) - 1;
+            EXPECT_PIXEL(x, 100, c.pattern[i] == 'a' ? kRed : kBlue) << c.pattern << " " << c.pitch << " sprite " << i;
+        }
     }
+}
+
+// More textures than batches stay open: the oldest go out early, and every sprite still shows
+// where it was drawn, above what it overlaps.
+TEST_F(RenderTest, ManyTexturesInTurnStillDrawInOrder)
+{
+    const Pixel colours[] = {kRed, kGreen, kBlue};
+    constexpr int kTextures = 12;
+    for (int t = 0; t < kTextures; ++t)
+        writeQuadrantPicture("many-" + std::to_string(t) + ".png", 8, 8, colours[t % 3], colours[t % 3], colours[t % 3],
+                             colours[t % 3]);
+    Ptr<Scene> scene = runScene();
+    // Two rounds over every texture, apart from each other, then one more sprite of the last
+    // round's second-to-last texture, over that round's last sprite: it must end on top, although
+    // its texture's batch is still open beneath.
+    constexpr int kRounds = 2;
+    for (int r = 0; r < kRounds; ++r)
+        for (int t = 0; t < kTextures; ++t) {
+            Ptr<Sprite> s = Sprite::create("many-" + std::to_string(t) + ".png");
+            s->setPosition(20 + 16 * t, 60 + 40 * r);
+            scene->addChild(s);
+        }
+    Ptr<Sprite> last = Sprite::create("many-" + std::to_string(kTextures - 2) + ".png");
+    last->setPosition(20 + 16 * (kTextures - 1), 100);
+    scene->addChild(last);
+    drawFrame();
+    for (int r = 0; r < kRounds; ++r)
+        for (int t = 0; t < kTextures; ++t) {
+            const bool covered = r == 1 && t == kTextures - 1;
+            const Pixel want = colours[(covered ? kTextures - 2 : t) % 3];
+            EXPECT_PIXEL(20 + 16 * t, 60 + 40 * r, want) << "round " << r << " texture " << t;
+        }
 }
 
 // One batch of thousands of blank sprites with a polygon among them grows the renderer's vertex
