@@ -27,14 +27,6 @@ Rect ownDrawnRect(const Node& node)
     return Rect(0, 0, box.width, box.height);
 }
 
-Rect unite(const Rect& a, const Rect& b)
-{
-    if (a.size.width <= 0 && a.size.height <= 0) return b;
-    if (b.size.width <= 0 && b.size.height <= 0) return a;
-    const float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
-    return {minX, minY, std::max(a.maxX(), b.maxX()) - minX, std::max(a.maxY(), b.maxY()) - minY};
-}
-
 // Bounds of a node and its visible children, in the space `parentTransform` maps to.
 Rect drawnBounds(const Node& node, const Transform& parentTransform)
 {
@@ -42,7 +34,7 @@ Rect drawnBounds(const Node& node, const Transform& parentTransform)
     const Transform t = parentTransform * node.toParentTransform();
     Rect bounds = t.boundsOf(ownDrawnRect(node));
     for (const Ptr<Node>& child : node.children())
-        bounds = unite(bounds, drawnBounds(*child, t));
+        bounds = bounds.united(drawnBounds(*child, t));
     return bounds;
 }
 

@@ -68,6 +68,17 @@ struct Rect {
     {
         return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
+    // The smallest rectangle that holds both; a rectangle with neither width nor height adds nothing.
+    constexpr Rect united(const Rect& r) const
+    {
+        if (size.width <= 0 && size.height <= 0) return r;
+        if (r.size.width <= 0 && r.size.height <= 0) return *this;
+        const float x0 = minX() < r.minX() ? minX() : r.minX();
+        const float y0 = minY() < r.minY() ? minY() : r.minY();
+        const float x1 = maxX() > r.maxX() ? maxX() : r.maxX();
+        const float y1 = maxY() > r.maxY() ? maxY() : r.maxY();
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -16,9 +16,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     mPixelHeight = pixelHeight;
     mMaskingSupport = -1;
     // Open batches name the old renderer's textures: they are dropped undrawn.
-    for (Batch& b : mBatches)
-        b.texture = nullptr;
-    mOpenBatches = 0;
+    dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
 }
@@ -26,9 +24,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
 void Renderer::beginFrame(Rgba clearColor)
 {
     mDrawCalls = 0;
-    for (int i = 0; i < mOpenBatches; ++i)
-        mBatches[static_cast<size_t>(i)].texture = nullptr;
-    mOpenBatches = 0;
+    dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
     if (!mSDL || !mDrawingEnabled) return;
@@ -69,12 +65,29 @@ SDL_BlendMode sdlBlend(BlendMode mode)
 } // namespace
 
 namespace {
-bool overlaps(float aMinX, float aMinY, float aMaxX, float aMaxY, float bMinX, float bMinY, float bMaxX, float bMaxY)
+bool overlaps(const Rect& a, const Rect& b)
 {
     // A pixel to spare on every side: triangles that only touch may still share edge pixels once
     // the rasteriser has rounded them.
     constexpr float kSpare = 1.0f;
-    return aMinX < bMaxX + kSpare && bMinX < aMaxX + kSpare && aMinY < bMaxY + kSpare && bMinY < aMaxY + kSpare;
+    const Rect grown(a.minX() - kSpare, a.minY() - kSpare, a.size.width + 2 * kSpare, a.size.height + 2 * kSpare);
+    return grown.intersects(b);
+}
+
+// The bounds in target pixels (y down) of `count` points in window units (y up), the i-th of
+// which is positionOf(i).
+template <class PositionOf> Rect pixelBounds(int count, float targetHeight, PositionOf positionOf)
+{
+    Vec2 p = positionOf(0);
+    float minX = p.x, maxX = p.x, minY = p.y, maxY = p.y;
+    for (int i = 1; i < count; ++i) {
+        p = positionOf(i);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, targetHeight - maxY, maxX - minX, maxY - minY};
 }
 
 // Doubling keeps the growth to a few steps in the first frames; later frames find the room.
@@ -85,8 +98,8 @@ template <class Storage> void growTo(Storage& storage, int needed)
 }
 } // namespace
 
-Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, float minX, float minY,
-                                    float maxX, float maxY, int vertices, int indices)
+Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const Rect& box,
+                                    int vertices, int indices)
 {
     // The latest open batch of this texture and blend mode, unless something drawn after it
     // overlaps these triangles: they would then have to be drawn after that.
@@ -97,7 +110,7 @@ Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, B
             found = &b;
             break;
         }
-        if (overlaps(minX, minY, maxX, maxY, b.minX, b.minY, b.maxX, b.maxY)) break;
+        if (overlaps(box, b.box)) break;
     }
     if (!found) {
         if (mOpenBatches == kOpenBatches) drawOldestBatch();
@@ -108,15 +121,9 @@ Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, B
         found->blend = blend;
         found->vertexCount = 0;
         found->indexCount = 0;
-        found->minX = minX;
-        found->minY = minY;
-        found->maxX = maxX;
-        found->maxY = maxY;
+        found->box = box;
     } else {
-        found->minX = std::min(found->minX, minX);
-        found->minY = std::min(found->minY, minY);
-        found->maxX = std::max(found->maxX, maxX);
-        found->maxY = std::max(found->maxY, maxY);
+        found->box = found->box.united(box);
     }
     growTo(found->vertices, found->vertexCount + vertices);
     growTo(found->indices, found->indexCount + indices);
@@ -129,15 +136,8 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return; // its renderer has gone
     const float height = static_cast<float>(targetHeight());
-    float minX = vertices[0].position.x, maxX = minX;
-    float minY = height - vertices[0].position.y, maxY = minY;
-    for (int i = 1; i < count; ++i) {
-        minX = std::min(minX, vertices[i].position.x);
-        maxX = std::max(maxX, vertices[i].position.x);
-        minY = std::min(minY, height - vertices[i].position.y);
-        maxY = std::max(maxY, height - vertices[i].position.y);
-    }
-    Batch& batch = batchFor(texture, sdlTexture, blend, minX, minY, maxX, maxY, count, count);
+    const Rect box = pixelBounds(count, height, [vertices](int i) { return vertices[i].position; });
+    Batch& batch = batchFor(texture, sdlTexture, blend, box, count, count);
     const int start = batch.vertexCount;
     SDL_Vertex* out = batch.vertices.data() + start;
     int* indices = batch.indices.data() + batch.indexCount;
@@ -163,11 +163,8 @@ void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return;
     const float height = static_cast<float>(targetHeight());
-    const float minX = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    const float maxX = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-    const float minY = height - std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    const float maxY = height - std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    Batch& batch = batchFor(texture, sdlTexture, blend, minX, minY, maxX, maxY, 4, 6);
+    const Rect box = pixelBounds(4, height, [corners](int i) { return corners[i]; });
+    Batch& batch = batchFor(texture, sdlTexture, blend, box, 4, 6);
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
     const int start = batch.vertexCount;
     SDL_Vertex* out = batch.vertices.data() + start;
@@ -200,6 +197,13 @@ void Renderer::drawOldestBatch()
     // The next oldest moves to the front; the drawn batch's storage goes to the back for reuse.
     std::rotate(mBatches.begin(), mBatches.begin() + 1, mBatches.begin() + mOpenBatches);
     --mOpenBatches;
+}
+
+void Renderer::dropOpenBatches()
+{
+    for (int i = 0; i < mOpenBatches; ++i)
+        mBatches[static_cast<size_t>(i)].texture = nullptr;
+    mOpenBatches = 0;
 }
 
 void Renderer::flush()

@@ -108,16 +108,18 @@ private:
         int vertexCount = 0;
         int indexCount = 0;
         // Bounding box of its triangles, in target pixels.
-        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        Rect box;
     };
     // How many batches may be open at once; more sends the oldest out.
     static constexpr int kOpenBatches = 8;
-    // The batch that triangles of this texture and blend mode with this bounding box join, opened
-    // when none can take them, with room for this many more vertices and indices.
-    Batch& batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, float minX, float minY, float maxX,
-                    float maxY, int vertices, int indices);
+    // The batch that triangles of this texture and blend mode within `box` (target pixels) join,
+    // opened when none can take them, with room for this many more vertices and indices.
+    Batch& batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const Rect& box, int vertices,
+                    int indices);
     // Sends the oldest open batch to SDL.
     void drawOldestBatch();
+    // Closes the open batches undrawn, letting go of their textures.
+    void dropOpenBatches();
 
     // Open batches, oldest first, are the first mOpenBatches of mBatches; the rest is storage kept
     // for later frames.
