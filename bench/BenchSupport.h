@@ -69,23 +69,26 @@ public:
     void printCountersRatio(const std::string& measured, const std::string& baseline, const std::string& counter,
                             const char* what) const
     {
-        const auto m = mCounters.find(measured + ":" + counter);
-        const auto b = mCounters.find(baseline + ":" + counter);
-        if (m == mCounters.end() || b == mCounters.end() || b->second <= 0) return;
-        std::printf("  %-44s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
+        printCounterKeysRatio(measured + ":" + counter, baseline + ":" + counter, what);
     }
 
     // Two counters (in microseconds) of one benchmark, measured / baseline.
     void printCounterPairRatio(const std::string& benchmark, const std::string& measured, const std::string& baseline,
                                const char* what) const
     {
-        const auto m = mCounters.find(benchmark + ":" + measured);
-        const auto b = mCounters.find(benchmark + ":" + baseline);
+        printCounterKeysRatio(benchmark + ":" + measured, benchmark + ":" + baseline, what);
+    }
+
+private:
+    // Two counters by their keys ("BM_Function/args:counter"), measured / baseline.
+    void printCounterKeysRatio(const std::string& measured, const std::string& baseline, const char* what) const
+    {
+        const auto m = mCounters.find(measured);
+        const auto b = mCounters.find(baseline);
         if (m == mCounters.end() || b == mCounters.end() || b->second <= 0) return;
         std::printf("  %-44s %.3f  (%.1f us vs %.1f us)\n", what, m->second / b->second, m->second, b->second);
     }
 
-private:
     struct Time {
         double time;
         const char* unit;
