@@ -150,8 +150,15 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
         out[i].position.x = v.position.x;
         out[i].position.y = height - v.position.y;
         out[i].color = {v.color.r, v.color.g, v.color.b, mForceOpaque ? Uint8(255) : v.color.a};
-        out[i].tex_coord.x = v.uv.x;
-        out[i].tex_coord.y = v.uv.y;
+    }
+    if (texture) {
+        for (int i = 0; i < count; ++i) {
+            const Vec2 uv = texture->uvOnSdlTexture(vertices[i].uv);
+            out[i].tex_coord = {uv.x, uv.y};
+        }
+    } else {
+        for (int i = 0; i < count; ++i)
+            out[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
     }
 }
 
@@ -168,8 +175,10 @@ void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
     const int start = batch.vertexCount;
     SDL_Vertex* out = batch.vertices.data() + start;
-    for (int i = 0; i < 4; ++i)
-        out[i] = {{corners[i].x, height - corners[i].y}, c, {uvs[i].x, uvs[i].y}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 uv = texture ? texture->uvOnSdlTexture(uvs[i]) : uvs[i];
+        out[i] = {{corners[i].x, height - corners[i].y}, c, {uv.x, uv.y}};
+    }
     int* indices = batch.indices.data() + batch.indexCount;
     indices[0] = start;
     indices[1] = start + 1;

@@ -47,6 +47,20 @@ Ptr<Texture> Texture::fromSdlTexture(SDL_Texture* texture, int pixelWidth, int p
     return t;
 }
 
+Ptr<Texture> Texture::partOf(Ptr<Texture> page, int x, int y, int pixelWidth, int pixelHeight)
+{
+    if (!page || !page->mTexture || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    Ptr<Texture> t = make<Texture>();
+    const auto pageWidth = static_cast<float>(page->mPixelWidth);
+    const auto pageHeight = static_cast<float>(page->mPixelHeight);
+    t->mUvOrigin = {static_cast<float>(x) / pageWidth, static_cast<float>(y) / pageHeight};
+    t->mUvScale = {static_cast<float>(pixelWidth) / pageWidth, static_cast<float>(pixelHeight) / pageHeight};
+    t->mPixelWidth = pixelWidth;
+    t->mPixelHeight = pixelHeight;
+    t->mPage = std::move(page);
+    return t;
+}
+
 Ptr<Texture> Texture::fromSurface(SDL_Surface* surface)
 {
     SDL_Renderer* renderer = Director::instance()->renderer()->sdl();

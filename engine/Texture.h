@@ -23,10 +23,16 @@ public:
     static Ptr<Texture> fromSurface(SDL_Surface* surface);
     // A texture that can be drawn into (render textures); null where targets are not supported.
     static Ptr<Texture> createTarget(int pixelWidth, int pixelHeight);
+    // A texture that draws one part of `page`, in its pixels (pictures that share a page): its
+    // size is the part's, and the 0..1 texture coordinates given to the renderer cover only it.
+    static Ptr<Texture> partOf(Ptr<Texture> page, int x, int y, int pixelWidth, int pixelHeight);
     Texture();
     ~Texture() override;
 
-    SDL_Texture* sdlTexture() const { return mTexture; }
+    // The SDL texture drawn: a part's is its page's.
+    SDL_Texture* sdlTexture() const { return mPage ? mPage->mTexture : mTexture; }
+    // Where a point of this texture, in 0..1 coordinates, lies on the SDL texture drawn.
+    Vec2 uvOnSdlTexture(Vec2 uv) const { return {mUvOrigin.x + uv.x * mUvScale.x, mUvOrigin.y + uv.y * mUvScale.y}; }
     int pixelWidth() const { return mPixelWidth; }
     int pixelHeight() const { return mPixelHeight; }
     // Size in scene units at the current content scale factor.
@@ -43,8 +49,11 @@ public:
     static void dropTexturesOf(SDL_Renderer* renderer);
 
 private:
-    SDL_Texture* mTexture = nullptr;
+    SDL_Texture* mTexture = nullptr; // null for a part of a page
     SDL_Renderer* mOwner = nullptr;
+    Ptr<Texture> mPage;
+    Vec2 mUvOrigin{0, 0};
+    Vec2 mUvScale{1, 1};
     int mPixelWidth = 0;
     int mPixelHeight = 0;
     bool mDrawnAtPixelSize = false;

@@ -85,7 +85,8 @@ Ptr<Texture> TextureCache::add(const std::string& fileName)
 
 Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, const std::string& name)
 {
-    Ptr<Texture> texture = Texture::fromSurface(image->surface());
+    Ptr<Texture> texture = mGamePictures.count(key) ? mPages.place(*image) : nullptr;
+    if (!texture) texture = Texture::fromSurface(image->surface());
     if (!texture) {
         log("TextureCache: could not upload %s", name.c_str());
         return nullptr;
@@ -116,7 +117,9 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
     std::lock_guard lock(p.mutex);
     for (const std::string& name : fileNames) {
         const std::string path = Files::instance()->resolve(name);
-        if (path.empty() || mTextures.count(path) || p.decoded.count(path) || p.decoding == path) continue;
+        if (path.empty()) continue;
+        mGamePictures.insert(path);
+        if (mTextures.count(path) || p.decoded.count(path) || p.decoding == path) continue;
         if (std::find(p.queue.begin(), p.queue.end(), path) == p.queue.end()) p.queue.push_back(path);
     }
     if (!p.workerRunning && !p.queue.empty()) {
@@ -197,6 +200,7 @@ void TextureCache::remove(const std::string& key)
 void TextureCache::clear()
 {
     mTextures.clear();
+    mPages.clear();
     Preloads& p = preloads();
     std::lock_guard lock(p.mutex);
     p.queue.clear();

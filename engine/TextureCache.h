@@ -7,13 +7,19 @@
 // it is being decoded, or decoded at once when the worker has not started it.
 // Textures are keyed by the picture's full path (so two spellings of one file share an entry);
 // pictures that come from elsewhere (downloads) are keyed by the name the caller gives them.
+// The pictures named to preload are the game's own set, uploaded once: the small ones share
+// texture pages (PicturePages), so screens of many pictures draw in few draw calls. Other
+// pictures (downloads, the screenshot, files never preloaded) each get a texture of their own,
+// since they may be replaced and a page does not reuse space.
 #pragma once
 
 #include "engine/Image.h"
+#include "engine/PicturePages.h"
 #include "engine/Texture.h"
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -52,6 +58,9 @@ private:
     Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name);
 
     std::unordered_map<std::string, Ptr<Texture>> mTextures;
+    // Keys of the pictures named to preload, which go onto the pages.
+    std::unordered_set<std::string> mGamePictures;
+    PicturePages mPages;
 };
 
 } // namespace engine
