@@ -14,6 +14,11 @@
 // picture that fits no shelf opens a new shelf or a new page. Space is not reused: the pages hold
 // the game's own picture set, which is uploaded once. A page lives while any picture on it does.
 // Main thread only, like every upload.
+//
+// A new page costs the driver the memory of the whole page at once (a software rasteriser clears
+// it: about 3 ms for 1024 x 1024 here, 11 ms for 2048 x 2048), so pages are kept small enough
+// that the one the first menu needs adds little to the start; the large pictures (the logo, the
+// colour wheel) keep textures of their own.
 #pragma once
 
 #include "engine/Image.h"
@@ -28,7 +33,7 @@ namespace engine {
 class PicturePages {
 public:
     // Pages are this many pixels wide and high, or the renderer's largest texture if smaller.
-    static constexpr int kPageSize = 2048;
+    static constexpr int kPageSize = 1024;
 
     // The picture written onto a page, or null when it is too large to share one (more than an
     // eighth of a page) or no page could be made; the caller then gives it a texture of its own.

@@ -114,39 +114,41 @@ TEST_F(RenderTest, PicturesOnAPageDrawInOneCallBetweenPanels)
 // holds open a second one. Every picture shows in its own colours wherever it went.
 TEST_F(RenderTest, LargePicturesAndAFullPageStillShowEveryPicture)
 {
-    // Four of these fill a page (two to a row, two rows); the fifth opens another.
+    // With their borders, two of these fill a row of a 1024-pixel page and two rows fill it; the
+    // fifth opens another page.
+    constexpr int kSide = 340;
     std::vector<std::string> names;
     const Pixel colours[] = {kRed, kGreen, kBlue, kYellow, kWhite};
     for (int i = 0; i < 5; ++i) {
         names.push_back("quarter-page-" + std::to_string(i) + ".png");
-        writeQuadrantPicture(names.back(), 720, 720, colours[i], colours[i], colours[i], colours[i]);
+        writeQuadrantPicture(names.back(), kSide, kSide, colours[i], colours[i], colours[i], colours[i]);
     }
-    names.push_back("too-large.png");
-    writeQuadrantPicture(names.back(), 1100, 1100, kRed, kGreen, kBlue, kYellow);
+    names.push_back("too-large.png"); // more than an eighth of a page
+    writeQuadrantPicture(names.back(), 400, 400, kRed, kGreen, kBlue, kYellow);
     preloadAndUpload(names);
     TextureCache* cache = TextureCache::instance();
     ASSERT_TRUE(cache->find(names[0]) && cache->find(names[4]) && cache->find(names[5]));
-    EXPECT_EQ(cache->find(names[0])->sdlTexture(), cache->find(names[1])->sdlTexture());
+    EXPECT_EQ(cache->find(names[0])->sdlTexture(), cache->find(names[3])->sdlTexture());
     EXPECT_NE(cache->find(names[0])->sdlTexture(), cache->find(names[4])->sdlTexture());
-    EXPECT_EQ(cache->find(names[5])->pixelWidth(), 1100);
+    EXPECT_NE(cache->find(names[5])->sdlTexture(), cache->find(names[4])->sdlTexture());
 
     for (size_t i = 0; i < names.size(); ++i) {
         Director::instance()->reset();
         Ptr<Scene> scene = runScene();
         Ptr<Sprite> s = Sprite::create(names[i]);
         ASSERT_TRUE(s) << names[i];
-        EXPECT_EQ(s->size(), i < 5 ? Size(720, 720) : Size(1100, 1100));
-        s->setScale(0.25f);
+        EXPECT_EQ(s->size(), i < 5 ? Size(kSide, kSide) : Size(400, 400));
+        s->setScale(0.5f);
         s->setPosition(180, 320);
         scene->addChild(s);
         drawFrame();
         if (i < 5) {
             EXPECT_PIXEL(180, 320, colours[i]) << names[i];
-            EXPECT_PIXEL(180 - 88, 320 + 88, colours[i]) << names[i] << ", near its corner";
-            EXPECT_PIXEL(180 - 92, 320, kBackground) << names[i] << ", beside it";
+            EXPECT_PIXEL(180 - 83, 320 + 83, colours[i]) << names[i] << ", near its corner";
+            EXPECT_PIXEL(180 - 87, 320, kBackground) << names[i] << ", beside it";
         } else {
-            EXPECT_PIXEL(180 - 100, 320 + 100, kRed);
-            EXPECT_PIXEL(180 + 100, 320 - 100, kYellow);
+            EXPECT_PIXEL(180 - 90, 320 + 90, kRed);
+            EXPECT_PIXEL(180 + 90, 320 - 90, kYellow);
         }
     }
 }
