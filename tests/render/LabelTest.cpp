@@ -163,16 +163,17 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChanges)
     label->setPosition(100, 100);
     scene->addChild(label);
     drawFrame();
-    Texture* first = label->texture();
+    // Held, so that a new texture cannot be given the old one's address.
+    const Ptr<Texture> first(label->texture());
     ASSERT_TRUE(first);
     label->setTextColor(Rgba(255, 0, 0, 255));
     label->setOpacity(100);
     label->setScale(1.5f);
     label->setText("17");
     drawFrame();
-    EXPECT_EQ(label->texture(), first);
+    EXPECT_EQ(label->texture(), first.get());
     label->setText("18");
-    EXPECT_NE(label->texture(), first);
+    EXPECT_NE(label->texture(), first.get());
 }
 
 TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
