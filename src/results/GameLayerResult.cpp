@@ -238,7 +238,6 @@ bool GameLayerResult::init()
     mVeil->addChild(mTutorialHand, kLabelZ);
     setTutorialView();
 
-    buildButtons();
     UtilitiesView::starRote(mStarsIcon);
 
     AppScreens::addBackKeyListener(this, [this] { pushMenuCloseCallback(nullptr); });
@@ -288,8 +287,28 @@ Ptr<engine::Sprite> GameLayerResult::addButtonIcon(const char* file, Vec2 centre
     return icon;
 }
 
+bool GameLayerResult::prepareToDraw()
+{
+    if (mButtonsBuilt) return false;
+    buildButtons();
+    return true;
+}
+
+void GameLayerResult::onShown()
+{
+    Screen::onShown();
+    buttons();
+}
+
+GameLayerResult& GameLayerResult::buttons()
+{
+    if (!mButtonsBuilt) buildButtons();
+    return *this;
+}
+
 void GameLayerResult::buildButtons()
 {
+    mButtonsBuilt = true;
     const float w = engine::Director::instance()->visibleSize().width;
     const float small = w / 2 * kSmallButtonShare;
     const float large = w / 2 * kLargeButtonShare;
@@ -461,6 +480,7 @@ void GameLayerResult::chooseActionButton()
 
 void GameLayerResult::slideInCard()
 {
+    buttons();
     const float m = fit(kSlideDistance);
     showView(mVeil.get(), kVeilOpacity, kVeilFadeSeconds, 0, 0, 0);
 

@@ -114,20 +114,22 @@ public:
     engine::Label* bestLabel() const { return mBestLabel.get(); }
     engine::Label* starsLabel() const { return mStarsLabel.get(); }
     engine::Sprite* tutorialHand() const { return mTutorialHand.get(); }
+    // Whether the card's buttons are built yet (asking for one of them builds them all).
+    bool buttonsBuilt() const { return mButtonsBuilt; }
     // The menus of the five buttons (each holds one item).
-    engine::Menu* homeMenu() const { return mHomeMenu.get(); }
-    engine::Menu* shareMenu() const { return mShareMenu.get(); }
-    engine::Menu* retryMenu() const { return mRetryMenu.get(); }
-    engine::Menu* rankMenu() const { return mRankMenu.get(); }
-    engine::Menu* actionMenu() const { return mActionMenu.get(); }
+    engine::Menu* homeMenu() { return buttons().mHomeMenu.get(); }
+    engine::Menu* shareMenu() { return buttons().mShareMenu.get(); }
+    engine::Menu* retryMenu() { return buttons().mRetryMenu.get(); }
+    engine::Menu* rankMenu() { return buttons().mRankMenu.get(); }
+    engine::Menu* actionMenu() { return buttons().mActionMenu.get(); }
     // The icons drawn over the buttons; the extra button has one per offer.
-    engine::Sprite* homeIcon() const { return mHomeIcon.get(); }
-    engine::Sprite* shareIcon() const { return mShareIcon.get(); }
-    engine::Sprite* retryIcon() const { return mRetryIcon.get(); }
-    engine::Sprite* rankIcon() const { return mRankIcon.get(); }
-    engine::Sprite* heroIcon() const { return mHeroIcon.get(); }
-    engine::Sprite* videoIcon() const { return mVideoIcon.get(); }
-    engine::Sprite* rateIcon() const { return mRateIcon.get(); }
+    engine::Sprite* homeIcon() { return buttons().mHomeIcon.get(); }
+    engine::Sprite* shareIcon() { return buttons().mShareIcon.get(); }
+    engine::Sprite* retryIcon() { return buttons().mRetryIcon.get(); }
+    engine::Sprite* rankIcon() { return buttons().mRankIcon.get(); }
+    engine::Sprite* heroIcon() { return buttons().mHeroIcon.get(); }
+    engine::Sprite* videoIcon() { return buttons().mVideoIcon.get(); }
+    engine::Sprite* rateIcon() { return buttons().mRateIcon.get(); }
     engine::Sprite* starsIcon() const { return mStarsIcon.get(); }
     // The icon of the game being played (outside a Play-All run), or null before setGame.
     engine::Sprite* gameIcon() const { return mGameIcon.get(); }
@@ -143,9 +145,16 @@ public:
     engine::Sprite* screenShot() const { return mScreenShot.get(); }
     engine::Sprite* screenShotFrame() const { return mScreenShotFrame.get(); }
 
+    // The card's buttons are not built with the overlay, in the frame of the tap that starts the
+    // game, but while the fade hides the new scene (or when it is shown without one).
+    bool prepareToDraw() override;
+    void onShown() override;
+
 private:
     void buildLabels();
     void buildButtons();
+    // The overlay with its buttons built.
+    GameLayerResult& buttons();
     engine::Ptr<engine::Menu> addButton(engine::Rgb color, float width, engine::Vec2 centre, int z,
                                         void (GameLayerResult::*callback)(engine::RefCounted*));
     engine::Ptr<engine::Sprite> addButtonIcon(const char* file, engine::Vec2 centre, int z);
@@ -194,6 +203,7 @@ private:
     std::string mShareText;
     bool mPlaySe = false;
     bool mShowBanner = true;
+    bool mButtonsBuilt = false;
     std::string mPlayAllOrder;
     int mPlayAllIndex = 0;
 

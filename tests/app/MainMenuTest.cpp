@@ -7,6 +7,8 @@
 #include "app/MainMenu.h"
 #include "app/SaveData.h"
 #include "games/GameStickBridge.h"
+#include "games/MiniGameLayer.h"
+#include "results/GameLayerResult.h"
 
 #include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesView.h"
@@ -168,6 +170,32 @@ TEST_P(MainMenuPicturesTest, TheListedPicturesAreExactlyThoseTheMenuIsBuiltWith)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainMenuPicturesTest, ::testing::Values("en", "ja", "zh-Hans", "zh-Hant"));
+
+// The tap into a game builds its scene; the result card's buttons wait for the fade, which hides
+// the new scene for its first half, so the tap's frame does not pay for them.
+TEST_F(MainMenuTest, AGamesResultButtonsAreBuiltWhileTheFadeHidesItNotInTheTap)
+{
+    for (const int id : {kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall}) {
+        SCOPED_TRACE(testing::Message() << "game " << id);
+        MainMenu* menu = openSettledMenu();
+        ASSERT_NE(menu, nullptr);
+        tapNode(menu->getCard(id));
+        step();
+        ASSERT_TRUE(director()->inTransition());
+        auto* game = runningLayer<MiniGameLayer>();
+        ASSERT_NE(game, nullptr);
+        GameLayerResult* overlay = game->resultLayer();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->buttonsBuilt()) << "built in the tap's frame";
+        finishTransition();
+        EXPECT_TRUE(overlay->buttonsBuilt()) << "not built by the time the game shows";
+        // Where the card puts them: home at the lower left, below the middle of the screen.
+        const Vec2 home = worldCentre(overlay->homeMenu()->children().front().get());
+        EXPECT_LT(home.x, kWidth / 4);
+        EXPECT_LT(home.y, kHeight / 2);
+        director()->reset();
+    }
+}
 
 TEST_F(MainMenuTest, TheShareButtonIsNeverShownAndNeverAnswers)
 {
