@@ -11,7 +11,7 @@
 namespace engine {
 
 namespace {
-// The border of repeated edge pixels around each picture.
+// The border of repeated edge pixels around each picture: one pixel, as withBorder writes it.
 constexpr int kBorder = 1;
 
 // The picture's pixels with a border that repeats its edges, `(width + 2) * 4` bytes a row.
@@ -52,6 +52,7 @@ bool PicturePages::newPage()
     SDL_Texture* sdl = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, mSize, mSize);
     if (!sdl) {
         log("PicturePages: no %dx%d page (%s); pictures get textures of their own", mSize, mSize, SDL_GetError());
+        mNoPages = true; // not tried again for every picture
         return false;
     }
     SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -101,7 +102,7 @@ Ptr<Texture> PicturePages::place(const Image& image)
     const int w = image.width();
     const int h = image.height();
     SDL_Renderer* renderer = Director::instance()->renderer()->sdl();
-    if (w <= 0 || h <= 0 || !renderer) return nullptr;
+    if (w <= 0 || h <= 0 || !renderer || mNoPages) return nullptr;
     const int blockWidth = w + 2 * kBorder;
     const int blockHeight = h + 2 * kBorder;
     const int size = pageSize(renderer);
@@ -123,6 +124,7 @@ Ptr<Texture> PicturePages::place(const Image& image)
 void PicturePages::clear()
 {
     mPages.clear();
+    mNoPages = false;
 }
 
 } // namespace engine

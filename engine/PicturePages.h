@@ -38,7 +38,8 @@ public:
     // The picture written onto a page, or null when it is too large to share one (more than an
     // eighth of a page) or no page could be made; the caller then gives it a texture of its own.
     Ptr<Texture> place(const Image& image);
-    // New pictures go onto new pages; the old pages stay while pictures on them are in use.
+    // New pictures go onto new pages (which are tried again if one could not be made); the old
+    // pages stay while pictures on them are in use.
     void clear();
     // Pages made and still known (for tests and measurements).
     size_t pageCount() const { return mPages.size(); }
@@ -62,7 +63,8 @@ private:
     int pageSize(SDL_Renderer* renderer);
 
     std::vector<Page> mPages;
-    int mSize = 0; // known once the renderer was asked
+    int mSize = 0;         // known once the renderer was asked
+    bool mNoPages = false; // the renderer could not make one
 };
 
 } // namespace engine
