@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -63,41 +64,93 @@ bool PicturePages::newPage()
     return true;
 }
 
-bool PicturePages::findRoom(int width, int height, Page*& page, int& x, int& y)
+std::string PicturePages::familyOf(const std::string& fileName)
 {
-    // A page whose renderer has gone can take nothing more.
-    std::erase_if(mPages, [](const Page& p) { return !p.texture->sdlTexture(); });
+    const size_t slash = fileName.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const size_t underscore = name.rfind('_');
+    if (underscore != std::string::npos) return name.substr(0, underscore + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+long long PicturePages::freeArea(const Page& page) const
+{
+    long long area = static_cast<long long>(mSize - page.usedHeight) * mSize;
+    for (const Shelf& s : page.shelves)
+        area += static_cast<long long>(mSize - s.usedWidth) * s.height;
+    return area;
+}
+
+bool PicturePages::roomOn(Page& page, int width, int height, int& x, int& y)
+{
     // The lowest shelf that takes the block, so that small pictures do not fill tall shelves.
     Shelf* best = nullptr;
-    Page* bestPage = nullptr;
-    for (Page& p : mPages)
-        for (Shelf& s : p.shelves)
-            if (s.height >= height && mSize - s.usedWidth >= width && (!best || s.height < best->height)) {
-                best = &s;
-                bestPage = &p;
-            }
+    for (Shelf& s : page.shelves)
+        if (s.height >= height && mSize - s.usedWidth >= width && (!best || s.height < best->height)) best = &s;
     if (!best) {
-        for (Page& p : mPages)
-            if (mSize - p.usedHeight >= height) {
-                bestPage = &p;
-                break;
-            }
-        if (!bestPage) {
-            if (!newPage()) return false;
-            bestPage = &mPages.back();
-        }
-        bestPage->shelves.push_back({bestPage->usedHeight, height, 0});
-        bestPage->usedHeight += height;
-        best = &bestPage->shelves.back();
+        if (mSize - page.usedHeight < height) return false;
+        page.shelves.push_back({page.usedHeight, height, 0});
+        page.usedHeight += height;
+        best = &page.shelves.back();
     }
-    page = bestPage;
     x = best->usedWidth;
     y = best->y;
     best->usedWidth += width;
     return true;
 }
 
-Ptr<Texture> PicturePages::place(const Image& image)
+PicturePages::Page* PicturePages::findRoom(int width, int height, const std::string& family, long long familyArea,
+                                           int& x, int& y)
+{
+    // A page whose renderer has gone can take nothing more.
+    std::erase_if(mPages, [](const Page& p) { return !p.texture->sdlTexture(); });
+    const auto holds = [&family](const Page& p) {
+        return !family.empty() && std::find(p.families.begin(), p.families.end(), family) != p.families.end();
+    };
+    // Where the family already is.
+    for (Page& p : mPages)
+        if (holds(p) && roomOn(p, width, height, x, y)) return &p;
+    // A family that starts, with its size known: a page with room for all of it (and a little
+    // more, since shelves leave gaps), or a new page.
+    if (familyArea > 0) {
+        const long long wanted = familyArea + familyArea / 4;
+        for (Page& p : mPages)
+            if (!holds(p) && freeArea(p) >= wanted && roomOn(p, width, height, x, y)) {
+                p.families.push_back(family);
+                return &p;
+            }
+    } else {
+        // Size unknown: the lowest shelf anywhere, then any page with room below its shelves.
+        Page* bestPage = nullptr;
+        const Shelf* best = nullptr;
+        for (Page& p : mPages)
+            for (const Shelf& s : p.shelves)
+                if (s.height >= height && mSize - s.usedWidth >= width && (!best || s.height < best->height)) {
+                    best = &s;
+                    bestPage = &p;
+                }
+        if (bestPage || (bestPage = firstPageWithRows(height)) != nullptr) {
+            roomOn(*bestPage, width, height, x, y);
+            if (!holds(*bestPage) && !family.empty()) bestPage->families.push_back(family);
+            return bestPage;
+        }
+    }
+    if (!newPage()) return nullptr;
+    Page& page = mPages.back();
+    if (!family.empty()) page.families.push_back(family);
+    roomOn(page, width, height, x, y);
+    return &page;
+}
+
+PicturePages::Page* PicturePages::firstPageWithRows(int height)
+{
+    for (Page& p : mPages)
+        if (mSize - p.usedHeight >= height) return &p;
+    return nullptr;
+}
+
+Ptr<Texture> PicturePages::place(const Image& image, const std::string& family, long long familyArea)
 {
     const int w = image.width();
     const int h = image.height();
@@ -109,9 +162,9 @@ Ptr<Texture> PicturePages::place(const Image& image)
     if (blockWidth > size || blockHeight > size ||
         static_cast<long long>(blockWidth) * blockHeight > static_cast<long long>(size) * size / 8)
         return nullptr;
-    Page* page = nullptr;
     int x = 0, y = 0;
-    if (!findRoom(blockWidth, blockHeight, page, x, y)) return nullptr;
+    Page* page = findRoom(blockWidth, blockHeight, family, familyArea, x, y);
+    if (!page) return nullptr;
     const std::vector<uint8_t> pixels = withBorder(image);
     const SDL_Rect at{x, y, blockWidth, blockHeight};
     if (SDL_UpdateTexture(page->texture->sdlTexture(), &at, pixels.data(), blockWidth * 4) != 0) {

@@ -11,7 +11,12 @@
 // so a picture draws the same pixels on a page as alone.
 //
 // Pictures go onto shelves, rows as high as their first picture, in a page's free space; a
-// picture that fits no shelf opens a new shelf or a new page. Space is not reused: the pages hold
+// picture that fits no shelf opens a new shelf or a new page. Pictures of one family (their names
+// up to the last underscore: "game_hero_") are drawn together, a hero over its shadow in every
+// cell of the character screen: split over two pages they would alternate between the two and
+// break the batch in every cell. So a family stays on the page it started on while that page has
+// room, and a family whose size is known (the preloaded pictures, uploaded once all are decoded)
+// starts on a page with room for all of it. Space is not reused: the pages hold
 // the game's own picture set, which is uploaded once. A page lives while any picture on it does.
 // Main thread only, like every upload.
 //
@@ -26,6 +31,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -37,7 +43,10 @@ public:
 
     // The picture written onto a page, or null when it is too large to share one (more than an
     // eighth of a page) or no page could be made; the caller then gives it a texture of its own.
-    Ptr<Texture> place(const Image& image);
+    // `family` is familyOf the picture's name; `familyArea` the pixels of the family's pictures
+    // not yet placed, this one included, or 0 when not known.
+    Ptr<Texture> place(const Image& image, const std::string& family = {}, long long familyArea = 0);
+    static std::string familyOf(const std::string& fileName);
     // New pictures go onto new pages (which are tried again if one could not be made); the old
     // pages stay while pictures on them are in use.
     void clear();
@@ -54,10 +63,16 @@ private:
         Ptr<Texture> texture;
         std::vector<Shelf> shelves;
         int usedHeight = 0; // below the last shelf
+        std::vector<std::string> families;
     };
-    // Room for a block of this size: on a page's shelf, a new shelf, or a new page. False when
-    // no page can be made.
-    bool findRoom(int width, int height, Page*& page, int& x, int& y);
+    // Room for a block of this size: on a page's shelf, a new shelf, or a new page; null when no
+    // page can be made.
+    Page* findRoom(int width, int height, const std::string& family, long long familyArea, int& x, int& y);
+    // A place on this page's shelves or a new shelf of it.
+    bool roomOn(Page& page, int width, int height, int& x, int& y);
+    Page* firstPageWithRows(int height);
+    // Pixels not yet taken: the rows below the shelves and the shelves' ends.
+    long long freeArea(const Page& page) const;
     bool newPage();
     // The side of a page on this renderer.
     int pageSize(SDL_Renderer* renderer);

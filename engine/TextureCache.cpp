@@ -83,9 +83,11 @@ Ptr<Texture> TextureCache::add(const std::string& fileName)
     return upload(image.get(), key, fileName);
 }
 
-Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, const std::string& name)
+Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, const std::string& name,
+                                  long long familyArea)
 {
-    Ptr<Texture> texture = mGamePictures.count(key) ? mPages.place(*image) : nullptr;
+    Ptr<Texture> texture =
+        mGamePictures.count(key) ? mPages.place(*image, PicturePages::familyOf(key), familyArea) : nullptr;
     if (!texture) texture = Texture::fromSurface(image->surface());
     if (!texture) {
         log("TextureCache: could not upload %s", name.c_str());
@@ -152,15 +154,27 @@ void TextureCache::uploadPreloaded(int count)
     for (int i = 0; i < count; ++i) {
         std::string key;
         Ptr<Image> image;
+        long long familyArea = 0;
         {
             Preloads& p = preloads();
             std::lock_guard lock(p.mutex);
-            if (p.decoded.empty()) return;
+            // Uploads wait until every queued picture is decoded: then the size of each family of
+            // pictures is known before its first one goes onto a page. The decoded pictures are in
+            // the order of their paths, which keeps a family together.
+            if (p.decoded.empty() || !p.queue.empty() || !p.decoding.empty()) return;
             key = p.decoded.begin()->first;
             image = std::move(p.decoded.begin()->second);
             p.decoded.erase(p.decoded.begin());
+            const auto blockArea = [](const Image* picture) {
+                return picture ? static_cast<long long>(picture->width() + 2) * (picture->height() + 2) : 0LL;
+            };
+            const std::string family = PicturePages::familyOf(key);
+            familyArea = blockArea(image.get());
+            for (auto it = p.decoded.begin(); it != p.decoded.end() && PicturePages::familyOf(it->first) == family;
+                 ++it)
+                familyArea += blockArea(it->second.get());
         }
-        if (image && !mTextures.count(key)) upload(image.get(), key, key);
+        if (image && !mTextures.count(key)) upload(image.get(), key, key, familyArea);
     }
 }
 

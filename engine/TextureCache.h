@@ -55,7 +55,8 @@ private:
     // The preloaded picture under `key`, waited for if the worker is decoding it; null when it
     // was never queued (or failed). Takes it off the preload queue.
     Ptr<Image> takePreloaded(const std::string& key);
-    Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name);
+    // `familyArea`: the pixels of the picture's family still to go up, when known (see PicturePages).
+    Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name, long long familyArea = 0);
 
     std::unordered_map<std::string, Ptr<Texture>> mTextures;
     // Keys of the pictures named to preload, which go onto the pages.

@@ -152,3 +152,49 @@ TEST_F(RenderTest, LargePicturesAndAFullPageStillShowEveryPicture)
         }
     }
 }
+
+// A family of pictures (one name up to its last underscore) drawn in turn, a cell over its shadow
+// as on the character screen, stays on one page: split over two, each cell would change pages
+// twice and break the batch. Here the family is larger than what the page before it has left, so
+// it starts a page of its own.
+TEST_F(RenderTest, AFamilyOfPicturesStaysOnOnePage)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back("a_filler_" + std::to_string(i) + ".png");
+        writeQuadrantPicture(names.back(), 300, 300, kBlue, kBlue, kBlue, kBlue);
+    }
+    constexpr int kCells = 20;
+    std::vector<std::string> cells;
+    for (int i = 0; i < kCells; ++i) {
+        cells.push_back("cell_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
+        writeQuadrantPicture(cells.back(), 180, 180, kRed, kRed, kRed, kRed);
+    }
+    writeQuadrantPicture("cell_shadow.png", 180, 180, kGreen, kGreen, kGreen, kGreen);
+    names.insert(names.end(), cells.begin(), cells.end());
+    names.push_back("cell_shadow.png");
+    preloadAndUpload(names);
+
+    TextureCache* cache = TextureCache::instance();
+    SDL_Texture* const page = cache->find("cell_shadow.png")->sdlTexture();
+    for (const std::string& name : cells)
+        EXPECT_EQ(cache->find(name)->sdlTexture(), page) << name;
+    EXPECT_NE(cache->find(names[0])->sdlTexture(), page);
+
+    Ptr<Scene> scene = runScene();
+    for (int i = 0; i < kCells; ++i) {
+        const Vec2 at(40 + 70 * (i % 5), 80 + 120 * (i / 5));
+        Ptr<Sprite> shadow = Sprite::create("cell_shadow.png");
+        shadow->setScale(0.3f);
+        shadow->setPosition(at + Vec2(0, -8));
+        scene->addChild(shadow);
+        Ptr<Sprite> cell = Sprite::create(cells[static_cast<size_t>(i)]);
+        cell->setScale(0.3f);
+        cell->setPosition(at);
+        scene->addChild(cell);
+    }
+    drawFrame();
+    EXPECT_EQ(Director::instance()->renderer()->drawCallCount(), 2); // the background, then every cell
+    EXPECT_PIXEL(40, 80 + 10, kRed);
+    EXPECT_PIXEL(40, 80 - 30, kGreen) << "the shadow below the first cell";
+}
