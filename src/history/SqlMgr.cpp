@@ -149,8 +149,8 @@ SqlMgr::~SqlMgr()
     }
     mJobsChanged.notify_all();
     if (mWriter.joinable()) mWriter.join(); // after it has run everything posted
-    if (mDatabase != nullptr) sqlite3_close_v2(mDatabase);
-    if (mKept != nullptr) sqlite3_close_v2(mKept);
+    if (mDatabase != nullptr) closeConnection(mDatabase);
+    if (mKept != nullptr) closeConnection(mKept);
 }
 
 // --- the writer thread ---
@@ -229,6 +229,7 @@ void SqlMgr::forgetWriterAfterFork()
     mWriterId.store(std::thread::id());
     // A connection must not cross a fork (the parent's file locks do not): the child opens its own.
     mKept = nullptr;
+    mPrepared.clear(); // statements of the parent's connection, dropped with it
 }
 
 bool SqlMgr::openSql()
@@ -295,7 +296,7 @@ bool SqlMgr::startAfresh(const std::string& why)
 {
     const std::string path = databasePath();
     engine::log("SqlMgr: %s is damaged (%s); starting a fresh score history", path.c_str(), why.c_str());
-    sqlite3_close_v2(mDatabase);
+    closeConnection(mDatabase);
     mDatabase = nullptr;
     keepAside(path);
     if (!connect()) return false;
@@ -342,7 +343,7 @@ bool SqlMgr::lookOf(const std::string& path, FileLook& look)
 
 bool SqlMgr::keepConnection()
 {
-    if (mKept != nullptr) sqlite3_close_v2(mKept); // (not expected: an open takes it)
+    if (mKept != nullptr) closeConnection(mKept); // (not expected: an open takes it)
     mKept = nullptr;
     if (mDatabase == nullptr) return true; // closing no handle is a harmless no-op, as it always was
     // Only an idle connection is kept (no transaction left open), and only one whose file can
@@ -354,7 +355,7 @@ bool SqlMgr::keepConnection()
     }
     // close_v2 never leaves the handle half-open: it closes now, or as soon as the last
     // statement is finalised, so forgetting the handle here is always right.
-    return sqlite3_close_v2(mDatabase) == SQLITE_OK;
+    return closeConnection(mDatabase) == SQLITE_OK;
 }
 
 bool SqlMgr::reuseKeptConnection()
@@ -367,8 +368,35 @@ bool SqlMgr::reuseKeptConnection()
         mDatabase = kept;
         return true;
     }
-    sqlite3_close_v2(kept);
+    closeConnection(kept);
     return false;
+}
+
+sqlite3_stmt* SqlMgr::prepared(const char* sql, int& rc)
+{
+    for (const Prepared& p : mPrepared)
+        if (p.db == mDatabase && p.sql == sql) {
+            rc = SQLITE_OK;
+            return p.stmt;
+        }
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(mDatabase, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    mPrepared.push_back({mDatabase, sql, stmt});
+    return stmt;
+}
+
+int SqlMgr::closeConnection(sqlite3* db)
+{
+    std::erase_if(mPrepared, [db](const Prepared& p) {
+        if (p.db != db) return false;
+        sqlite3_finalize(p.stmt);
+        return true;
+    });
+    return sqlite3_close_v2(db);
 }
 
 bool SqlMgr::execute(const char* what, const char* sql)
@@ -501,31 +529,32 @@ std::vector<SqlMgr::Score> SqlMgr::selectRows(const char* what, const char* sql,
         return rows;
     }
     int rc = SQLITE_ROW;
-    {
-        Statement select(mDatabase, sql);
-        if (!select.ok()) {
-            rc = select.prepareResult();
-            engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
-        } else {
-            if (gameId != nullptr) sqlite3_bind_int(select.get(), 1, *gameId);
-            // Cells are read as text and turned into numbers the lenient way: a cell that holds no
-            // number reads as 0 instead of failing the whole list.
-            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-                Score row;
-                row.id = UtilitiesFunc::stoi(columnText(select.get(), 0), nullptr, 10);
-                row.player = columnText(select.get(), 1);
-                row.scene = UtilitiesFunc::stoi(columnText(select.get(), 2), nullptr, 10);
-                row.score = UtilitiesFunc::stoi(columnText(select.get(), 3), nullptr, 10);
-                row.update = columnText(select.get(), 4);
-                rows.push_back(std::move(row));
-            }
-            if (rc != SQLITE_DONE) {
-                engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
-                rows.clear();
-            }
+    sqlite3_stmt* select = prepared(sql, rc);
+    if (select == nullptr) {
+        engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+    } else {
+        if (gameId != nullptr) sqlite3_bind_int(select, 1, *gameId);
+        // Cells are read as text and turned into numbers the lenient way: a cell that holds no
+        // number reads as 0 instead of failing the whole list.
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            Score row;
+            row.id = UtilitiesFunc::stoi(columnText(select, 0), nullptr, 10);
+            row.player = columnText(select, 1);
+            row.scene = UtilitiesFunc::stoi(columnText(select, 2), nullptr, 10);
+            row.score = UtilitiesFunc::stoi(columnText(select, 3), nullptr, 10);
+            row.update = columnText(select, 4);
+            rows.push_back(std::move(row));
         }
+        if (rc != SQLITE_DONE) {
+            engine::log("SqlMgr: %s failed: %s", what, sqlite3_errmsg(mDatabase));
+            rows.clear();
+        }
+        // Ready for the next use, and no longer reading: a statement left stepping would hold a
+        // read lock on the file between uses.
+        sqlite3_reset(select);
+        sqlite3_clear_bindings(select);
     }
-    // Once the statement is finalised; a fresh history has no rows to give.
+    // Once the statement is done; a fresh history has no rows to give.
     if (rc != SQLITE_DONE) recoveredFrom(rc, what);
     return rows;
 }

@@ -37,6 +37,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class SqlMgr {
 public:
@@ -132,6 +133,14 @@ private:
     bool keepConnection();
     // The kept connection, when the file is still the one it was kept for; else it is closed.
     bool reuseKeptConnection();
+    // The selects are prepared once per connection and kept with it (under mLock): preparing the
+    // history's select again on every visit to the main menu was a third of the work of the tap
+    // that goes home. A kept statement is reset after each use, so it holds no read lock between
+    // uses, and is finalised before its connection is closed (close_v2 would otherwise leave the
+    // connection open until then). Null, with SQLite's code in `rc`, when it cannot be prepared.
+    sqlite3_stmt* prepared(const char* sql, int& rc);
+    // Finalises the connection's kept statements and closes it.
+    int closeConnection(sqlite3* db);
 
     sqlite3* mDatabase = nullptr;
     // Between a close and the next open: the connection, its path and how the file looked then.
@@ -143,6 +152,12 @@ private:
     // False when the file cannot be looked at (gone, or the directory is).
     static bool lookOf(const std::string& path, FileLook& look);
     sqlite3* mKept = nullptr;
+    struct Prepared {
+        sqlite3* db;
+        const char* sql; // one of the statement texts of SqlMgr.cpp, compared by address
+        sqlite3_stmt* stmt;
+    };
+    std::vector<Prepared> mPrepared;
     std::string mKeptPath;
     FileLook mKeptLook;
     std::recursive_mutex mLock;

@@ -149,6 +149,43 @@ TEST_F(SqlMgrTest, ClosingTwiceOrWorkingAfterCloseFailsCleanly)
     EXPECT_TRUE(db().closeSql());
 }
 
+// The selects stay prepared with their connection between visits; a connection that is let go
+// (the file replaced, or the manager going) must really close, statements and all, or it would
+// keep the old file open for the rest of the process.
+TEST_F(SqlMgrTest, AConnectionLetGoClosesWithItsPreparedSelects)
+{
+    const std::filesystem::path file = mDir / "score.db";
+    // Descriptors of this process open on the history's file (a replaced file shows as deleted).
+    auto descriptorsOnTheFile = [&] {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind(file.string(), 0) == 0) ++count;
+        }
+        return count;
+    };
+    auto selectTwice = [&] {
+        ASSERT_TRUE(db().openSql());
+        db().createTable();
+        EXPECT_TRUE(db().insertData(1, "", 2, 30, "20160305070409"));
+        EXPECT_EQ(scoresOf(db().selectDataByGameId(2)), std::vector<int>{30});
+        EXPECT_EQ(scoresOf(db().selectDataByGameId(2)), std::vector<int>{30}) << "the kept select, again";
+        EXPECT_EQ(db().selectAllData().size(), 1u);
+        EXPECT_TRUE(db().closeSql());
+    };
+    selectTwice();
+    EXPECT_GT(descriptorsOnTheFile(), 0) << "the connection is kept for the next visit";
+
+    // The file is replaced: the next open lets the kept connection go and opens the new file.
+    std::filesystem::remove(file);
+    selectTwice();
+    EXPECT_EQ(descriptorsOnTheFile(), 1) << "only the new file's connection is open";
+
+    SqlMgr::destroyInstance();
+    EXPECT_EQ(descriptorsOnTheFile(), 0);
+}
+
 TEST_F(SqlMgrTest, NestedOpenOnOneThreadSharesTheConnection)
 {
     ASSERT_TRUE(db().openSql());
