@@ -88,6 +88,12 @@ bool setUp(benchmark::State& state)
         director->setLoopDrawsFrames(true);
         UtilitiesFunc::setRandomSeed(7);
         setLogToStderr(false);
+        // What the game's start does before any tap: the first main menu creates the score
+        // history and writes the first-launch settings, each with a sync. Without this, whichever
+        // benchmark happens to run first would count those in its first tap.
+        Ptr<Scene> first = MainMenu::createScene();
+        first->halt();
+        director->advance(0);
         return true;
     }();
     if (!ready) state.SkipWithError("no headless view");
