@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 namespace engine {
 
@@ -151,6 +152,9 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
 
 void TextureCache::uploadPreloaded(int count)
 {
+    const auto blockArea = [](const Image* picture) {
+        return picture ? static_cast<long long>(picture->width() + 2) * (picture->height() + 2) : 0LL;
+    };
     for (int i = 0; i < count; ++i) {
         std::string key;
         Ptr<Image> image;
@@ -158,21 +162,24 @@ void TextureCache::uploadPreloaded(int count)
         {
             Preloads& p = preloads();
             std::lock_guard lock(p.mutex);
-            // Uploads wait until every queued picture is decoded: then the size of each family of
-            // pictures is known before its first one goes onto a page. The decoded pictures are in
-            // the order of their paths, which keeps a family together.
-            if (p.decoded.empty() || !p.queue.empty() || !p.decoding.empty()) return;
-            key = p.decoded.begin()->first;
-            image = std::move(p.decoded.begin()->second);
-            p.decoded.erase(p.decoded.begin());
-            const auto blockArea = [](const Image* picture) {
-                return picture ? static_cast<long long>(picture->width() + 2) * (picture->height() + 2) : 0LL;
-            };
+            if (p.decoded.empty()) return;
+            // A family of pictures with one still to decode waits, so that the size of the whole
+            // family is known before its first picture goes onto a page.
+            std::unordered_set<std::string> waiting;
+            for (const std::string& path : p.queue)
+                waiting.insert(PicturePages::familyOf(path));
+            if (!p.decoding.empty()) waiting.insert(PicturePages::familyOf(p.decoding));
+            const auto next = std::find_if(p.decoded.begin(), p.decoded.end(), [&waiting](const auto& entry) {
+                return !waiting.count(PicturePages::familyOf(entry.first));
+            });
+            if (next == p.decoded.end()) return;
+            key = next->first;
+            image = std::move(next->second);
+            p.decoded.erase(next);
             const std::string family = PicturePages::familyOf(key);
             familyArea = blockArea(image.get());
-            for (auto it = p.decoded.begin(); it != p.decoded.end() && PicturePages::familyOf(it->first) == family;
-                 ++it)
-                familyArea += blockArea(it->second.get());
+            for (const auto& [path, decoded] : p.decoded)
+                if (PicturePages::familyOf(path) == family) familyArea += blockArea(decoded.get());
         }
         if (image && !mTextures.count(key)) upload(image.get(), key, key, familyArea);
     }
