@@ -198,3 +198,32 @@ TEST_F(RenderTest, AFamilyOfPicturesStaysOnOnePage)
     EXPECT_PIXEL(40, 80 + 10, kRed);
     EXPECT_PIXEL(40, 80 - 30, kGreen) << "the shadow below the first cell";
 }
+
+// A renderer that goes away takes its pages with it (the window of a phone app can be remade).
+// A picture asked for again afterwards goes onto a new page of the new renderer and shows.
+TEST_F(RenderTest, PicturesComeBackOnANewPageAfterTheRendererIsRemade)
+{
+    writeQuadrantPicture("remade.png", 20, 20, kYellow, kYellow, kYellow, kYellow);
+    preloadAndUpload({"remade.png"});
+    ASSERT_TRUE(TextureCache::instance()->find("remade.png"));
+    SDL_Texture* const before = TextureCache::instance()->find("remade.png")->sdlTexture();
+    ASSERT_NE(before, nullptr);
+
+    Director::instance()->destroyView();
+    EXPECT_EQ(TextureCache::instance()->find("remade.png")->sdlTexture(), nullptr) << "its page went with the renderer";
+    ASSERT_TRUE(Director::instance()->createView(
+        {.title = "render tests", .width = kWidth, .height = kHeight, .headless = true}));
+    Director::instance()->setContentScale(1);
+
+    Ptr<Scene> scene = runScene();
+    Ptr<Sprite> s = Sprite::create("remade.png");
+    ASSERT_TRUE(s && s->texture() && s->texture()->sdlTexture());
+    int drawnWidth = 0;
+    SDL_QueryTexture(s->texture()->sdlTexture(), nullptr, nullptr, &drawnWidth, nullptr);
+    EXPECT_EQ(drawnWidth, PicturePages::kPageSize) << "on a page again, not a texture of its own";
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    drawFrame();
+    EXPECT_PIXEL(100, 100, kYellow);
+    EXPECT_PIXEL(100 + 15, 100, kBackground);
+}
