@@ -199,21 +199,19 @@ TEST_F(RenderTest, AFamilyOfPicturesStaysOnOnePage)
     EXPECT_PIXEL(40, 80 - 30, kGreen) << "the shadow below the first cell";
 }
 
-// A renderer that goes away takes its pages with it (the window of a phone app can be remade).
-// A picture asked for again afterwards goes onto a new page of the new renderer and shows.
-TEST_F(RenderTest, PicturesComeBackOnANewPageAfterTheRendererIsRemade)
+// When the renderer's textures are lost (its window remade, as a phone app's can be), the pages
+// go with them. A picture asked for again afterwards goes onto a new page and shows. (The textures
+// are dropped as a renderer that goes away drops them; remaking the view itself would also remake
+// the graphics driver's context, which leaks inside the driver.)
+TEST_F(RenderTest, PicturesComeBackOnANewPageAfterTheirTexturesAreLost)
 {
     writeQuadrantPicture("remade.png", 20, 20, kYellow, kYellow, kYellow, kYellow);
     preloadAndUpload({"remade.png"});
     ASSERT_TRUE(TextureCache::instance()->find("remade.png"));
-    SDL_Texture* const before = TextureCache::instance()->find("remade.png")->sdlTexture();
-    ASSERT_NE(before, nullptr);
+    ASSERT_NE(TextureCache::instance()->find("remade.png")->sdlTexture(), nullptr);
 
-    Director::instance()->destroyView();
-    EXPECT_EQ(TextureCache::instance()->find("remade.png")->sdlTexture(), nullptr) << "its page went with the renderer";
-    ASSERT_TRUE(Director::instance()->createView(
-        {.title = "render tests", .width = kWidth, .height = kHeight, .headless = true}));
-    Director::instance()->setContentScale(1);
+    Texture::dropTexturesOf(Director::instance()->renderer()->sdl());
+    EXPECT_EQ(TextureCache::instance()->find("remade.png")->sdlTexture(), nullptr) << "its page was lost";
 
     Ptr<Scene> scene = runScene();
     Ptr<Sprite> s = Sprite::create("remade.png");
