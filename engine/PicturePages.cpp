@@ -74,6 +74,11 @@ std::string PicturePages::familyOf(const std::string& fileName)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+long long PicturePages::areaOnPage(const Image& image)
+{
+    return static_cast<long long>(image.width() + 2 * kBorder) * (image.height() + 2 * kBorder);
+}
+
 long long PicturePages::freeArea(const Page& page) const
 {
     long long area = static_cast<long long>(mSize - page.usedHeight) * mSize;
@@ -82,12 +87,18 @@ long long PicturePages::freeArea(const Page& page) const
     return area;
 }
 
-bool PicturePages::roomOn(Page& page, int width, int height, int& x, int& y)
+PicturePages::Shelf* PicturePages::lowestShelfFor(Page& page, int width, int height) const
 {
-    // The lowest shelf that takes the block, so that small pictures do not fill tall shelves.
+    // The lowest, so that small pictures do not fill tall shelves.
     Shelf* best = nullptr;
     for (Shelf& s : page.shelves)
         if (s.height >= height && mSize - s.usedWidth >= width && (!best || s.height < best->height)) best = &s;
+    return best;
+}
+
+bool PicturePages::roomOn(Page& page, int width, int height, int& x, int& y)
+{
+    Shelf* best = lowestShelfFor(page, width, height);
     if (!best) {
         if (mSize - page.usedHeight < height) return false;
         page.shelves.push_back({page.usedHeight, height, 0});
@@ -125,12 +136,13 @@ PicturePages::Page* PicturePages::findRoom(int width, int height, const std::str
         Page* bestPage = nullptr;
         const Shelf* best = nullptr;
         for (Page& p : mPages)
-            for (const Shelf& s : p.shelves)
-                if (s.height >= height && mSize - s.usedWidth >= width && (!best || s.height < best->height)) {
-                    best = &s;
-                    bestPage = &p;
-                }
-        if (bestPage || (bestPage = firstPageWithRows(height)) != nullptr) {
+            if (const Shelf* s = lowestShelfFor(p, width, height); s && (!best || s->height < best->height)) {
+                best = s;
+                bestPage = &p;
+            }
+        for (Page& p : mPages)
+            if (!bestPage && mSize - p.usedHeight >= height) bestPage = &p;
+        if (bestPage) {
             roomOn(*bestPage, width, height, x, y);
             if (!holds(*bestPage) && !family.empty()) bestPage->families.push_back(family);
             return bestPage;
@@ -141,13 +153,6 @@ PicturePages::Page* PicturePages::findRoom(int width, int height, const std::str
     if (!family.empty()) page.families.push_back(family);
     roomOn(page, width, height, x, y);
     return &page;
-}
-
-PicturePages::Page* PicturePages::firstPageWithRows(int height)
-{
-    for (Page& p : mPages)
-        if (mSize - p.usedHeight >= height) return &p;
-    return nullptr;
 }
 
 Ptr<Texture> PicturePages::place(const Image& image, const std::string& family, long long familyArea)

@@ -1,7 +1,7 @@
 // Small pictures share a few large textures, "pages", so that a screen of many pictures draws in
 // few draw calls. The renderer batches triangles by the SDL texture they sample and every draw
-// call costs the driver a fixed amount of work; the main menu's six card heroes, its logo and its
-// option buttons were ten draw calls as ten textures, and are one on a page. A picture on a page is
+// call costs the driver a fixed amount of work; the main menu's six card heroes and its option
+// buttons were nine draw calls as nine textures, and are one on a page. A picture on a page is
 // a Texture of its own (its own size, its own flags) that names a part of the page; the renderer
 // maps its 0..1 texture coordinates onto that part.
 //
@@ -15,8 +15,8 @@
 // up to the last underscore: "game_hero_") are drawn together, a hero over its shadow in every
 // cell of the character screen: split over two pages they would alternate between the two and
 // break the batch in every cell. So a family stays on the page it started on while that page has
-// room, and a family whose size is known (the preloaded pictures, uploaded once all are decoded)
-// starts on a page with room for all of it. Space is not reused: the pages hold
+// room, and a family whose size is known (preloaded pictures go up once their whole family is
+// decoded) starts on a page with room for all of it. Space is not reused: the pages hold
 // the game's own picture set, which is uploaded once. A page lives while any picture on it does.
 // Main thread only, like every upload.
 //
@@ -47,11 +47,11 @@ public:
     // not yet placed, this one included, or 0 when not known.
     Ptr<Texture> place(const Image& image, const std::string& family = {}, long long familyArea = 0);
     static std::string familyOf(const std::string& fileName);
+    // The pixels a picture takes on a page, its border included (what `familyArea` adds up).
+    static long long areaOnPage(const Image& image);
     // New pictures go onto new pages (which are tried again if one could not be made); the old
     // pages stay while pictures on them are in use.
     void clear();
-    // Pages made and still known (for tests and measurements).
-    size_t pageCount() const { return mPages.size(); }
 
 private:
     struct Shelf {
@@ -68,9 +68,10 @@ private:
     // Room for a block of this size: on a page's shelf, a new shelf, or a new page; null when no
     // page can be made.
     Page* findRoom(int width, int height, const std::string& family, long long familyArea, int& x, int& y);
+    // The lowest of the page's shelves that takes a block of this size, or null.
+    Shelf* lowestShelfFor(Page& page, int width, int height) const;
     // A place on this page's shelves or a new shelf of it.
     bool roomOn(Page& page, int width, int height, int& x, int& y);
-    Page* firstPageWithRows(int height);
     // Pixels not yet taken: the rows below the shelves and the shelves' ends.
     long long freeArea(const Page& page) const;
     bool newPage();

@@ -152,9 +152,7 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
 
 void TextureCache::uploadPreloaded(int count)
 {
-    const auto blockArea = [](const Image* picture) {
-        return picture ? static_cast<long long>(picture->width() + 2) * (picture->height() + 2) : 0LL;
-    };
+    const auto blockArea = [](const Image* picture) { return picture ? PicturePages::areaOnPage(*picture) : 0LL; };
     for (int i = 0; i < count; ++i) {
         std::string key;
         Ptr<Image> image;
