@@ -66,6 +66,18 @@ constexpr int kFramesAfterTap = 60;
 constexpr int kFramesAfterCapture = 600;
 constexpr int kFramesBetweenCaptures = 10;
 
+// Builds a scene and lets it go the way a replaced scene goes: its actions and timers, which a
+// new layer starts at once, are stopped with it, or they would keep it alive.
+template <class MakeScene> void buildAndDrop(MakeScene makeScene)
+{
+    Ptr<Scene> scene = makeScene();
+    benchmark::DoNotOptimize(scene.get());
+    scene->halt();
+    // The actions and timers it stopped leave the director's lists on its next step, as they do in
+    // the game; without a step the lists would grow with every repetition.
+    Director::instance()->advance(0);
+}
+
 // The headless view and the data directory, made once; false, and `state` skipped, without a view.
 bool setUp(benchmark::State& state)
 {
@@ -91,9 +103,7 @@ bool setUp(benchmark::State& state)
         // What the game's start does before any tap: the first main menu creates the score
         // history and writes the first-launch settings, each with a sync. Without this, whichever
         // benchmark happens to run first would count those in its first tap.
-        Ptr<Scene> first = MainMenu::createScene();
-        first->halt();
-        director->advance(0);
+        buildAndDrop([] { return MainMenu::createScene(); });
         return true;
     }();
     if (!ready) state.SkipWithError("no headless view");
@@ -109,18 +119,6 @@ template <class MakeScene> void runUntilSettled(MakeScene makeScene)
     director->runFirstScene(makeScene());
     for (int i = 0; i < 90; ++i)
         director->advance(kStep);
-}
-
-// Builds a scene and lets it go the way a replaced scene goes: its actions and timers, which a
-// new layer starts at once, are stopped with it, or they would keep it alive.
-template <class MakeScene> void buildAndDrop(MakeScene makeScene)
-{
-    Ptr<Scene> scene = makeScene();
-    benchmark::DoNotOptimize(scene.get());
-    scene->halt();
-    // The actions and timers it stopped leave the director's lists on its next step, as they do in
-    // the game; without a step the lists would grow with every repetition.
-    Director::instance()->advance(0);
 }
 
 // Lets the held touch go and clears the director for the next benchmark.
