@@ -78,6 +78,23 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
     Director::instance()->advance(0);
 }
 
+// The pictures as the game holds them: the main menu's are named for preloading before the first
+// menu is built (`firstScreen`), the rest of the game's while it shows, and all are decoded and
+// uploaded before any benchmark frame. Named pictures share texture pages, which changes the
+// number of draw calls of every frame; a picture loaded before it was named would keep a texture
+// of its own, which the game never draws.
+template <class FirstScreen> void loadPicturesAsTheGameDoes(FirstScreen firstScreen)
+{
+    TextureCache::instance()->clear();
+    GameApp::preloadMainMenu();
+    firstScreen();
+    GameApp::preloadTheGame();
+    for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
+        Director::instance()->advance(kStep);
+        SDL_Delay(1);
+    }
+}
+
 // The headless view and the data directory, made once; false, and `state` skipped, without a view.
 bool setUp(benchmark::State& state)
 {
@@ -103,7 +120,7 @@ bool setUp(benchmark::State& state)
         // What the game's start does before any tap: the first main menu creates the score
         // history and writes the first-launch settings, each with a sync. Without this, whichever
         // benchmark happens to run first would count those in its first tap.
-        buildAndDrop([] { return MainMenu::createScene(); });
+        loadPicturesAsTheGameDoes([] { buildAndDrop([] { return MainMenu::createScene(); }); });
         return true;
     }();
     if (!ready) state.SkipWithError("no headless view");
@@ -331,6 +348,7 @@ void BM_PlayFrameCpu(benchmark::State& state)
     for (auto _ : state)
         wall += wallSecondsOf([&] { state.SetIterationTime(cpuSecondsOf(playFrame)); });
     setMeanMicroseconds(state, "wall_us", wall);
+    state.counters["draw_calls"] = Director::instance()->renderer()->drawCallCount();
     stopGrowingStick();
 }
 
@@ -388,6 +406,7 @@ void BM_MenuFrameCpu(benchmark::State& state)
         playFrame();
     for (auto _ : state)
         state.SetIterationTime(cpuSecondsOf(playFrame));
+    state.counters["draw_calls"] = Director::instance()->renderer()->drawCallCount();
     Director::instance()->reset();
 }
 
@@ -402,6 +421,8 @@ void BM_FirstBuildEmptyCacheCpu(benchmark::State& state)
         state.SetIterationTime(cpuSecondsOf([&] { buildAndDrop(target->make); }));
     }
     Director::instance()->reset();
+    // The pictures it loaded have textures of their own; the benchmarks after it get the game's.
+    loadPicturesAsTheGameDoes([] {});
 }
 
 // The frame in which the player taps into a game or screen and its scene is built.
