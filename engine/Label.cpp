@@ -272,6 +272,18 @@ void Label::setAlignment(HAlign hAlign, VAlign vAlign)
 
 void Label::relayout()
 {
+    mRasterDue = true;
+    if (mDimensions.width > 0 && mDimensions.height > 0) {
+        mLayoutDue = true;
+        setSize(mDimensions);
+        return;
+    }
+    layOut();
+}
+
+void Label::layOut()
+{
+    mLayoutDue = false;
     mLines.clear();
     mTextSize = Size();
     mRasterDue = true;
@@ -374,6 +386,7 @@ void Label::relayout()
 
 void Label::rasterize()
 {
+    layOutIfDue();
     mRasterDue = false;
     mTexture = nullptr;
     const int w = static_cast<int>(mTextSize.width);
@@ -420,7 +433,9 @@ bool Label::prepareToDraw()
 
 void Label::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
-    if (mLines.empty() || opacity == 0 || mTextColor.a == 0) return;
+    if (opacity == 0 || mTextColor.a == 0) return;
+    layOutIfDue();
+    if (mLines.empty()) return;
     Texture* picture = texture();
     if (!picture) return;
     const Size box = size();

@@ -11,6 +11,12 @@
 //
 // Content size: the box when one is given (a box of zero height takes the text's height), else
 // the size of the text. A font that cannot be opened is logged once by name and draws nothing.
+//
+// A label whose box has both a width and a height has its content size without measuring its
+// text, so its text is laid out only when it is first needed: to draw it, to make its picture
+// (which the director does a few labels a frame while a fade hides a new scene), or when asked
+// for its lines or text size. Building a screen of such labels then measures no text in the frame
+// of the tap that opens it, and a text changed several times before it is drawn is measured once.
 #pragma once
 
 #include "engine/Node.h"
@@ -56,9 +62,17 @@ public:
     Rgba textColor() const { return mTextColor; }
 
     // Lines after wrapping.
-    int lineCount() const { return static_cast<int>(mLines.size()); }
+    int lineCount()
+    {
+        layOutIfDue();
+        return static_cast<int>(mLines.size());
+    }
     // The laid-out text's size, whatever the box: the widest line and the lines' height.
-    const Size& textSize() const { return mTextSize; }
+    const Size& textSize()
+    {
+        layOutIfDue();
+        return mTextSize;
+    }
     // The rasterised text (made now if it is due); null when there is nothing to draw.
     Texture* texture();
 
@@ -86,7 +100,14 @@ public:
     };
 
 private:
+    // Called when the text, font, size or box changes: lays the text out now, or marks it due when
+    // the box fixes the content size (below).
     void relayout();
+    void layOutIfDue()
+    {
+        if (mLayoutDue) layOut();
+    }
+    void layOut();
     void rasterize();
 
     std::string mText;
@@ -100,6 +121,8 @@ private:
     std::vector<Line> mLines;
     int mLineHeight = 0;
     Size mTextSize; // the laid-out text, pixels
+    // Lines and text size are out of date: laid out when first needed.
+    bool mLayoutDue = false;
     bool mRasterDue = false;
     Ptr<Texture> mTexture;
 };

@@ -127,7 +127,7 @@ TEST_P(GiftBoxTest, OffersWhatTheWalletHeroesVideoAndGiftTimeAllow)
     // The button is drawn in the box's colour.
     EXPECT_EQ(screen->giftButton()->normalImage()->color(), screen->giftColor());
     // The text stays between the two pictures (the video offer's is made smaller to).
-    const engine::Label* label = screen->giftLabel();
+    engine::Label* label = screen->giftLabel();
     const float halfText = label->textSize().width / 2;
     EXPECT_LE(label->position().x + halfText, screen->giftRightPicture()->bounds().minX());
     EXPECT_GE(label->position().x - halfText, screen->giftLeftPicture()->bounds().maxX());

@@ -72,6 +72,14 @@ TEST_F(LabelTest, ContentSizeIsTheBoxOrTheText)
 
     Ptr<Label> boxed = Label::create(text, "fonts/Skia.ttf", 20, Size(300, 200));
     EXPECT_EQ(boxed->size(), Size(300, 200));
+    // Its lines are laid out when asked for, and again after every change.
+    boxed->setBoxWidth(oneLine / 2);
+    EXPECT_GE(boxed->lineCount(), 2);
+    EXPECT_LE(boxed->textSize().width, oneLine / 2);
+    boxed->setText("tap");
+    EXPECT_EQ(boxed->lineCount(), 1);
+    EXPECT_EQ(boxed->textSize().width, textWidth("fonts/Skia.ttf", 20, "tap"));
+    EXPECT_EQ(boxed->size(), Size(oneLine / 2, 200));
 
     // A box of zero height takes the wrapped text's height.
     Ptr<Label> fitted = Label::create(text, "fonts/Skia.ttf", 20, Size(oneLine / 2, 0));
@@ -181,11 +189,12 @@ TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
     Ptr<Scene> scene = runScene();
     Ptr<Label> label = Label::create("hello", "fonts/NoSuchFont.ttf", 30, Size(100, 40));
     ASSERT_TRUE(label);
-    EXPECT_TRUE(logMentions("fonts/NoSuchFont.ttf"));
     EXPECT_EQ(label->size(), Size(100, 40));
     label->setPosition(100, 100);
     scene->addChild(label);
     drawFrame();
+    // The box gives the size, so the font is first needed, and found missing, when drawing.
+    EXPECT_TRUE(logMentions("fonts/NoSuchFont.ttf"));
     EXPECT_FALSE(label->texture());
     for (int y = 70; y < 130; y += 3)
         for (int x = 40; x < 160; x += 3)
