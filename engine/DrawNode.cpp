@@ -43,11 +43,18 @@ void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
             const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
             unit.emplace_back(std::cos(a), std::sin(a));
         }
-    mTriangles.reserve(mTriangles.size() + 3 * unit.size());
+    // Written in place: a menu's cards have dozens of corner discs, and appending their vertices
+    // one by one was most of building them.
+    const size_t first = mTriangles.size();
+    mTriangles.resize(first + 3 * unit.size());
+    Vertex* out = mTriangles.data() + first;
+    const Vertex middle{centre, color, {0, 0}};
     Vec2 previous = centre + Vec2(radius, 0);
     for (const Vec2 u : unit) {
         const Vec2 next = centre + Vec2(radius * u.x, radius * u.y);
-        addTriangle(centre, previous, next, color);
+        *out++ = middle;
+        *out++ = {previous, color, {0, 0}};
+        *out++ = {next, color, {0, 0}};
         previous = next;
     }
 }
