@@ -13,23 +13,9 @@ Rgba toBytes(RgbaF c)
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
-} // namespace
-
-Ptr<DrawNode> DrawNode::create()
+// The triangles of a disc, as a fan around its centre.
+void appendDisc(std::vector<Vertex>& triangles, Vec2 centre, float radius, Rgba color)
 {
-    return createWithInit<DrawNode>();
-}
-
-void DrawNode::addTriangle(Vec2 a, Vec2 b, Vec2 c, Rgba color)
-{
-    mTriangles.push_back({a, color, {0, 0}});
-    mTriangles.push_back({b, color, {0, 0}});
-    mTriangles.push_back({c, color, {0, 0}});
-}
-
-void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
-{
-    if (radius <= 0) return;
     // Enough sides that the edge stays within a quarter unit of the true circle.
     const int sides =
         std::clamp(static_cast<int>(std::ceil(kPi / std::acos(std::max(0.0f, 1 - 0.25f / radius)))), 8, 128);
@@ -43,11 +29,10 @@ void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
             const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
             unit.emplace_back(std::cos(a), std::sin(a));
         }
-    // Written in place: a menu's cards have dozens of corner discs, and appending their vertices
-    // one by one was most of building them.
-    const size_t first = mTriangles.size();
-    mTriangles.resize(first + 3 * unit.size());
-    Vertex* out = mTriangles.data() + first;
+    // Written in place rather than appended one by one.
+    const size_t first = triangles.size();
+    triangles.resize(first + 3 * unit.size());
+    Vertex* out = triangles.data() + first;
     const Vertex middle{centre, color, {0, 0}};
     Vec2 previous = centre + Vec2(radius, 0);
     for (const Vec2 u : unit) {
@@ -57,6 +42,32 @@ void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
         *out++ = {next, color, {0, 0}};
         previous = next;
     }
+}
+} // namespace
+
+Ptr<DrawNode> DrawNode::create()
+{
+    return createWithInit<DrawNode>();
+}
+
+void DrawNode::addTriangle(Vec2 a, Vec2 b, Vec2 c, Rgba color)
+{
+    makeDiscs(); // they were added before this triangle
+    mTriangles.push_back({a, color, {0, 0}});
+    mTriangles.push_back({b, color, {0, 0}});
+    mTriangles.push_back({c, color, {0, 0}});
+}
+
+void DrawNode::addDisc(Vec2 centre, float radius, Rgba color)
+{
+    if (radius > 0) mDiscsDue.push_back({centre, radius, color});
+}
+
+void DrawNode::makeDiscs() const
+{
+    for (const Disc& disc : mDiscsDue)
+        appendDisc(mTriangles, disc.centre, disc.radius, disc.color);
+    mDiscsDue.clear();
 }
 
 void DrawNode::addPolygon(const Vec2* vertices, int count, RgbaF fillColor, float borderWidth, RgbaF borderColor)
@@ -97,7 +108,7 @@ void DrawNode::addDot(Vec2 position, float radius, RgbaF color)
 
 void DrawNode::addRect(Vec2 origin, Vec2 destination, RgbaF color)
 {
-    const bool wasEmpty = mTriangles.empty();
+    const bool wasEmpty = mTriangles.empty() && mDiscsDue.empty();
     const Rgba c = toBytes(color);
     const Vec2 a = origin, b(destination.x, origin.y), d = destination, e(origin.x, destination.y);
     addTriangle(a, b, d, c);
@@ -121,12 +132,14 @@ void DrawNode::addLine(Vec2 from, Vec2 to, RgbaF color)
 
 void DrawNode::clear()
 {
+    mDiscsDue.clear();
     mTriangles.clear();
     mSingleRect = false;
 }
 
 bool DrawNode::drawnBounds(Rect& out) const
 {
+    makeDiscs();
     if (mTriangles.empty()) return false;
     float minX = mTriangles[0].position.x, maxX = minX, minY = mTriangles[0].position.y, maxY = minY;
     for (const Vertex& v : mTriangles) {
@@ -148,7 +161,9 @@ bool DrawNode::isSingleRect(Rect& out) const
 
 void DrawNode::drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color)
 {
-    if (mTriangles.empty() || opacity == 0) return;
+    if (opacity == 0) return;
+    makeDiscs();
+    if (mTriangles.empty()) return;
     mScratch.resize(mTriangles.size());
     const bool tinted = opacity != 255 || !(color == Rgb::kWhite);
     for (size_t i = 0; i < mTriangles.size(); ++i) {

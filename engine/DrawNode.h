@@ -2,6 +2,10 @@
 // ends, dots, rectangles and lines. Shapes are kept as triangles until clear(), so a drawing
 // costs nothing to rebuild per frame; the node's colour and opacity tint them all.
 //
+// Discs (dots and the ends of segments) are many triangles each, and a screen can hold many that
+// it never shows (the rounded corners of hidden panels): they are turned into triangles only when
+// the drawing is first drawn or measured, in the order they were added.
+//
 // Polygons are filled as a fan from their first vertex, which is exact for convex shapes (the
 // game draws regular polygons and rounded rectangles).
 #pragma once
@@ -40,9 +44,18 @@ public:
 private:
     void addTriangle(Vec2 a, Vec2 b, Vec2 c, Rgba color);
     void addDisc(Vec2 centre, float radius, Rgba color);
+    // Appends the triangles of the discs added since the last call.
+    void makeDiscs() const;
 
-    std::vector<Vertex> mTriangles; // node space
-    std::vector<Vertex> mScratch;   // the same, transformed, reused each frame
+    struct Disc {
+        Vec2 centre;
+        float radius;
+        Rgba color;
+    };
+    // Made when first needed (drawn or measured), so both change in const calls.
+    mutable std::vector<Disc> mDiscsDue;    // drawn after every triangle, in this order
+    mutable std::vector<Vertex> mTriangles; // node space
+    std::vector<Vertex> mScratch;           // the same, transformed, reused each frame
     bool mSingleRect = false;
     Rect mRect;
 };

@@ -100,8 +100,8 @@ public:
     };
 
 private:
-    // Called when the text, font, size or box changes: lays the text out now, or marks it due when
-    // the box fixes the content size (below).
+    // Called when the text, font, size or box changes: lays the text out now, or only marks it due
+    // when the box alone fixes the content size.
     void relayout();
     void layOutIfDue()
     {

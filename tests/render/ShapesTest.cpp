@@ -76,3 +76,39 @@ TEST_F(RenderTest, DrawNodeFillsShapesWhereTheyAre)
     EXPECT_PIXEL(40, 40, kBackground);
     EXPECT_PIXEL(215, 215, kBackground);
 }
+
+// Discs are made into triangles only when first needed; what overlaps still follows the order in
+// which the shapes were added, and the bounds count a disc not yet drawn.
+TEST_F(RenderTest, DrawNodeKeepsTheOrderOfDiscsAndOtherShapes)
+{
+    Ptr<Scene> scene = runScene();
+    Ptr<DrawNode> d = DrawNode::create();
+    d->addDot({100, 100}, 40, RgbaF(1, 0, 0, 1));                 // under the rectangle
+    d->addRect({100, 60}, {200, 140}, RgbaF(0, 1, 0, 1));         // over the dot's right half
+    d->addSegment({200, 100}, {260, 100}, 20, RgbaF(0, 0, 1, 1)); // its round start over the rectangle
+    Rect bounds;
+    ASSERT_TRUE(d->drawnBounds(bounds));
+    EXPECT_NEAR(bounds.minX(), 60, 0.5f);
+    EXPECT_NEAR(bounds.maxX(), 280, 0.5f);
+    EXPECT_NEAR(bounds.minY(), 60, 0.5f);
+    EXPECT_NEAR(bounds.maxY(), 140, 0.5f);
+    Rect unused;
+    EXPECT_FALSE(d->isSingleRect(unused));
+    scene->addChild(d);
+    drawFrame();
+    EXPECT_PIXEL(80, 100, kRed);    // the dot's left half
+    EXPECT_PIXEL(120, 100, kGreen); // the rectangle over its right half
+    EXPECT_PIXEL(190, 100, kBlue);  // the segment's round start over the rectangle
+    EXPECT_PIXEL(190, 130, kGreen);
+
+    // A dot added after drawing joins the drawing at the next frame; cleared, nothing is left.
+    d->addDot({100, 300}, 20, RgbaF(1, 1, 0, 1));
+    drawFrame();
+    EXPECT_PIXEL(100, 300, kYellow);
+    d->addDot({100, 400}, 20, RgbaF(1, 1, 0, 1));
+    d->clear();
+    drawFrame();
+    EXPECT_PIXEL(100, 400, kBackground);
+    EXPECT_PIXEL(100, 300, kBackground);
+    EXPECT_PIXEL(80, 100, kBackground);
+}
