@@ -206,6 +206,13 @@ std::string Files::resolveRemembered(const std::string& filename) const
     return path;
 }
 
+uint64_t Files::searchVersion() const
+{
+    FileState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.searchVersion;
+}
+
 void Files::forgetResolved(const std::string& filename) const
 {
     FileState& s = state();

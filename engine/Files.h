@@ -2,6 +2,7 @@
 // writable directory, reading a whole file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     std::string resolveRemembered(const std::string& filename) const;
     // Forgets where `filename` was found: its file may be found elsewhere now.
     void forgetResolved(const std::string& filename) const;
+    // Grows whenever the search paths change, so a name resolved before may resolve elsewhere now.
+    uint64_t searchVersion() const;
     bool exists(const std::string& filename) const;
 
     // Where the game may write (settings, database, screenshots); always ends with '/'.

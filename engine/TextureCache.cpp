@@ -74,14 +74,26 @@ std::string TextureCache::keyFor(const std::string& name) const
 
 Ptr<Texture> TextureCache::add(const std::string& fileName)
 {
+    const uint64_t searchVersion = Files::instance()->searchVersion();
+    if (searchVersion != mNamesSearchVersion) {
+        mByName.clear();
+        mNamesSearchVersion = searchVersion;
+    }
+    // A texture whose renderer has gone is reloaded.
+    if (const auto known = mByName.find(fileName); known != mByName.end() && known->second->sdlTexture())
+        return known->second;
     const std::string key = keyFor(fileName);
     auto it = mTextures.find(key);
-    // A texture whose renderer has gone is reloaded.
-    if (it != mTextures.end() && it->second->sdlTexture()) return it->second;
+    if (it != mTextures.end() && it->second->sdlTexture()) {
+        mByName[fileName] = it->second;
+        return it->second;
+    }
     Ptr<Image> image = takePreloaded(key);
     if (!image) image = Image::load(fileName);
     if (!image) return nullptr;
-    return upload(image.get(), key, fileName);
+    Ptr<Texture> texture = upload(image.get(), key, fileName);
+    if (texture) mByName[fileName] = texture;
+    return texture;
 }
 
 Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, const std::string& name,
@@ -95,6 +107,7 @@ Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, co
         return nullptr;
     }
     mTextures[key] = texture;
+    mByName.clear(); // a name may have stood for what the key held
     return texture;
 }
 
@@ -211,6 +224,7 @@ Ptr<Texture> TextureCache::find(const std::string& key) const
 
 void TextureCache::remove(const std::string& key)
 {
+    mByName.clear();
     if (mTextures.erase(key) == 0) mTextures.erase(keyFor(key));
     // The file may be written anew, or appear earlier in the search paths, before it is asked for again.
     Files::instance()->forgetResolved(key);
@@ -218,6 +232,7 @@ void TextureCache::remove(const std::string& key)
 
 void TextureCache::clear()
 {
+    mByName.clear();
     mTextures.clear();
     mPages.clear();
     Preloads& p = preloads();

@@ -59,6 +59,12 @@ private:
     Ptr<Texture> upload(const Image* image, const std::string& key, const std::string& name, long long familyArea = 0);
 
     std::unordered_map<std::string, Ptr<Texture>> mTextures;
+    // The textures of file names as sprites ask for them, so that a screen of pictures already
+    // uploaded costs one short lookup each instead of finding each name's path and looking that
+    // up. Forgotten whenever a texture is uploaded or removed, or the search paths change
+    // (mNamesSearchVersion), since a name may then stand for another texture.
+    std::unordered_map<std::string, Ptr<Texture>> mByName;
+    uint64_t mNamesSearchVersion = 0;
     // Keys of the pictures named to preload, which go onto the pages.
     std::unordered_set<std::string> mGamePictures;
     PicturePages mPages;
