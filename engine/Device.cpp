@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -54,8 +58,20 @@ std::string currentLocale()
             if (!locale.empty()) return locale;
         }
     }
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
+    // The variables in the order they win; read in one pass over the environment rather than a
+    // search of it for each (every label asks for the language, and environments are long). All
+    // four names begin with 'L', which passes over most entries at their first character.
+    constexpr std::string_view kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    const char* values[std::size(kVariables)] = {};
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if ((*entry)[0] != 'L') continue;
+        for (size_t i = 0; i < std::size(kVariables); ++i) {
+            const std::string_view name = kVariables[i];
+            if (!values[i] && std::strncmp(*entry, name.data(), name.size()) == 0 && (*entry)[name.size()] == '=')
+                values[i] = *entry + name.size() + 1;
+        }
+    }
+    for (const char* value : values) {
         if (!value || !*value) continue;
         std::string locale = firstLocaleIn(value);
         if (!locale.empty()) return locale;
