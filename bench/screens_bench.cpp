@@ -78,6 +78,15 @@ template <class MakeScene> void buildAndDrop(MakeScene makeScene)
     Director::instance()->advance(0);
 }
 
+// Steps frames until the preloaded pictures are decoded and uploaded, at most kSettleFrames.
+void waitForPreloads()
+{
+    for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
+        Director::instance()->advance(kStep);
+        SDL_Delay(1); // the worker decodes meanwhile, as it does while a real frame waits for its deadline
+    }
+}
+
 // The pictures as the game holds them: the main menu's are named for preloading before the first
 // menu is built (`firstScreen`), the rest of the game's while it shows, and all are decoded and
 // uploaded before any benchmark frame. Named pictures share texture pages, which changes the
@@ -89,10 +98,7 @@ template <class FirstScreen> void loadPicturesAsTheGameDoes(FirstScreen firstScr
     GameApp::preloadMainMenu();
     firstScreen();
     GameApp::preloadTheGame();
-    for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
-        Director::instance()->advance(kStep);
-        SDL_Delay(1);
-    }
+    waitForPreloads();
 }
 
 // The headless view and the data directory, made once; false, and `state` skipped, without a view.
@@ -292,10 +298,7 @@ void settleWithPreloadedPictures(const Target& target)
     GameApp::preloadTheGame();
     Director* director = Director::instance();
     director->prepareCapture(); // as the game does while its first screen rests
-    for (int i = 0; i < kSettleFrames && TextureCache::instance()->pendingPreloads() > 0; ++i) {
-        director->advance(kStep);
-        SDL_Delay(1); // the worker decodes meanwhile, as it does while a real frame waits for its deadline
-    }
+    waitForPreloads();
     for (int i = 0; i < 10; ++i)
         playFrame(); // the rasteriser compiles its shaders on first use
 }

@@ -283,10 +283,9 @@ void Label::relayout()
 
 void Label::layOut()
 {
-    mLayoutDue = false;
+    mLayoutDue = false; // (its picture is already due: relayout marked both)
     mLines.clear();
     mTextSize = Size();
-    mRasterDue = true;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(mFontSize)));
     TTF_Font* font = openFont(mFontFile, pixelSize, true);
     if (!font) {
