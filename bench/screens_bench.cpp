@@ -11,8 +11,9 @@
 //   shared machine. Measured this way: the first build of each screen and game with an empty
 //   texture cache (every picture decoded on the main thread), and the first tap into each game
 //   and screen as the player meets it: the menu has shown and the game's pictures and sounds
-//   were preloaded in the background, then one frame takes the tap and builds the next scene
-//   (and, separately, the worst frame of the transition that follows). The very first such tap
+//   were preloaded in the background, then one frame takes the tap and starts the fade (and,
+//   separately, the worst frame of the transition that follows, which includes the frame at the
+//   fade's midpoint that builds the next scene and draws only the cover). The very first such tap
 //   of the process is printed on its own: glyph and sound caches that no repetition can empty
 //   again are cold only there (the benchmarks run in random order, so what ran before it varies).
 // Each ratio compares medians of interleaved repetitions.
@@ -428,7 +429,7 @@ void BM_FirstBuildEmptyCacheCpu(benchmark::State& state)
     loadPicturesAsTheGameDoes([] {});
 }
 
-// The frame in which the player taps into a game or screen and its scene is built.
+// The frame in which the player taps into a game or screen (the fade builds its scene later).
 void BM_FirstTapCpu(benchmark::State& state)
 {
     const Target* target = targetFor(state);
@@ -465,13 +466,13 @@ void BM_FirstTapCpu(benchmark::State& state)
         tapSeconds += tap;
     }
     state.counters["first_us"] = benchmark::Counter(firstInProcess[state.range(0)] * 1e6);
-    // How much of the frame the tap (with the build of the next scene) takes; the rest is the step
-    // and the drawing.
+    // How much of the frame the tap's own handling takes; the rest is the step and the drawing.
     setMeanMicroseconds(state, "tap_us", tapSeconds);
     Director::instance()->reset();
 }
 
-// The worst frame after that tap, while the fade runs and the new scene makes its entrance.
+// The worst frame after that tap, while the fade runs, builds the new scene at its midpoint and the
+// new scene makes its entrance.
 void BM_AfterFirstTapWorstFrameCpu(benchmark::State& state)
 {
     const Target* target = targetFor(state);

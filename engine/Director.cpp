@@ -148,52 +148,11 @@ void Director::switchScene(Ptr<Scene> scene)
 {
     if (!scene) return;
     mTransition.kind = TransitionKind::None;
+    mTransition.make = nullptr;
     // A scene replaced before it ever ran still has the actions and timers its layers started;
     // they would keep it alive, so it goes the way a replaced running scene goes.
     if (mNextScene && mNextScene != scene) mNextScene->halt();
     mNextScene = std::move(scene);
-}
-
-void Director::fadeToScene(Ptr<Scene> scene, float duration, Rgb color)
-{
-    startTransition(std::move(scene), TransitionKind::Fade, duration, color);
-}
-
-void Director::slideToScene(Ptr<Scene> scene, float duration)
-{
-    startTransition(std::move(scene), TransitionKind::SlideFromRight, duration, Rgb::kWhite);
-}
-
-void Director::startTransition(Ptr<Scene> incoming, TransitionKind kind, float duration, Rgb color)
-{
-    if (!incoming) return;
-    // A transition asked for while another runs ends the running one first.
-    if (inTransition()) finishTransition();
-    if (!mRunningScene) {
-        runFirstScene(std::move(incoming));
-        return;
-    }
-    mTransition = {};
-    mTransition.kind = kind;
-    mTransition.duration = duration;
-    mTransition.color = color;
-    mTransition.outgoing = mRunningScene;
-    mTransition.incoming = incoming;
-    mTransition.outgoing->onHiding();
-    mRunningScene = incoming;
-    if (kind == TransitionKind::SlideFromRight) incoming->setPosition(mWinSize.width, 0);
-    incoming->onEntered();
-    if (kind == TransitionKind::Fade) incoming->setVisible(false);
-}
-
-Scene* Director::runningScene() const
-{
-    return mRunningScene.get();
-}
-
-bool Director::inTransition() const
-{
-    return mTransition.kind != TransitionKind::None;
 }
 
 namespace {
@@ -207,20 +166,116 @@ void prepareToDraw(Node* node, int& budget)
 }
 } // namespace
 
+void Director::fadeToScene(Ptr<Scene> scene, float duration, Rgb color)
+{
+    startTransition(std::move(scene), nullptr, TransitionKind::Fade, duration, color);
+}
+
+void Director::fadeToMadeScene(SceneMaker make, float duration, Rgb color)
+{
+    startTransition(nullptr, std::move(make), TransitionKind::Fade, duration, color);
+}
+
+void Director::slideToScene(Ptr<Scene> scene, float duration)
+{
+    startTransition(std::move(scene), nullptr, TransitionKind::SlideFromRight, duration, Rgb::kWhite);
+}
+
+void Director::startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionKind kind, float duration, Rgb color)
+{
+    if (!incoming && !make) return;
+    // A transition asked for while another runs ends the running one first. One that has not made
+    // its new scene yet is dropped instead: that screen was never shown, so it is never built.
+    if (awaitingScene())
+        mTransition = {};
+    else if (inTransition())
+        finishTransition();
+    if (!mRunningScene) {
+        runFirstScene(incoming ? std::move(incoming) : make());
+        return;
+    }
+    mTransition = {};
+    mTransition.kind = kind;
+    mTransition.duration = duration;
+    mTransition.color = color;
+    mTransition.outgoing = mRunningScene;
+    mTransition.outgoing->onHiding();
+    if (incoming)
+        enterIncoming(std::move(incoming));
+    else
+        mTransition.make = std::move(make);
+}
+
+void Director::enterIncoming(Ptr<Scene> incoming)
+{
+    mTransition.incoming = incoming;
+    mRunningScene = incoming;
+    if (mTransition.kind == TransitionKind::SlideFromRight) incoming->setPosition(mWinSize.width, 0);
+    incoming->onEntered();
+    if (mTransition.kind == TransitionKind::Fade) incoming->setVisible(false);
+}
+
+void Director::makeIncoming()
+{
+    SceneMaker make = std::move(mTransition.make);
+    mTransition.make = nullptr;
+    Ptr<Scene> made = make();
+    if (!made) {
+        // The old scene comes back out of the cover and runs on.
+        log("Director: the scene to fade to could not be made; the old one stays");
+        return;
+    }
+    enterIncoming(std::move(made));
+    mTransition.made = true;
+    mTransition.outgoing->setVisible(false);
+    // This frame draws the cover alone, which leaves it room to make the first few label pictures
+    // of the new scene; the scene shows from the next frame.
+    mTransition.coverOnly = true;
+    if (hasView()) {
+        int budget = kPreparedPerFrame;
+        prepareToDraw(mTransition.incoming.get(), budget);
+    }
+}
+
+Scene* Director::runningScene() const
+{
+    return mRunningScene.get();
+}
+
+bool Director::inTransition() const
+{
+    return mTransition.kind != TransitionKind::None;
+}
+
 void Director::stepTransition(float dt)
 {
     if (!inTransition()) return;
     // Not in the transition's first frame: that one already holds the tap and the build.
-    if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && mTransition.elapsed > 0 && hasView()) {
+    if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && mTransition.incoming &&
+        mTransition.elapsed > 0 && hasView()) {
         int budget = kPreparedPerFrame;
+        prepareToDraw(mTransition.incoming.get(), budget);
+    }
+    if (mTransition.coverOnly) {
+        mTransition.coverOnly = false;
+        mTransition.incoming->setVisible(true);
+    } else if (mTransition.made && hasView()) {
+        // The rest of a scene made at the midpoint is prepared one node a frame while the fade
+        // lasts: what it shows is made as it is first drawn anyway, and what it does not show yet
+        // (the result card's buttons) is then ready before it is needed.
+        int budget = 1;
         prepareToDraw(mTransition.incoming.get(), budget);
     }
     mTransition.elapsed += dt;
     const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;
     if (mTransition.kind == TransitionKind::Fade && t >= 0.5f && !mTransition.switched) {
         mTransition.switched = true;
-        mTransition.outgoing->setVisible(false);
-        mTransition.incoming->setVisible(true);
+        if (awaitingScene()) {
+            makeIncoming();
+        } else {
+            mTransition.outgoing->setVisible(false);
+            mTransition.incoming->setVisible(true);
+        }
     }
     if (mTransition.kind == TransitionKind::SlideFromRight)
         mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
@@ -232,6 +287,8 @@ void Director::finishTransition()
     Ptr<Scene> outgoing = mTransition.outgoing;
     Ptr<Scene> incoming = mTransition.incoming;
     mTransition = {};
+    // No new scene (never made, or its maker gave none): the old scene runs on.
+    if (!incoming) return;
     incoming->setVisible(true);
     incoming->setPosition(0, 0);
     leave(outgoing.get(), false);
@@ -283,7 +340,9 @@ void Director::advance(float dt)
     if (hasView()) TextureCache::instance()->uploadPreloaded(kPreloadUploadsPerFrame);
     mScheduler.update(dt);
     mActionManager.update(dt);
-    if (mRunningScene && mRunningScene->world()) mRunningScene->world()->step(dt);
+    // The old scene of a fade that has not made its new one yet rests, as it would have under a
+    // new scene that was made at once.
+    if (mRunningScene && mRunningScene->world() && !awaitingScene()) mRunningScene->world()->step(dt);
     stepTransition(dt);
     ++mFrames;
     mTotalTime += dt;
@@ -349,11 +408,11 @@ void Director::drawScenes()
         // The old scene stays underneath while the new one slides in, or until the fade's midpoint.
         if (mTransition.outgoing->isVisible())
             mTransition.outgoing->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
-        if (mTransition.incoming->isVisible())
+        if (mTransition.incoming && mTransition.incoming->isVisible())
             mTransition.incoming->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
         if (mTransition.kind == TransitionKind::Fade) {
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
-            const float cover = t < 0.5f ? t * 2 : (1 - t) * 2;
+            const float cover = mTransition.coverOnly ? 1.0f : t < 0.5f ? t * 2 : (1 - t) * 2;
             const Vec2 corners[4] = {
                 {0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
             const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};

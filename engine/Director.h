@@ -81,11 +81,21 @@ public:
     void switchScene(Ptr<Scene> scene);
     // The old scene fades to `color`, then the new one fades in from it; `duration` in all.
     void fadeToScene(Ptr<Scene> scene, float duration, Rgb color = Rgb::kWhite);
+    // The same fade, to the scene `make` builds when the fade has covered the screen, at its
+    // midpoint. Building a screen takes about as long as drawing one, so the frame of the tap then
+    // draws the old scene and nothing more, and the build falls in a frame that draws only the
+    // cover. Until then the old scene is the running one, but it takes no input and its physics
+    // rests. A maker that gives no scene leaves the old scene running; the fade goes back to it.
+    using SceneMaker = std::function<Ptr<Scene>()>;
+    void fadeToMadeScene(SceneMaker make, float duration, Rgb color = Rgb::kWhite);
     // The new scene slides in from the right over the old one.
     void slideToScene(Ptr<Scene> scene, float duration);
-    // The scene that is shown: during a transition, the scene that is coming in.
+    // The scene that is shown: during a transition, the scene that is coming in (or, until a fade
+    // has made it, the one going out).
     Scene* runningScene() const;
     bool inTransition() const;
+    // True while a fade waits for its midpoint to make its new scene.
+    bool awaitingScene() const { return mTransition.make != nullptr; }
 
     // --- the frame loop ---
     void stopFrameLoop() { mAnimating = false; }
@@ -144,7 +154,9 @@ private:
     static void fitToScreen(int& width, int& height);
     void setNextScene();
     enum class TransitionKind { None, Fade, SlideFromRight };
-    void startTransition(Ptr<Scene> incoming, TransitionKind kind, float duration, Rgb color);
+    void startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionKind kind, float duration, Rgb color);
+    void enterIncoming(Ptr<Scene> incoming);
+    void makeIncoming();
     // A scene (or the overlay) leaves the screen: its leaving hooks, then its actions and timers
     // stop. `hiding` is false where the hiding hook already ran when its transition began.
     static void leave(Node* node, bool hiding = true);
@@ -184,6 +196,9 @@ private:
         float elapsed = 0;
         Rgb color;
         bool switched = false;
+        SceneMaker make;        // until the fade's midpoint, when the new scene is made
+        bool made = false;      // the new scene was made at the midpoint
+        bool coverOnly = false; // the frame that made it draws the cover alone
     } mTransition;
 
     struct Capture {

@@ -67,7 +67,8 @@ bool drawKeyOf(const Node* node, const Node* scene, const Node* overlay, DrawKey
 template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
 {
     Director* director = Director::instance();
-    const Scene* scene = director->runningScene();
+    // A scene on its way out takes no input while the new one is still to be made.
+    const Scene* scene = director->awaitingScene() ? nullptr : director->runningScene();
     std::vector<Ptr<T>> out;
     if (!scene) return out;
     const Node* overlay = director->overlay();

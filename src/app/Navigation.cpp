@@ -11,6 +11,12 @@ namespace {
 
 using SceneMaker = engine::Ptr<engine::Scene> (*)();
 
+// Fades to the screen a maker builds, which it builds when the fade has covered the old screen.
+void fadeToMade(SceneMaker maker)
+{
+    engine::Director::instance()->fadeToMadeScene(maker, kFadeSeconds, engine::Rgb::kWhite);
+}
+
 // Opens the screen a maker builds; a screen this build does not have yet logs and stays put.
 void open(SceneMaker maker, const char* name)
 {
@@ -18,7 +24,18 @@ void open(SceneMaker maker, const char* name)
         engine::log("Navigation: the %s screen is not in this build", name);
         return;
     }
-    show(maker());
+    fadeToMade(maker);
+}
+
+// The game with this id when this build plays it; null, with a log line, otherwise.
+const GameInfo* playableGame(GameId id)
+{
+    const GameInfo* game = findGame(id);
+    if (!game || !game->createScene) {
+        engine::log("Navigation: game %d is not playable in this build", id);
+        return nullptr;
+    }
+    return game;
 }
 
 } // namespace
@@ -39,17 +56,20 @@ void show(engine::Ptr<engine::Scene> scene, Transition how)
 
 engine::Ptr<engine::Scene> gameScene(GameId id)
 {
-    const GameInfo* game = findGame(id);
-    if (!game || !game->createScene) {
-        engine::log("Navigation: game %d is not playable in this build", id);
-        return nullptr;
-    }
-    return game->createScene();
+    const GameInfo* game = playableGame(id);
+    return game ? game->createScene() : nullptr;
 }
 
 bool startGame(GameId id, Transition how)
 {
-    engine::Ptr<engine::Scene> scene = gameScene(id);
+    const GameInfo* game = playableGame(id);
+    if (!game) return false;
+    if (how == Transition::Fade) {
+        fadeToMade(game->createScene);
+        return true;
+    }
+    // A slide shows both scenes from its first frame, so the new one is made at once.
+    engine::Ptr<engine::Scene> scene = game->createScene();
     if (!scene) return false;
     show(std::move(scene), how);
     return true;

@@ -29,7 +29,8 @@ void show(engine::Ptr<engine::Scene> scene, Transition how = Transition::Fade);
 // A new scene of the game with this id; null (with a log line) for an id that names no game this
 // build plays.
 engine::Ptr<engine::Scene> gameScene(GameId id);
-// Shows a new scene of the game; false when the id names no playable game.
+// Shows a new scene of the game; false when the id names no playable game. A fade builds the
+// scene when it has covered the screen (a set-up that fails there leaves the old screen running).
 bool startGame(GameId id, Transition how = Transition::Fade);
 
 void goHome();

@@ -41,10 +41,12 @@ inline engine::Ptr<engine::KeyListener> addBackKeyListener(engine::Node* layer, 
     return listener;
 }
 
-// The screen layer of the running scene (its first child), or null.
+// The screen layer of the running scene (its first child), or null, as while a screen on its way
+// out waits for the next one to be made.
 inline engine::Node* runningScreenLayer()
 {
-    engine::Scene* scene = engine::Director::instance()->runningScene();
+    engine::Director* director = engine::Director::instance();
+    engine::Scene* scene = director->awaitingScene() ? nullptr : director->runningScene();
     if (!scene || scene->children().empty()) return nullptr;
     return scene->children().front().get();
 }

@@ -171,9 +171,10 @@ TEST_P(MainMenuPicturesTest, TheListedPicturesAreExactlyThoseTheMenuIsBuiltWith)
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainMenuPicturesTest, ::testing::Values("en", "ja", "zh-Hans", "zh-Hant"));
 
-// The tap into a game builds its scene; the result card's buttons wait for the fade, which hides
-// the new scene for its first half, so the tap's frame does not pay for them.
-TEST_F(MainMenuTest, AGamesResultButtonsAreBuiltWhileTheFadeHidesItNotInTheTap)
+// The tap into a game only starts the fade: the game's scene is built when the fade has covered
+// the menu, in a frame that draws nothing else, so the tap's frame does not pay for it. The result
+// card's buttons are ready by the time the game shows.
+TEST_F(MainMenuTest, AGameIsBuiltWhenTheFadeHasCoveredTheMenuNotInTheTap)
 {
     for (const int id : {kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall}) {
         SCOPED_TRACE(testing::Message() << "game " << id);
@@ -182,12 +183,14 @@ TEST_F(MainMenuTest, AGamesResultButtonsAreBuiltWhileTheFadeHidesItNotInTheTap)
         tapNode(menu->getCard(id));
         step();
         ASSERT_TRUE(director()->inTransition());
+        EXPECT_EQ(runningLayer<MiniGameLayer>(), nullptr) << "built in the tap's frame";
+        EXPECT_EQ(runningLayer<MainMenu>(), menu) << "the menu runs on under the fade";
+        finishTransition();
         auto* game = runningLayer<MiniGameLayer>();
         ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->gameId(), id);
         GameLayerResult* overlay = game->resultLayer();
         ASSERT_NE(overlay, nullptr);
-        EXPECT_FALSE(overlay->buttonsBuilt()) << "built in the tap's frame";
-        finishTransition();
         EXPECT_TRUE(overlay->buttonsBuilt()) << "not built by the time the game shows";
         // Where the card puts them: home at the lower left, below the middle of the screen.
         const Vec2 home = worldCentre(overlay->homeMenu()->children().front().get());

@@ -2,6 +2,8 @@
 
 #include "engine/Actions.h"
 
+#include "support/LogCapture.h"
+
 using namespace engine;
 
 namespace {
@@ -136,4 +138,125 @@ TEST_F(EngineTest, TouchesAreIgnoredDuringATransition)
     step(15);
     director()->events()->sendTouchBegan({10, 10});
     EXPECT_EQ(began, 1);
+}
+
+// A fade to a scene that is made when the fade has covered the screen: 0.25 s at 1/60 s steps
+// covers it at the eighth frame (2/15 s, the first past 1/8 s).
+class MadeSceneFade : public EngineTest {
+protected:
+    static constexpr int kMidpointFrame = 8;
+    static constexpr int kFadeFrames = 15;
+
+    // Fades to a new scene that `made` counts, or to none when `fails`.
+    void fadeToCountedScene(bool fails = false)
+    {
+        director()->fadeToMadeScene(
+            [this, fails]() -> Ptr<Scene> {
+                ++made;
+                if (fails) return nullptr;
+                madeScene = WatchedScene::create(&madeShown, nullptr);
+                return madeScene;
+            },
+            0.25f);
+    }
+    // A touch listener on the old scene that counts what reaches it.
+    void listenOnOldScene()
+    {
+        auto listener = TouchListener::create();
+        listener->onBegan = [this](Touch*, Event*) { return ++oldTouches > 0; };
+        director()->events()->addListener(listener, scene);
+    }
+    void touch()
+    {
+        director()->events()->sendTouchBegan({10, 10});
+        director()->events()->sendTouchEnded({10, 10});
+    }
+    void TearDown() override
+    {
+        madeScene = nullptr;
+        EngineTest::TearDown();
+    }
+
+    int made = 0;
+    int madeShown = 0;
+    int oldTouches = 0;
+    Ptr<Scene> madeScene;
+};
+
+TEST_F(MadeSceneFade, TheSceneIsMadeOnceAtTheMidpointAndTheOldOneTakesNoInputUntilThen)
+{
+    listenOnOldScene();
+    fadeToCountedScene();
+    step(kMidpointFrame - 1);
+    EXPECT_EQ(made, 0) << "not in the tap, nor before the screen is covered";
+    EXPECT_TRUE(director()->awaitingScene());
+    EXPECT_EQ(director()->runningScene(), scene.get()) << "the old scene runs until the new one is made";
+    EXPECT_TRUE(scene->isInRunningScene());
+    touch();
+    EXPECT_EQ(oldTouches, 0) << "a screen on its way out takes no input";
+
+    step();
+    ASSERT_EQ(made, 1);
+    EXPECT_FALSE(director()->awaitingScene());
+    EXPECT_EQ(director()->runningScene(), madeScene.get());
+    EXPECT_FALSE(scene->isVisible());
+    EXPECT_FALSE(madeScene->isVisible()) << "the frame that made it draws the cover alone";
+    step();
+    EXPECT_TRUE(madeScene->isVisible());
+    EXPECT_EQ(madeShown, 0);
+
+    step(kFadeFrames - kMidpointFrame - 1);
+    EXPECT_FALSE(director()->inTransition()) << "the fade still lasts 0.25 s";
+    EXPECT_EQ(madeShown, 1);
+    EXPECT_FALSE(scene->isInRunningScene());
+    step(30);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(MadeSceneFade, AMakerThatGivesNoSceneLeavesTheOldSceneRunning)
+{
+    testsupport::LogCapture log;
+    listenOnOldScene();
+    fadeToCountedScene(true);
+    step(kFadeFrames + 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(log.contains("could not be made"));
+    EXPECT_FALSE(director()->inTransition());
+    EXPECT_EQ(director()->runningScene(), scene.get());
+    EXPECT_TRUE(scene->isVisible());
+    EXPECT_TRUE(scene->isInRunningScene());
+    touch();
+    EXPECT_EQ(oldTouches, 1);
+}
+
+TEST_F(MadeSceneFade, AChangeAskedBeforeTheSceneWasMadeReplacesItUnmade)
+{
+    fadeToCountedScene();
+    step(3);
+    int second = 0;
+    Scene* secondScene = nullptr;
+    director()->fadeToMadeScene(
+        [&]() -> Ptr<Scene> {
+            ++second;
+            Ptr<Scene> s = Scene::create();
+            secondScene = s.get();
+            return s;
+        },
+        0.25f);
+    step(kFadeFrames + 1);
+    EXPECT_EQ(made, 0) << "the screen asked for first was never shown, so it was never built";
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(director()->runningScene(), secondScene);
+    EXPECT_FALSE(scene->isInRunningScene());
+}
+
+TEST_F(MadeSceneFade, ResetBeforeTheSceneWasMadeBuildsNothing)
+{
+    fadeToCountedScene();
+    step(3);
+    director()->reset();
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(director()->inTransition());
+    EXPECT_FALSE(director()->awaitingScene());
+    EXPECT_EQ(director()->runningScene(), nullptr);
 }

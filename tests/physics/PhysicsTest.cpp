@@ -403,3 +403,16 @@ TEST_F(PhysicsTest, ABodySwitchedBackToDynamicJumpsToItsNodeAndKeepsTheVelocityI
     EXPECT_GT(hero->y(), 600);
     EXPECT_GT(hero->body()->velocity().y, 300);
 }
+
+// A screen on its way out rests from the tap on, as it did when the new scene was made in the tap:
+// its game can no longer be lost or scored under the fade.
+TEST_F(PhysicsTest, TheOldSceneRestsWhileAFadeWaitsToMakeTheNewOne)
+{
+    Ptr<Node> ball = addBall({100, 500}, 10, 1);
+    frames(5);
+    const float y = ball->y();
+    ASSERT_LT(y, 500) << "it falls";
+    director()->fadeToMadeScene([] { return Scene::create(); }, 0.25f);
+    frames(7);
+    EXPECT_EQ(ball->y(), y);
+}

@@ -237,3 +237,45 @@ TEST_F(LabelTest, ANewScenesTextsArePreparedWhileTheFadeHidesIt)
     drawFrame();
     EXPECT_GT(inkIn(40, 70, 340, 200).count, 0) << "the prepared texts are drawn";
 }
+
+// A fade that makes its new scene at its midpoint draws the cover alone in that frame, which makes
+// the scene's first label pictures; the others follow one a frame, or as they are first drawn.
+TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsTheCoverAlone)
+{
+    runScene();
+    std::vector<Label*> labels;
+    auto make = [&labels] {
+        Ptr<Scene> next = Scene::create();
+        next->addChild(ColorLayer::create(Rgba(255, 0, 0, 255)), -1000);
+        for (int i = 0; i < 2 * Director::kPreparedPerFrame + 1; ++i) {
+            Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
+            label->setPosition(60 + 40 * (i % 7), 100 + 40 * (i / 7));
+            labels.push_back(label.get());
+            next->addChild(label);
+        }
+        return next;
+    };
+    auto ready = [&] {
+        return static_cast<int>(
+            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
+    };
+    Director* director = Director::instance();
+    director->fadeToMadeScene(make, 0.25f);
+    for (int i = 0; i < 7; ++i)
+        director->advance(1.0f / 60);
+    EXPECT_TRUE(labels.empty()) << "not made before the screen is covered";
+    drawFrame();
+    EXPECT_PRED3(nearWithin, pixel(300, 600), (Pixel{242, 242, 242, 255}), 8) << "the old scene, almost covered";
+
+    director->advance(1.0f / 60);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(ready(), Director::kPreparedPerFrame);
+    drawFrame();
+    for (const auto& [x, y] : {std::pair{10, 10}, {300, 600}, {100, 120}})
+        EXPECT_PIXEL(x, y, kWhite);
+
+    director->advance(1.0f / 60);
+    drawFrame();
+    EXPECT_PRED3(nearWithin, pixel(300, 600), (Pixel{255, 204, 204, 255}), 8) << "the new scene through the cover";
+    EXPECT_EQ(ready(), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
+}
