@@ -492,6 +492,35 @@ void BM_AfterFirstTapWorstFrameCpu(benchmark::State& state)
     Director::instance()->reset();
 }
 
+// The frame at the fade's midpoint that builds the new scene and draws the cover alone, and
+// ("first_shown_us", the median) the next one, which draws the new scene for the first time.
+void BM_MidpointFrameCpu(benchmark::State& state)
+{
+    const Target* target = targetFor(state);
+    if (!target) return;
+    Director* director = Director::instance();
+    std::vector<double> firstShown;
+    for (auto _ : state) {
+        settleWithPreloadedPictures(*target);
+        {
+            const SettingsBatch batch;
+            tapInto(*target);
+            playFrame();
+        }
+        double building = 0;
+        for (int i = 0; i < kFramesAfterTap && director->awaitingScene(); ++i)
+            building = cpuSecondsOf(playFrame);
+        if (director->awaitingScene() || !director->inTransition()) {
+            state.SkipWithError("no fade built its scene at its midpoint");
+            break;
+        }
+        state.SetIterationTime(building);
+        firstShown.push_back(cpuSecondsOf(playFrame));
+    }
+    setMedianMicroseconds(state, "first_shown_us", firstShown);
+    director->reset();
+}
+
 BENCHMARK(BM_DrawMenuFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateMainMenu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
@@ -510,6 +539,11 @@ BENCHMARK(BM_FirstTapCpu)
     ->Iterations(3)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AfterFirstTapWorstFrameCpu)
+    ->DenseRange(0, kTargetCount - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MidpointFrameCpu)
     ->DenseRange(0, kTargetCount - 1)
     ->UseManualTime()
     ->Iterations(3)
@@ -546,6 +580,10 @@ int main(int argc, char** argv)
                                     (name + ": first tap frame of the process").c_str());
             times.printRatio("BM_AfterFirstTapWorstFrameCpu/" + n, "BM_PlayFrameCpu/",
                              (name + ": worst frame after it").c_str());
+            times.printRatio("BM_MidpointFrameCpu/" + n, "BM_PlayFrameCpu/",
+                             (name + ": the fade's midpoint frame, which builds it").c_str());
+            times.printCounterRatio("BM_MidpointFrameCpu/" + n, "first_shown_us", "BM_PlayFrameCpu/",
+                                    (name + ": the frame that first shows it").c_str());
         }
         // The tap frame also draws the screen that was tapped (and the step of its fade), so it can
         // never cost less than that screen's own frame: measured against it, what the tap adds shows.

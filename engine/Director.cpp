@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -156,13 +157,32 @@ void Director::switchScene(Ptr<Scene> scene)
 }
 
 namespace {
-// Prepares nodes of `node`'s tree for drawing until `budget` of them had work to do.
-void prepareToDraw(Node* node, int& budget)
+// How many nodes of a tree may still be prepared for drawing, and until when.
+struct PrepareBudget {
+    int nodes = 0;
+    // Only nodes that are drawn (those under a hidden node are passed over).
+    bool shownOnly = false;
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+};
+
+// Prepares nodes of `node`'s tree for drawing until the budget is spent.
+void prepareToDraw(Node* node, PrepareBudget& budget)
 {
-    if (budget <= 0) return;
-    if (node->prepareToDraw()) --budget;
+    if (budget.nodes <= 0 || (budget.shownOnly && !node->isVisible())) return;
+    if (budget.until != std::chrono::steady_clock::time_point::max() &&
+        std::chrono::steady_clock::now() >= budget.until) {
+        budget.nodes = 0;
+        return;
+    }
+    if (node->prepareToDraw()) --budget.nodes;
     for (const Ptr<Node>& child : node->children())
         prepareToDraw(child.get(), budget);
+}
+
+void prepareToDraw(Node* node, int nodes)
+{
+    PrepareBudget budget{.nodes = nodes};
+    prepareToDraw(node, budget);
 }
 } // namespace
 
@@ -217,6 +237,7 @@ void Director::enterIncoming(Ptr<Scene> incoming)
 
 void Director::makeIncoming()
 {
+    const auto began = std::chrono::steady_clock::now();
     SceneMaker make = std::move(mTransition.make);
     mTransition.make = nullptr;
     Ptr<Scene> made = make();
@@ -228,12 +249,15 @@ void Director::makeIncoming()
     enterIncoming(std::move(made));
     mTransition.made = true;
     mTransition.outgoing->setVisible(false);
-    // This frame draws the cover alone, which leaves it room to make the first few label pictures
-    // of the new scene; the scene shows from the next frame.
+    // This frame draws the cover alone, which leaves it room to make some of the label pictures
+    // that the new scene shows from the next frame, which makes the rest as it draws them. A
+    // cheap build leaves room for more of them, a costly one for fewer. (The scene itself is
+    // hidden until the next frame; its children are looked at.)
     mTransition.coverOnly = true;
     if (hasView()) {
-        int budget = kPreparedPerFrame;
-        prepareToDraw(mTransition.incoming.get(), budget);
+        PrepareBudget budget{.nodes = kPreparedAtMidpointAtMost, .shownOnly = true, .until = began + kMidpointWork};
+        for (const Ptr<Node>& child : mTransition.incoming->children())
+            prepareToDraw(child.get(), budget);
     }
 }
 
@@ -253,8 +277,7 @@ void Director::stepTransition(float dt)
     // Not in the transition's first frame: that one already holds the tap and the build.
     if (mTransition.kind == TransitionKind::Fade && !mTransition.switched && mTransition.incoming &&
         mTransition.elapsed > 0 && hasView()) {
-        int budget = kPreparedPerFrame;
-        prepareToDraw(mTransition.incoming.get(), budget);
+        prepareToDraw(mTransition.incoming.get(), kPreparedPerFrame);
     }
     if (mTransition.coverOnly) {
         mTransition.coverOnly = false;
@@ -263,8 +286,7 @@ void Director::stepTransition(float dt)
         // The rest of a scene made at the midpoint is prepared one node a frame while the fade
         // lasts: what it shows is made as it is first drawn anyway, and what it does not show yet
         // (the result card's buttons) is then ready before it is needed.
-        int budget = 1;
-        prepareToDraw(mTransition.incoming.get(), budget);
+        prepareToDraw(mTransition.incoming.get(), 1);
     }
     mTransition.elapsed += dt;
     const float t = mTransition.duration > 0 ? std::min(1.0f, mTransition.elapsed / mTransition.duration) : 1.0f;

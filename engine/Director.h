@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ public:
     // Nodes of a new scene prepared for drawing (labels' pictures) each frame while a fade still
     // hides it, so the frame that first shows it does not make them all.
     static constexpr int kPreparedPerFrame = 3;
+    // The midpoint frame of a fade that makes its scene there draws only the cover: it prepares
+    // what the scene shows next until the build and the preparing have taken this long (or this
+    // many nodes are done), so that neither it nor the frame that first shows the scene does all.
+    static constexpr std::chrono::microseconds kMidpointWork{150};
+    static constexpr int kPreparedAtMidpointAtMost = 8;
     // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a
     // 720-wide frame, a sixteenth of it. Reading a whole phone-sized frame costs the main thread
     // about twice a play frame's work; a sixteenth of it fits within a frame unnoticed.

@@ -290,7 +290,7 @@ Ptr<engine::Sprite> GameLayerResult::addButtonIcon(const char* file, Vec2 centre
 bool GameLayerResult::prepareToDraw()
 {
     if (mButtonsBuilt) return false;
-    buildButtons();
+    buildNextButton();
     return true;
 }
 
@@ -302,44 +302,61 @@ void GameLayerResult::onShown()
 
 GameLayerResult& GameLayerResult::buttons()
 {
-    if (!mButtonsBuilt) buildButtons();
+    while (!mButtonsBuilt)
+        buildNextButton();
     return *this;
 }
 
-void GameLayerResult::buildButtons()
+void GameLayerResult::buildNextButton()
 {
-    mButtonsBuilt = true;
     const float w = engine::Director::instance()->visibleSize().width;
     const float small = w / 2 * kSmallButtonShare;
     const float large = w / 2 * kLargeButtonShare;
     const float y = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
 
-    // The lower row spans the whole width: home, share, retry, ranking.
-    const Vec2 home(small / 2, y);
-    const Vec2 share(small + large / 2, y);
-    const Vec2 retry(small + 1.5f * large, y);
-    const Vec2 rank(1.5f * small + 2 * large, y);
-    const Vec2 extra(w / 2, y + fit(kButtonHeight));
-
-    mActionMenu =
-        addButton(UtilitiesColor::rainbowRed(), w, extra, kExtraButtonZ, &GameLayerResult::pushMenuActionCallback);
-    mHeroIcon = addButtonIcon("game_button_hero.png", extra, kExtraButtonZ);
-    mVideoIcon = addButtonIcon("game_button_video.png", extra, kExtraButtonZ);
-    mRateIcon = addButtonIcon("game_button_rate.png", extra, kExtraButtonZ);
-
-    mShareMenu =
-        addButton(UtilitiesColor::rainbowBlue(), large, share, kRowButtonZ, &GameLayerResult::pushMenuShareCallback);
-    mShareIcon = addButtonIcon("game_button_camera.png", share, kRowButtonZ);
-    mRetryMenu =
-        addButton(UtilitiesColor::rainbowGreen(), large, retry, kRowButtonZ, &GameLayerResult::pushMenuRetryCallback);
-    mRetryIcon = addButtonIcon("game_button_play.png", retry, kRowButtonZ);
-    mRankMenu =
-        addButton(UtilitiesColor::rainbowYellow(), small, rank, kRowButtonZ, &GameLayerResult::pushMenuRankCallback);
-    mRankIcon = addButtonIcon("game_button_rank.png", rank, kRowButtonZ);
-
-    mHomeMenu =
-        addButton(UtilitiesColor::rainbowPurple(), small, home, kHomeButtonZ, &GameLayerResult::pushMenuCloseCallback);
-    mHomeIcon = addButtonIcon("game_button_home.png", home, kHomeButtonZ);
+    // The lower row spans the whole width: home, share, retry, ranking; the extra button is above
+    // it. One button (with its icons) a step, in this order, which is also the order they are
+    // drawn in among equals.
+    switch (mButtonsMade++) {
+    case 0: {
+        const Vec2 extra(w / 2, y + fit(kButtonHeight));
+        mActionMenu =
+            addButton(UtilitiesColor::rainbowRed(), w, extra, kExtraButtonZ, &GameLayerResult::pushMenuActionCallback);
+        mHeroIcon = addButtonIcon("game_button_hero.png", extra, kExtraButtonZ);
+        mVideoIcon = addButtonIcon("game_button_video.png", extra, kExtraButtonZ);
+        mRateIcon = addButtonIcon("game_button_rate.png", extra, kExtraButtonZ);
+        break;
+    }
+    case 1: {
+        const Vec2 share(small + large / 2, y);
+        mShareMenu = addButton(UtilitiesColor::rainbowBlue(), large, share, kRowButtonZ,
+                               &GameLayerResult::pushMenuShareCallback);
+        mShareIcon = addButtonIcon("game_button_camera.png", share, kRowButtonZ);
+        break;
+    }
+    case 2: {
+        const Vec2 retry(small + 1.5f * large, y);
+        mRetryMenu = addButton(UtilitiesColor::rainbowGreen(), large, retry, kRowButtonZ,
+                               &GameLayerResult::pushMenuRetryCallback);
+        mRetryIcon = addButtonIcon("game_button_play.png", retry, kRowButtonZ);
+        break;
+    }
+    case 3: {
+        const Vec2 rank(1.5f * small + 2 * large, y);
+        mRankMenu = addButton(UtilitiesColor::rainbowYellow(), small, rank, kRowButtonZ,
+                              &GameLayerResult::pushMenuRankCallback);
+        mRankIcon = addButtonIcon("game_button_rank.png", rank, kRowButtonZ);
+        break;
+    }
+    default: {
+        const Vec2 home(small / 2, y);
+        mHomeMenu = addButton(UtilitiesColor::rainbowPurple(), small, home, kHomeButtonZ,
+                              &GameLayerResult::pushMenuCloseCallback);
+        mHomeIcon = addButtonIcon("game_button_home.png", home, kHomeButtonZ);
+        mButtonsBuilt = true;
+        break;
+    }
+    }
 }
 
 // --- the game's calls ------------------------------------------------------------------------------

@@ -145,14 +145,16 @@ public:
     engine::Sprite* screenShot() const { return mScreenShot.get(); }
     engine::Sprite* screenShotFrame() const { return mScreenShotFrame.get(); }
 
-    // The card's buttons are not built with the overlay, in the frame of the tap that starts the
-    // game, but while the fade hides the new scene (or when it is shown without one).
+    // The card's buttons are not built with the overlay, when the game is built, but one a frame
+    // while the fade that shows the game runs (all at once when it is shown without one, or when
+    // one of them is asked for).
     bool prepareToDraw() override;
     void onShown() override;
 
 private:
     void buildLabels();
-    void buildButtons();
+    // Builds the next of the card's buttons with its icons.
+    void buildNextButton();
     // The overlay with its buttons built.
     GameLayerResult& buttons();
     engine::Ptr<engine::Menu> addButton(engine::Rgb color, float width, engine::Vec2 centre, int z,
@@ -203,6 +205,7 @@ private:
     std::string mShareText;
     bool mPlaySe = false;
     bool mShowBanner = true;
+    int mButtonsMade = 0;
     bool mButtonsBuilt = false;
     std::string mPlayAllOrder;
     int mPlayAllIndex = 0;

@@ -239,7 +239,8 @@ TEST_F(LabelTest, ANewScenesTextsArePreparedWhileTheFadeHidesIt)
 }
 
 // A fade that makes its new scene at its midpoint draws the cover alone in that frame, which makes
-// the scene's first label pictures; the others follow one a frame, or as they are first drawn.
+// some of the label pictures the scene shows (as many as fit in its time); the frame that first
+// shows the scene makes the rest as it draws them.
 TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsTheCoverAlone)
 {
     runScene();
@@ -269,7 +270,7 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
 
     director->advance(1.0f / 60);
     ASSERT_FALSE(labels.empty());
-    EXPECT_EQ(ready(), Director::kPreparedPerFrame);
+    EXPECT_LE(ready(), Director::kPreparedAtMidpointAtMost);
     drawFrame();
     for (const auto& [x, y] : {std::pair{10, 10}, {300, 600}, {100, 120}})
         EXPECT_PIXEL(x, y, kWhite);
