@@ -44,22 +44,26 @@ namespace {
 // (z, arrival), then the node itself as a step of (0, 0). A parent is drawn after its children of
 // negative z and before the others, which is where a step of z 0 and the smallest arrival falls.
 // Only the listeners' own nodes get a key, so a touch costs the listeners' depth, not the tree's size.
-using DrawKey = std::vector<std::pair<int64_t, uint64_t>>;
+using DrawStep = std::pair<int64_t, uint64_t>;
 
-bool drawKeyOf(const Node* node, const Node* scene, const Node* overlay, DrawKey& key)
+// Appends the node's key to `keys`; false (and nothing appended) for a node in neither tree that
+// is drawn.
+bool appendDrawKey(const Node* node, const Node* scene, const Node* overlay, std::vector<DrawStep>& keys)
 {
-    key.clear();
-    key.emplace_back(0, 0); // the node itself, below its children of z 0 and above
+    const size_t start = keys.size();
+    keys.emplace_back(0, 0); // the node itself, below its children of z 0 and above
     const Node* n = node;
     for (; n->parent(); n = n->parent())
-        key.emplace_back(n->z(), n->arrival());
-    if (n == scene)
-        key.emplace_back(0, 0);
-    else if (n == overlay)
-        key.emplace_back(1, 0);
-    else
-        return false; // in neither tree that is drawn
-    std::reverse(key.begin(), key.end());
+        keys.emplace_back(n->z(), n->arrival());
+    if (n == scene) {
+        keys.emplace_back(0, 0);
+    } else if (n == overlay) {
+        keys.emplace_back(1, 0);
+    } else {
+        keys.resize(start);
+        return false;
+    }
+    std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(start), keys.end());
     return true;
 }
 } // namespace
@@ -72,19 +76,33 @@ template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
     std::vector<Ptr<T>> out;
     if (!scene) return out;
     const Node* overlay = director->overlay();
-    std::vector<std::pair<DrawKey, Ptr<T>>> ranked;
-    DrawKey key;
+    // Every listener's key in one list, each listener with where its key lies in it.
+    struct Ranked {
+        size_t begin, end;
+        T* listener;
+    };
+    std::vector<DrawStep> keys;
+    std::vector<Ranked> ranked;
     for (const Ptr<Listener>& listener : mListeners) {
         T* l = dynamic_cast<T*>(listener.get());
         if (!l || !l->isEnabled() || !l->node() || !l->node()->isInRunningScene()) continue;
-        if (!drawKeyOf(l->node(), scene, overlay, key)) continue;
-        ranked.emplace_back(key, Ptr<T>(l));
+        const size_t begin = keys.size();
+        if (!appendDrawKey(l->node(), scene, overlay, keys)) continue;
+        ranked.push_back({begin, keys.size(), l});
     }
     // Top-most node first; listeners of one node in the order they were added.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const auto key = [&keys](const Ranked& r) {
+        return std::pair(keys.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                         keys.begin() + static_cast<std::ptrdiff_t>(r.end));
+    };
+    std::stable_sort(ranked.begin(), ranked.end(), [&key](const Ranked& a, const Ranked& b) {
+        const auto [a0, a1] = key(a);
+        const auto [b0, b1] = key(b);
+        return std::lexicographical_compare(b0, b1, a0, a1);
+    });
     out.reserve(ranked.size());
-    for (auto& r : ranked)
-        out.push_back(std::move(r.second));
+    for (const Ranked& r : ranked)
+        out.push_back(Ptr<T>(r.listener));
     return out;
 }
 
