@@ -282,10 +282,11 @@ void Director::stepTransition(float dt)
     if (mTransition.coverOnly) {
         mTransition.coverOnly = false;
         mTransition.incoming->setVisible(true);
-    } else if (mTransition.made && hasView()) {
+    } else if (mTransition.made && hasView() && mTransition.elapsed + dt < mTransition.duration - 1e-4f) {
         // The rest of a scene made at the midpoint is prepared one node a frame while the fade
-        // lasts: what it shows is made as it is first drawn anyway, and what it does not show yet
-        // (the result card's buttons) is then ready before it is needed.
+        // lasts, but not in its last frame, which releases the old scene: what it shows is made as
+        // it is first drawn anyway, and what it does not show yet (the result card's buttons) is
+        // then ready before it is needed.
         prepareToDraw(mTransition.incoming.get(), 1);
     }
     mTransition.elapsed += dt;

@@ -280,3 +280,40 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
     EXPECT_PRED3(nearWithin, pixel(300, 600), (Pixel{255, 204, 204, 255}), 8) << "the new scene through the cover";
     EXPECT_EQ(ready(), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
 }
+
+// What a scene made at a fade's midpoint does not show yet is prepared one node a frame after the
+// midpoint, but not in the fade's last frame, which releases the old scene.
+TEST_F(LabelTest, AMadeScenesHiddenTextsArePreparedOneAFrameButNotInTheFadesLastFrame)
+{
+    runScene();
+    std::vector<Label*> labels;
+    auto make = [&labels] {
+        Ptr<Scene> next = Scene::create();
+        Ptr<Node> card = Node::create(); // hidden, as a result card is until the game is over
+        card->setVisible(false);
+        next->addChild(card);
+        for (int i = 0; i < 12; ++i) {
+            Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
+            labels.push_back(label.get());
+            card->addChild(label);
+        }
+        return next;
+    };
+    auto ready = [&] {
+        return static_cast<int>(
+            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
+    };
+    Director* director = Director::instance();
+    director->fadeToMadeScene(make, 0.25f);
+    // Frame by frame from the tap: made at the 8th (which prepares only what is shown), shown at
+    // the 9th, one a frame from the 10th, none at the 15th (the fade's last).
+    const int wanted[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 5};
+    for (int frame = 1; frame <= 15; ++frame) {
+        director->advance(1.0f / 60);
+        if (frame >= 8) {
+            ASSERT_EQ(labels.size(), 12u);
+            EXPECT_EQ(ready(), wanted[frame - 1]) << "frame " << frame;
+        }
+        EXPECT_EQ(director->inTransition(), frame < 15) << "frame " << frame;
+    }
+}
