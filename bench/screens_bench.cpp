@@ -334,6 +334,16 @@ void tapInto(const Target& target)
     }
 }
 
+// Settles as the player's first tap meets the menu (or a game), then taps in a frame of its own,
+// with its saves written once, as the window loop runs a frame.
+void settleAndTap(const Target& target)
+{
+    settleWithPreloadedPictures(target);
+    const SettingsBatch batch;
+    tapInto(target);
+    playFrame();
+}
+
 // Wall time of `work`, in seconds.
 template <class Work> double wallSecondsOf(Work work)
 {
@@ -478,12 +488,7 @@ void BM_AfterFirstTapWorstFrameCpu(benchmark::State& state)
     const Target* target = targetFor(state);
     if (!target) return;
     for (auto _ : state) {
-        settleWithPreloadedPictures(*target);
-        {
-            const SettingsBatch batch;
-            tapInto(*target);
-            playFrame();
-        }
+        settleAndTap(*target);
         double worst = 0;
         for (int i = 0; i < kFramesAfterTap; ++i)
             worst = std::max(worst, cpuSecondsOf(playFrame));
@@ -501,12 +506,7 @@ void BM_MidpointFrameCpu(benchmark::State& state)
     Director* director = Director::instance();
     std::vector<double> firstShown;
     for (auto _ : state) {
-        settleWithPreloadedPictures(*target);
-        {
-            const SettingsBatch batch;
-            tapInto(*target);
-            playFrame();
-        }
+        settleAndTap(*target);
         double building = 0;
         for (int i = 0; i < kFramesAfterTap && director->awaitingScene(); ++i)
             building = cpuSecondsOf(playFrame);

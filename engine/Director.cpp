@@ -282,7 +282,7 @@ void Director::stepTransition(float dt)
     if (mTransition.coverOnly) {
         mTransition.coverOnly = false;
         mTransition.incoming->setVisible(true);
-    } else if (mTransition.made && hasView() && mTransition.elapsed + dt < mTransition.duration - 1e-4f) {
+    } else if (mTransition.made && hasView() && !transitionOverAt(mTransition.elapsed + dt)) {
         // The rest of a scene made at the midpoint is prepared one node a frame while the fade
         // lasts, but not in its last frame, which releases the old scene: what it shows is made as
         // it is first drawn anyway, and what it does not show yet (the result card's buttons) is
@@ -302,7 +302,7 @@ void Director::stepTransition(float dt)
     }
     if (mTransition.kind == TransitionKind::SlideFromRight)
         mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
-    if (mTransition.elapsed >= mTransition.duration - 1e-4f) finishTransition();
+    if (transitionOverAt(mTransition.elapsed)) finishTransition();
 }
 
 void Director::finishTransition()

@@ -167,6 +167,9 @@ private:
     // stop. `hiding` is false where the hiding hook already ran when its transition began.
     static void leave(Node* node, bool hiding = true);
     void finishTransition();
+    // Whether the running transition is over once this much of it has passed (a little early, so
+    // that steps of 1/60 s add up to its duration despite rounding).
+    bool transitionOverAt(float elapsed) const { return elapsed >= mTransition.duration - 1e-4f; }
     void stepTransition(float dt);
     void finishPendingCaptures(bool drawn);
     // The running scene (or the two of a transition) and the overlay, into the current target.

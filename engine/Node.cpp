@@ -10,6 +10,46 @@
 namespace engine {
 
 namespace {
+// The children of a node as they are when a walk starts, for walks whose hooks may add or remove
+// children (and for removing them all): each is held, so none goes mid-walk. Up to 16 (nearly every node) are kept on
+// the stack: these walks visit every node of a scene when it changes, and copying each node's list to the heap was most
+// of a screen change's tap.
+class ChildrenSnapshot {
+public:
+    explicit ChildrenSnapshot(const std::vector<Ptr<Node>>& children) : mCount(children.size())
+    {
+        if (mCount > kInline) {
+            mHeap = children;
+            return;
+        }
+        for (size_t i = 0; i < mCount; ++i)
+            new (inlineAt(i)) Ptr<Node>(children[i]);
+    }
+    ~ChildrenSnapshot()
+    {
+        if (mCount > kInline) return;
+        for (size_t i = 0; i < mCount; ++i)
+            inlineAt(i)->~Ptr<Node>();
+    }
+    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+
+    const Ptr<Node>* begin() const { return mCount > kInline ? mHeap.data() : inlineAt(0); }
+    const Ptr<Node>* end() const { return begin() + mCount; }
+
+private:
+    static constexpr size_t kInline = 16;
+    Ptr<Node>* inlineAt(size_t i) const
+    {
+        return std::launder(reinterpret_cast<Ptr<Node>*>(const_cast<unsigned char*>(mInline))) + i;
+    }
+    size_t mCount;
+    alignas(Ptr<Node>) unsigned char mInline[kInline * sizeof(Ptr<Node>)];
+    std::vector<Ptr<Node>> mHeap;
+};
+} // namespace
+
+namespace {
 uint64_t nextArrival()
 {
     static uint64_t counter = 0;
@@ -99,8 +139,7 @@ void Node::removeChildWithTag(int tag, bool halt)
 
 void Node::removeChildren(bool halt)
 {
-    std::vector<Ptr<Node>> children = mChildren;
-    for (const Ptr<Node>& c : children)
+    for (const Ptr<Node>& c : ChildrenSnapshot(mChildren))
         removeChild(c.get(), halt);
 }
 
@@ -263,46 +302,6 @@ Rgb Node::drawnColor() const
 }
 
 // --- life cycle ---
-
-namespace {
-// The children of a node as they are when a walk starts, for walks whose hooks may add or remove
-// children: each is held, so none goes mid-walk. Up to 16 (nearly every node) are kept on the
-// stack: these walks visit every node of a scene when it changes, and copying each node's list to
-// the heap was most of a screen change's tap.
-class ChildrenSnapshot {
-public:
-    explicit ChildrenSnapshot(const std::vector<Ptr<Node>>& children) : mCount(children.size())
-    {
-        if (mCount > kInline) {
-            mHeap = children;
-            return;
-        }
-        for (size_t i = 0; i < mCount; ++i)
-            new (inlineAt(i)) Ptr<Node>(children[i]);
-    }
-    ~ChildrenSnapshot()
-    {
-        if (mCount > kInline) return;
-        for (size_t i = 0; i < mCount; ++i)
-            inlineAt(i)->~Ptr<Node>();
-    }
-    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
-    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
-
-    const Ptr<Node>* begin() const { return mCount > kInline ? mHeap.data() : inlineAt(0); }
-    const Ptr<Node>* end() const { return begin() + mCount; }
-
-private:
-    static constexpr size_t kInline = 16;
-    Ptr<Node>* inlineAt(size_t i) const
-    {
-        return std::launder(reinterpret_cast<Ptr<Node>*>(const_cast<unsigned char*>(mInline))) + i;
-    }
-    size_t mCount;
-    alignas(Ptr<Node>) unsigned char mInline[kInline * sizeof(Ptr<Node>)];
-    std::vector<Ptr<Node>> mHeap;
-};
-} // namespace
 
 void Node::onEntered()
 {

@@ -54,12 +54,6 @@ void show(engine::Ptr<engine::Scene> scene, Transition how)
     }
 }
 
-engine::Ptr<engine::Scene> gameScene(GameId id)
-{
-    const GameInfo* game = playableGame(id);
-    return game ? game->createScene() : nullptr;
-}
-
 bool startGame(GameId id, Transition how)
 {
     const GameInfo* game = playableGame(id);

@@ -26,9 +26,6 @@ enum class Transition { Fade, Slide };
 // Replaces the running scene; a null scene (a screen whose set-up failed) changes nothing.
 void show(engine::Ptr<engine::Scene> scene, Transition how = Transition::Fade);
 
-// A new scene of the game with this id; null (with a log line) for an id that names no game this
-// build plays.
-engine::Ptr<engine::Scene> gameScene(GameId id);
 // Shows a new scene of the game; false when the id names no playable game. A fade builds the
 // scene when it has covered the screen (a set-up that fails there leaves the old screen running).
 bool startGame(GameId id, Transition how = Transition::Fade);

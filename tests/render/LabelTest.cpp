@@ -24,6 +24,21 @@ int textWidth(const std::string& fontFile, int size, const std::string& text)
     return w;
 }
 
+// The i-th of a row of number labels for the tests of a new scene's preparing: "100", "101", ...,
+// seven to a row from (60, 100), each 40 apart.
+Ptr<Label> numberLabel(int i)
+{
+    Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
+    label->setPosition(60 + 40 * (i % 7), 100 + 40 * (i / 7));
+    return label;
+}
+
+// How many of `labels` have their pictures made.
+int picturesReady(const std::vector<Label*>& labels)
+{
+    return static_cast<int>(std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
+}
+
 struct Ink {
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN, count = 0;
     float midX() const { return (minX + maxX) / 2.0f; }
@@ -212,24 +227,19 @@ TEST_F(LabelTest, ANewScenesTextsArePreparedWhileTheFadeHidesIt)
     Ptr<Node> panel = Node::create(); // some deeper than others
     next->addChild(panel);
     for (int i = 0; i < 2 * Director::kPreparedPerFrame + 1; ++i) {
-        Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
-        label->setPosition(60 + 40 * (i % 7), 100 + 40 * (i / 7));
+        Ptr<Label> label = numberLabel(i);
         labels.push_back(label.get());
         (i % 2 ? panel : Ptr<Node>(next))->addChild(label);
     }
     Director* director = Director::instance();
     director->fadeToScene(next, 1.0f);
-    auto ready = [&] {
-        return static_cast<int>(
-            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
-    };
     director->advance(1.0f / 60);
-    EXPECT_EQ(ready(), 0) << "nothing in the fade's first frame, which holds the tap that started it";
+    EXPECT_EQ(picturesReady(labels), 0) << "nothing in the fade's first frame, which holds the tap that started it";
     director->advance(1.0f / 60);
-    EXPECT_EQ(ready(), Director::kPreparedPerFrame) << "a few a frame";
+    EXPECT_EQ(picturesReady(labels), Director::kPreparedPerFrame) << "a few a frame";
     for (int i = 0; i < 3; ++i)
         director->advance(1.0f / 60);
-    EXPECT_EQ(ready(), static_cast<int>(labels.size()));
+    EXPECT_EQ(picturesReady(labels), static_cast<int>(labels.size()));
 
     for (int i = 0; i < 60; ++i)
         director->advance(1.0f / 60);
@@ -249,16 +259,11 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
         Ptr<Scene> next = Scene::create();
         next->addChild(ColorLayer::create(Rgba(255, 0, 0, 255)), -1000);
         for (int i = 0; i < 2 * Director::kPreparedPerFrame + 1; ++i) {
-            Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
-            label->setPosition(60 + 40 * (i % 7), 100 + 40 * (i / 7));
+            Ptr<Label> label = numberLabel(i);
             labels.push_back(label.get());
             next->addChild(label);
         }
         return next;
-    };
-    auto ready = [&] {
-        return static_cast<int>(
-            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
     };
     Director* director = Director::instance();
     director->fadeToMadeScene(make, 0.25f);
@@ -270,7 +275,7 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
 
     director->advance(1.0f / 60);
     ASSERT_FALSE(labels.empty());
-    EXPECT_LE(ready(), Director::kPreparedAtMidpointAtMost);
+    EXPECT_LE(picturesReady(labels), Director::kPreparedAtMidpointAtMost);
     drawFrame();
     for (const auto& [x, y] : {std::pair{10, 10}, {300, 600}, {100, 120}})
         EXPECT_PIXEL(x, y, kWhite);
@@ -278,7 +283,7 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
     director->advance(1.0f / 60);
     drawFrame();
     EXPECT_PRED3(nearWithin, pixel(300, 600), (Pixel{255, 204, 204, 255}), 8) << "the new scene through the cover";
-    EXPECT_EQ(ready(), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
+    EXPECT_EQ(picturesReady(labels), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
 }
 
 // What a scene made at a fade's midpoint does not show yet is prepared one node a frame after the
@@ -293,15 +298,11 @@ TEST_F(LabelTest, AMadeScenesHiddenTextsArePreparedOneAFrameButNotInTheFadesLast
         card->setVisible(false);
         next->addChild(card);
         for (int i = 0; i < 12; ++i) {
-            Ptr<Label> label = Label::create(std::to_string(100 + i), "fonts/ArialRoundedBold.ttf", 30);
+            Ptr<Label> label = numberLabel(i);
             labels.push_back(label.get());
             card->addChild(label);
         }
         return next;
-    };
-    auto ready = [&] {
-        return static_cast<int>(
-            std::count_if(labels.begin(), labels.end(), [](Label* l) { return l->isPictureReady(); }));
     };
     Director* director = Director::instance();
     director->fadeToMadeScene(make, 0.25f);
@@ -312,7 +313,7 @@ TEST_F(LabelTest, AMadeScenesHiddenTextsArePreparedOneAFrameButNotInTheFadesLast
         director->advance(1.0f / 60);
         if (frame >= 8) {
             ASSERT_EQ(labels.size(), 12u);
-            EXPECT_EQ(ready(), wanted[frame - 1]) << "frame " << frame;
+            EXPECT_EQ(picturesReady(labels), wanted[frame - 1]) << "frame " << frame;
         }
         EXPECT_EQ(director->inTransition(), frame < 15) << "frame " << frame;
     }
