@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -60,16 +61,24 @@ struct PixelBox {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// A colour with channels 0..1.
+// A colour with channels 0..255, worked in integers as the target's bytes are.
 struct Colour {
-    float r, g, b, a;
+    int r, g, b, a;
+    bool operator==(const Colour&) const = default;
 };
+
+// x / 255, rounded to nearest, for 0 <= x <= 255 * 255.
+int divide255(int x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
 
 // A vertex snapped to the subpixel grid, with what it carries.
 struct SnappedVertex {
     int64_t x = 0;
     int64_t y = 0;
-    float attribute[6] = {}; // r, g, b, a (0..1), u, v
+    float attribute[6] = {}; // r, g, b, a (0..255), u, v
 };
 constexpr int kAttributes = 6;
 
@@ -82,10 +91,10 @@ bool snap(const SDL_Vertex& v, SnappedVertex& out)
     if (std::fabs(v.position.x) > kMaxCoordinate || std::fabs(v.position.y) > kMaxCoordinate) return false;
     out.x = std::llround(static_cast<double>(v.position.x) * kSubpixels);
     out.y = std::llround(static_cast<double>(v.position.y) * kSubpixels);
-    out.attribute[0] = v.color.r / 255.0f;
-    out.attribute[1] = v.color.g / 255.0f;
-    out.attribute[2] = v.color.b / 255.0f;
-    out.attribute[3] = v.color.a / 255.0f;
+    out.attribute[0] = v.color.r;
+    out.attribute[1] = v.color.g;
+    out.attribute[2] = v.color.b;
+    out.attribute[3] = v.color.a;
     out.attribute[4] = v.tex_coord.x;
     out.attribute[5] = v.tex_coord.y;
     return true;
@@ -133,43 +142,29 @@ void narrowRun(int64_t value, int64_t perColumn, int64_t& from, int64_t& to)
     }
 }
 
-// Linear filtering with texel centres at (i + 0.5) / width, clamped to the edge.
-Colour sampleLinear(const Texels& t, float u, float v)
+// Linear filtering with texel centres at (i + 0.5) / width, clamped to the edge. The weights
+// between neighbouring texels are worked in 1/256 steps, as graphics hardware does.
+[[gnu::always_inline]] inline Colour sampleLinear(const Texels& t, float u, float v)
 {
-    if (!t.rgba) return {0, 0, 0, 0};
     const float maxX = static_cast<float>(t.width - 1);
     const float maxY = static_cast<float>(t.height - 1);
-    // Written so that a coordinate that is not a number lands on the edge too.
-    float x = u * static_cast<float>(t.width) - 0.5f;
-    float y = v * static_cast<float>(t.height) - 0.5f;
-    x = x > 0 ? (x < maxX ? x : maxX) : 0;
-    y = y > 0 ? (y < maxY ? y : maxY) : 0;
+    // The zero first: a coordinate that is not a number lands on the edge too.
+    const float x = std::min(std::max(0.0f, u * static_cast<float>(t.width) - 0.5f), maxX);
+    const float y = std::min(std::max(0.0f, v * static_cast<float>(t.height) - 0.5f), maxY);
     const int x0 = static_cast<int>(x);
     const int y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, t.width - 1);
-    const int y1 = std::min(y0 + 1, t.height - 1);
-    const float fx = x - static_cast<float>(x0);
-    const float fy = y - static_cast<float>(y0);
-    const uint8_t* row0 = t.rgba + static_cast<ptrdiff_t>(y0) * t.pitch;
-    const uint8_t* row1 = t.rgba + static_cast<ptrdiff_t>(y1) * t.pitch;
-    const uint8_t* p00 = row0 + x0 * 4;
-    const uint8_t* p10 = row0 + x1 * 4;
-    const uint8_t* p01 = row1 + x0 * 4;
-    const uint8_t* p11 = row1 + x1 * 4;
-    float c[4];
+    const int right = x0 + 1 < t.width ? 4 : 0;
+    const int down = y0 + 1 < t.height ? t.pitch : 0;
+    const int wx = static_cast<int>((x - static_cast<float>(x0)) * 256.0f);
+    const int wy = static_cast<int>((y - static_cast<float>(y0)) * 256.0f);
+    const uint8_t* p = t.rgba + static_cast<ptrdiff_t>(y0) * t.pitch + x0 * 4;
+    int c[4];
     for (int i = 0; i < 4; ++i) {
-        const float top = p00[i] + (p10[i] - p00[i]) * fx;
-        const float bottom = p01[i] + (p11[i] - p01[i]) * fx;
-        c[i] = (top + (bottom - top) * fy) * (1.0f / 255.0f);
+        const int top = p[i] * (256 - wx) + p[right + i] * wx;
+        const int bottom = p[down + i] * (256 - wx) + p[down + right + i] * wx;
+        c[i] = (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
     }
     return {c[0], c[1], c[2], c[3]};
-}
-
-// A channel worked out in 0..255, clamped and rounded to the byte the target holds.
-uint8_t toByte(float value)
-{
-    value = value > 0 ? (value < 255.0f ? value : 255.0f) : 0;
-    return static_cast<uint8_t>(value + 0.5f);
 }
 
 // Whether blending `s` changes nothing, so the pixel can be left alone.
@@ -179,45 +174,59 @@ template <BlendMode Mode> bool blendChangesNothing(const Colour& s)
     case BlendMode::Alpha:
     case BlendMode::Additive:
     case BlendMode::MaskCut:
-        return s.a <= 0;
+        return s.a == 0;
     case BlendMode::Premultiplied:
-        return s.a <= 0 && s.r <= 0 && s.g <= 0 && s.b <= 0;
+        return s == Colour{0, 0, 0, 0};
     case BlendMode::MaskKeep:
-        return s.a >= 1;
+        return s.a == 255;
     }
     return false;
 }
 
-template <BlendMode Mode> void blendPixel(uint8_t* d, const Colour& s)
+// Blends `s` into the pixel. The pixel is read and written whole, four bytes at once: written
+// byte by byte, each write may alias anything and makes the compiler fetch everything again.
+template <BlendMode Mode> [[gnu::always_inline]] inline void blendPixel(uint8_t* pixel, const Colour& s)
 {
-    const float keep = 1.0f - s.a;
+    uint8_t d[4];
+    std::memcpy(d, pixel, 4);
+    const int keep = 255 - s.a;
+    uint8_t out[4] = {d[0], d[1], d[2], d[3]};
+    const auto byte = [](int value) { return static_cast<uint8_t>(value); };
     switch (Mode) {
     case BlendMode::Alpha:
-        d[0] = toByte(s.r * s.a * 255.0f + d[0] * keep);
-        d[1] = toByte(s.g * s.a * 255.0f + d[1] * keep);
-        d[2] = toByte(s.b * s.a * 255.0f + d[2] * keep);
-        d[3] = toByte(s.a * 255.0f + d[3] * keep);
+        out[0] = byte(divide255(s.r * s.a + d[0] * keep));
+        out[1] = byte(divide255(s.g * s.a + d[1] * keep));
+        out[2] = byte(divide255(s.b * s.a + d[2] * keep));
+        out[3] = byte(divide255(s.a * 255 + d[3] * keep));
         break;
     case BlendMode::Additive:
-        d[0] = toByte(s.r * s.a * 255.0f + d[0]);
-        d[1] = toByte(s.g * s.a * 255.0f + d[1]);
-        d[2] = toByte(s.b * s.a * 255.0f + d[2]);
+        out[0] = byte(std::min(255, divide255(s.r * s.a) + d[0]));
+        out[1] = byte(std::min(255, divide255(s.g * s.a) + d[1]));
+        out[2] = byte(std::min(255, divide255(s.b * s.a) + d[2]));
         break;
     case BlendMode::Premultiplied:
-        d[0] = toByte(s.r * 255.0f + d[0] * keep);
-        d[1] = toByte(s.g * 255.0f + d[1] * keep);
-        d[2] = toByte(s.b * 255.0f + d[2] * keep);
-        d[3] = toByte(s.a * 255.0f + d[3] * keep);
+        // Colours larger than their alpha (not truly premultiplied) would pass 255.
+        out[0] = byte(std::min(255, s.r + divide255(d[0] * keep)));
+        out[1] = byte(std::min(255, s.g + divide255(d[1] * keep)));
+        out[2] = byte(std::min(255, s.b + divide255(d[2] * keep)));
+        out[3] = byte(s.a + divide255(d[3] * keep));
         break;
     case BlendMode::MaskKeep:
         for (int i = 0; i < 4; ++i)
-            d[i] = toByte(d[i] * s.a);
+            out[i] = byte(divide255(d[i] * s.a));
         break;
     case BlendMode::MaskCut:
         for (int i = 0; i < 4; ++i)
-            d[i] = toByte(d[i] * keep);
+            out[i] = byte(divide255(d[i] * keep));
         break;
     }
+    std::memcpy(pixel, out, 4);
+}
+
+// The interpolated vertex colour, rounded to bytes.
+int colourChannel(float value)
+{
+    return static_cast<int>(std::min(std::max(value, 0.0f), 255.0f) + 0.5f);
 }
 
 // Fills one triangle into `target` inside `box`. `texels` null: plain colour.
@@ -267,6 +276,17 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
         perRow[i] = gy;
     }
 
+    // Sprites and texts give all three corners one colour: then it is worked out once.
+    const bool oneColour = std::equal(v0.attribute, v0.attribute + 4, v1.attribute) &&
+                           std::equal(v0.attribute, v0.attribute + 4, v2.attribute);
+    const Colour corner{colourChannel(v0.attribute[0]), colourChannel(v0.attribute[1]), colourChannel(v0.attribute[2]),
+                        colourChannel(v0.attribute[3])};
+    // Copies, so that the loop holds them in registers.
+    const bool textured = texels != nullptr && texels->rgba != nullptr;
+    const Texels source = textured ? *texels : Texels{};
+    // A texture without pixels is transparent black everywhere.
+    const bool transparent = texels != nullptr && texels->rgba == nullptr;
+
     for (int64_t y = y0; y < y1; ++y) {
         const int64_t row = y - y0;
         int64_t from = 0;
@@ -283,11 +303,16 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
         uint8_t* pixel = target.rgba + (static_cast<size_t>(y) * target.width + static_cast<size_t>(x0 + from)) * 4;
         for (int64_t column = from; column <= to; ++column, pixel += 4) {
             const float step = static_cast<float>(column - from);
-            Colour s{value[0] + perColumn[0] * step, value[1] + perColumn[1] * step, value[2] + perColumn[2] * step,
-                     value[3] + perColumn[3] * step};
-            if (texels) {
-                const Colour t = sampleLinear(*texels, value[4] + perColumn[4] * step, value[5] + perColumn[5] * step);
-                s = {s.r * t.r, s.g * t.g, s.b * t.b, s.a * t.a};
+            Colour s = corner;
+            if (!oneColour) {
+                s = {colourChannel(value[0] + perColumn[0] * step), colourChannel(value[1] + perColumn[1] * step),
+                     colourChannel(value[2] + perColumn[2] * step), colourChannel(value[3] + perColumn[3] * step)};
+            }
+            if (textured) {
+                const Colour t = sampleLinear(source, value[4] + perColumn[4] * step, value[5] + perColumn[5] * step);
+                s = {divide255(s.r * t.r), divide255(s.g * t.g), divide255(s.b * t.b), divide255(s.a * t.a)};
+            } else if (transparent) {
+                s = {0, 0, 0, 0};
             }
             if (blendChangesNothing<Mode>(s)) continue;
             blendPixel<Mode>(pixel, s);
