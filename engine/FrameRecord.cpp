@@ -142,21 +142,35 @@ void narrowRun(int64_t value, int64_t perColumn, int64_t& from, int64_t& to)
     }
 }
 
-// Linear filtering with texel centres at (i + 0.5) / width, clamped to the edge. The weights
-// between neighbouring texels are worked in 1/256 steps, as graphics hardware does.
-[[gnu::always_inline]] inline Colour sampleLinear(const Texels& t, float u, float v)
+// A place on a texture in texel units, texel centres on whole numbers, with kTexelFraction
+// steps between them; stepped along a row in integers.
+struct TexelPoint {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+constexpr int kTexelFractionBits = 16;
+// Far beyond any texture, and small enough that a row's steps stay inside 64 bits.
+constexpr double kTexelLimit = static_cast<double>(int64_t{1} << 40);
+
+int64_t toTexelFixed(double texels)
 {
-    const float maxX = static_cast<float>(t.width - 1);
-    const float maxY = static_cast<float>(t.height - 1);
-    // The zero first: a coordinate that is not a number lands on the edge too.
-    const float x = std::min(std::max(0.0f, u * static_cast<float>(t.width) - 0.5f), maxX);
-    const float y = std::min(std::max(0.0f, v * static_cast<float>(t.height) - 0.5f), maxY);
-    const int x0 = static_cast<int>(x);
-    const int y0 = static_cast<int>(y);
+    // Written so that a value that is not a number lands on the limit rather than past it.
+    const double scaled = std::max(-kTexelLimit, std::min(texels * (1 << kTexelFractionBits), kTexelLimit));
+    return std::llround(scaled);
+}
+
+// Linear filtering clamped to the edge. The weights between neighbouring texels are worked in
+// 1/256 steps, as graphics hardware does.
+[[gnu::always_inline]] inline Colour sampleLinear(const Texels& t, TexelPoint at)
+{
+    const int64_t x = std::clamp<int64_t>(at.x, 0, static_cast<int64_t>(t.width - 1) << kTexelFractionBits);
+    const int64_t y = std::clamp<int64_t>(at.y, 0, static_cast<int64_t>(t.height - 1) << kTexelFractionBits);
+    const int x0 = static_cast<int>(x >> kTexelFractionBits);
+    const int y0 = static_cast<int>(y >> kTexelFractionBits);
+    const int wx = static_cast<int>((x >> (kTexelFractionBits - 8)) & 255);
+    const int wy = static_cast<int>((y >> (kTexelFractionBits - 8)) & 255);
     const int right = x0 + 1 < t.width ? 4 : 0;
     const int down = y0 + 1 < t.height ? t.pitch : 0;
-    const int wx = static_cast<int>((x - static_cast<float>(x0)) * 256.0f);
-    const int wy = static_cast<int>((y - static_cast<float>(y0)) * 256.0f);
     const uint8_t* p = t.rgba + static_cast<ptrdiff_t>(y0) * t.pitch + x0 * 4;
     int c[4];
     for (int i = 0; i < 4; ++i) {
@@ -281,6 +295,8 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
                            std::equal(v0.attribute, v0.attribute + 4, v2.attribute);
     const Colour corner{colourChannel(v0.attribute[0]), colourChannel(v0.attribute[1]), colourChannel(v0.attribute[2]),
                         colourChannel(v0.attribute[3])};
+    // Most pictures are drawn untinted: their texels are the source as they are.
+    const bool opaqueWhite = oneColour && corner == Colour{255, 255, 255, 255};
     // Copies, so that the loop holds them in registers.
     const bool textured = texels != nullptr && texels->rgba != nullptr;
     const Texels source = textured ? *texels : Texels{};
@@ -300,8 +316,22 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
             value[i] = static_cast<float>(atFirst[i] + perRow[i] * static_cast<double>(row) +
                                           static_cast<double>(perColumn[i]) * static_cast<double>(from));
         }
+        // Texture coordinates 0..1 over the texture become texel units, texel centres at
+        // (i + 0.5) / width.
+        TexelPoint texel;
+        TexelPoint texelStep;
+        if (textured) {
+            const double atRow = static_cast<double>(row);
+            const double atColumn = static_cast<double>(from);
+            const double u = atFirst[4] + perRow[4] * atRow + static_cast<double>(perColumn[4]) * atColumn;
+            const double v = atFirst[5] + perRow[5] * atRow + static_cast<double>(perColumn[5]) * atColumn;
+            texel = {toTexelFixed(u * source.width - 0.5), toTexelFixed(v * source.height - 0.5)};
+            texelStep = {toTexelFixed(static_cast<double>(perColumn[4]) * source.width),
+                         toTexelFixed(static_cast<double>(perColumn[5]) * source.height)};
+        }
         uint8_t* pixel = target.rgba + (static_cast<size_t>(y) * target.width + static_cast<size_t>(x0 + from)) * 4;
-        for (int64_t column = from; column <= to; ++column, pixel += 4) {
+        for (int64_t column = from; column <= to;
+             ++column, pixel += 4, texel.x += texelStep.x, texel.y += texelStep.y) {
             const float step = static_cast<float>(column - from);
             Colour s = corner;
             if (!oneColour) {
@@ -309,8 +339,10 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
                      colourChannel(value[2] + perColumn[2] * step), colourChannel(value[3] + perColumn[3] * step)};
             }
             if (textured) {
-                const Colour t = sampleLinear(source, value[4] + perColumn[4] * step, value[5] + perColumn[5] * step);
-                s = {divide255(s.r * t.r), divide255(s.g * t.g), divide255(s.b * t.b), divide255(s.a * t.a)};
+                const Colour t = sampleLinear(source, texel);
+                s = opaqueWhite ? t
+                                : Colour{divide255(s.r * t.r), divide255(s.g * t.g), divide255(s.b * t.b),
+                                         divide255(s.a * t.a)};
             } else if (transparent) {
                 s = {0, 0, 0, 0};
             }
