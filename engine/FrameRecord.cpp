@@ -6,8 +6,8 @@
 // exact 64-bit integers: the two halves of a quad then agree exactly on their shared edge, and
 // the fill rule gives every pixel centre on it to one of them, never both, never neither. Each
 // row's run of covered pixels is solved from the edges, so the inner loop shades only pixels
-// that are inside. Colours are worked in floats and rounded to bytes after every blend, as the
-// target holds them.
+// that are inside. Colours are worked in integers 0..255 and rounded after every step, as an
+// 8-bit target holds them; texture coordinates step along a row in fixed-point texel units.
 //
 // It runs on a worker thread: everything it touches is in the record or on its own stack, and it
 // logs at most one line a call, after drawing.
@@ -75,12 +75,12 @@ int divide255(int x)
 }
 
 // A vertex snapped to the subpixel grid, with what it carries.
+constexpr int kAttributes = 6;
 struct SnappedVertex {
     int64_t x = 0;
     int64_t y = 0;
-    float attribute[6] = {}; // r, g, b, a (0..255), u, v
+    float attribute[kAttributes] = {}; // r, g, b, a (0..255), u, v (0..1 over the texture)
 };
-constexpr int kAttributes = 6;
 
 bool snap(const SDL_Vertex& v, SnappedVertex& out)
 {
@@ -307,12 +307,14 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
         const int64_t row = y - y0;
         int64_t from = 0;
         int64_t to = x1 - x0 - 1;
-        for (const Edge& e : edges)
+        for (const Edge& e : edges) {
             narrowRun(e.atFirst + e.perRow * row, e.perColumn, from, to);
+        }
         if (from > to) continue;
 
-        float value[kAttributes];
-        for (int i = 0; i < kAttributes; ++i) {
+        // The colour at the run's first pixel (the texture coordinates follow below).
+        float value[4];
+        for (int i = 0; i < 4; ++i) {
             value[i] = static_cast<float>(atFirst[i] + perRow[i] * static_cast<double>(row) +
                                           static_cast<double>(perColumn[i]) * static_cast<double>(from));
         }
