@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -61,17 +60,65 @@ struct PixelBox {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// A colour with channels 0..255, worked in integers as the target's bytes are.
-struct Colour {
-    int r, g, b, a;
-    bool operator==(const Colour&) const = default;
-};
+// A colour as one word, a byte a channel: red in the low byte, alpha in the high one, whatever
+// the machine's byte order. Blending works two channels side by side in one word, 16 bits apart
+// (red and blue, or green and alpha), so that one multiply weighs both: a byte times a byte
+// stays inside its 16 bits.
+constexpr uint32_t kChannelPair = 0x00FF00FF;
+
+uint32_t loadWord(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void storeWord(uint8_t* p, uint32_t word)
+{
+    p[0] = static_cast<uint8_t>(word);
+    p[1] = static_cast<uint8_t>(word >> 8);
+    p[2] = static_cast<uint8_t>(word >> 16);
+    p[3] = static_cast<uint8_t>(word >> 24);
+}
+
+uint32_t channel(uint32_t word, int index)
+{
+    return (word >> (8 * index)) & 255;
+}
+
+uint32_t wordOf(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
 
 // x / 255, rounded to nearest, for 0 <= x <= 255 * 255.
-int divide255(int x)
+uint32_t divide255(uint32_t x)
 {
     x += 128;
     return (x + (x >> 8)) >> 8;
+}
+
+// divide255 of both channels of a pair.
+uint32_t divide255Pairs(uint32_t pairs)
+{
+    pairs += 0x00800080;
+    return ((pairs + ((pairs >> 8) & kChannelPair)) >> 8) & kChannelPair;
+}
+
+// Each channel of the word times `factor` (0..255) / 255, rounded.
+uint32_t scaleWord(uint32_t word, uint32_t factor)
+{
+    return divide255Pairs((word & kChannelPair) * factor) | divide255Pairs((word >> 8 & kChannelPair) * factor) << 8;
+}
+
+// The channels of two words added, each held at 255.
+uint32_t addSaturated(uint32_t a, uint32_t b)
+{
+    const auto addPairs = [](uint32_t x, uint32_t y) {
+        const uint32_t sum = x + y;                    // each channel 0..510
+        const uint32_t over = (sum >> 8) & 0x00010001; // the channels past 255
+        return (sum | over * 255) & kChannelPair;
+    };
+    return addPairs(a & kChannelPair, b & kChannelPair) | addPairs(a >> 8 & kChannelPair, b >> 8 & kChannelPair) << 8;
 }
 
 // A vertex snapped to the subpixel grid, with what it carries.
@@ -159,88 +206,139 @@ int64_t toTexelFixed(double texels)
     return std::llround(scaled);
 }
 
+// a and b, pairs of channels, weighed (0..256) and rounded; with weights that add up to 256 each
+// channel stays inside its 16 bits.
+uint32_t mixPairs(uint32_t a, uint32_t b, uint32_t weightOfB)
+{
+    return ((a * (256 - weightOfB) + b * weightOfB + 0x00800080) >> 8) & kChannelPair;
+}
+
 // Linear filtering clamped to the edge. The weights between neighbouring texels are worked in
 // 1/256 steps, as graphics hardware does.
-[[gnu::always_inline]] inline Colour sampleLinear(const Texels& t, TexelPoint at)
+[[gnu::always_inline]] inline uint32_t sampleLinear(const Texels& t, TexelPoint at)
 {
     const int64_t x = std::clamp<int64_t>(at.x, 0, static_cast<int64_t>(t.width - 1) << kTexelFractionBits);
     const int64_t y = std::clamp<int64_t>(at.y, 0, static_cast<int64_t>(t.height - 1) << kTexelFractionBits);
     const int x0 = static_cast<int>(x >> kTexelFractionBits);
     const int y0 = static_cast<int>(y >> kTexelFractionBits);
-    const int wx = static_cast<int>((x >> (kTexelFractionBits - 8)) & 255);
-    const int wy = static_cast<int>((y >> (kTexelFractionBits - 8)) & 255);
+    const auto wx = static_cast<uint32_t>((x >> (kTexelFractionBits - 8)) & 255);
+    const auto wy = static_cast<uint32_t>((y >> (kTexelFractionBits - 8)) & 255);
     const int right = x0 + 1 < t.width ? 4 : 0;
     const int down = y0 + 1 < t.height ? t.pitch : 0;
     const uint8_t* p = t.rgba + static_cast<ptrdiff_t>(y0) * t.pitch + x0 * 4;
-    int c[4];
-    for (int i = 0; i < 4; ++i) {
-        const int top = p[i] * (256 - wx) + p[right + i] * wx;
-        const int bottom = p[down + i] * (256 - wx) + p[down + right + i] * wx;
-        c[i] = (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
-    }
-    return {c[0], c[1], c[2], c[3]};
+    const uint32_t topLeft = loadWord(p);
+    const uint32_t topRight = loadWord(p + right);
+    const uint32_t bottomLeft = loadWord(p + down);
+    const uint32_t bottomRight = loadWord(p + down + right);
+    const uint32_t redBlue = mixPairs(mixPairs(topLeft & kChannelPair, topRight & kChannelPair, wx),
+                                      mixPairs(bottomLeft & kChannelPair, bottomRight & kChannelPair, wx), wy);
+    const uint32_t greenAlpha =
+        mixPairs(mixPairs(topLeft >> 8 & kChannelPair, topRight >> 8 & kChannelPair, wx),
+                 mixPairs(bottomLeft >> 8 & kChannelPair, bottomRight >> 8 & kChannelPair, wx), wy);
+    return redBlue | greenAlpha << 8;
 }
 
 // Whether blending `s` changes nothing, so the pixel can be left alone.
-template <BlendMode Mode> bool blendChangesNothing(const Colour& s)
+template <BlendMode Mode> bool blendChangesNothing(uint32_t s)
 {
+    const uint32_t alpha = s >> 24;
     switch (Mode) {
     case BlendMode::Alpha:
     case BlendMode::Additive:
     case BlendMode::MaskCut:
-        return s.a == 0;
+        return alpha == 0;
     case BlendMode::Premultiplied:
-        return s == Colour{0, 0, 0, 0};
+        return s == 0;
     case BlendMode::MaskKeep:
-        return s.a == 255;
+        return alpha == 255;
     }
     return false;
 }
 
-// Blends `s` into the pixel. The pixel is read and written whole, four bytes at once: written
-// byte by byte, each write may alias anything and makes the compiler fetch everything again.
-template <BlendMode Mode> [[gnu::always_inline]] inline void blendPixel(uint8_t* pixel, const Colour& s)
+// What blending source `s` onto destination `d` leaves.
+template <BlendMode Mode> [[gnu::always_inline]] inline uint32_t blend(uint32_t s, uint32_t d)
 {
-    uint8_t d[4];
-    std::memcpy(d, pixel, 4);
-    const int keep = 255 - s.a;
-    uint8_t out[4] = {d[0], d[1], d[2], d[3]};
-    const auto byte = [](int value) { return static_cast<uint8_t>(value); };
+    const uint32_t alpha = s >> 24;
+    const uint32_t keep = 255 - alpha;
     switch (Mode) {
-    case BlendMode::Alpha:
-        out[0] = byte(divide255(s.r * s.a + d[0] * keep));
-        out[1] = byte(divide255(s.g * s.a + d[1] * keep));
-        out[2] = byte(divide255(s.b * s.a + d[2] * keep));
-        out[3] = byte(divide255(s.a * 255 + d[3] * keep));
-        break;
-    case BlendMode::Additive:
-        out[0] = byte(std::min(255, divide255(s.r * s.a) + d[0]));
-        out[1] = byte(std::min(255, divide255(s.g * s.a) + d[1]));
-        out[2] = byte(std::min(255, divide255(s.b * s.a) + d[2]));
-        break;
-    case BlendMode::Premultiplied:
-        // Colours larger than their alpha (not truly premultiplied) would pass 255.
-        out[0] = byte(std::min(255, s.r + divide255(d[0] * keep)));
-        out[1] = byte(std::min(255, s.g + divide255(d[1] * keep)));
-        out[2] = byte(std::min(255, s.b + divide255(d[2] * keep)));
-        out[3] = byte(s.a + divide255(d[3] * keep));
-        break;
-    case BlendMode::MaskKeep:
-        for (int i = 0; i < 4; ++i)
-            out[i] = byte(divide255(d[i] * s.a));
-        break;
-    case BlendMode::MaskCut:
-        for (int i = 0; i < 4; ++i)
-            out[i] = byte(divide255(d[i] * keep));
-        break;
+    case BlendMode::Alpha: {
+        // Colour s.rgb * s.a + d.rgb * (1 - s.a); alpha s.a + d.a * (1 - s.a), which is the same
+        // sum with 255 in the source's alpha place. Each channel's sum stays within 255 * 255.
+        const uint32_t source = s | 0xFF000000;
+        const uint32_t redBlue = (source & kChannelPair) * alpha + (d & kChannelPair) * keep;
+        const uint32_t greenAlpha = (source >> 8 & kChannelPair) * alpha + (d >> 8 & kChannelPair) * keep;
+        return divide255Pairs(redBlue) | divide255Pairs(greenAlpha) << 8;
     }
-    std::memcpy(pixel, out, 4);
+    case BlendMode::Additive: {
+        const uint32_t light = scaleWord(s & 0x00FFFFFF, alpha);
+        return addSaturated(light, d & 0x00FFFFFF) | (d & 0xFF000000);
+    }
+    case BlendMode::Premultiplied:
+        // Colours larger than their alpha (not truly premultiplied) would pass 255: held there.
+        return addSaturated(s, scaleWord(d, keep));
+    case BlendMode::MaskKeep:
+        return scaleWord(d, alpha);
+    case BlendMode::MaskCut:
+        return scaleWord(d, keep);
+    }
+    return d;
+}
+
+// The source colour: the texel times the vertex colour, channel by channel.
+[[gnu::always_inline]] inline uint32_t modulate(uint32_t texel, uint32_t colour)
+{
+    return wordOf(divide255(channel(texel, 0) * channel(colour, 0)), divide255(channel(texel, 1) * channel(colour, 1)),
+                  divide255(channel(texel, 2) * channel(colour, 2)), divide255(channel(texel, 3) * channel(colour, 3)));
 }
 
 // The interpolated vertex colour, rounded to bytes.
-int colourChannel(float value)
+uint32_t colourChannel(float value)
 {
-    return static_cast<int>(std::min(std::max(value, 0.0f), 255.0f) + 0.5f);
+    return static_cast<uint32_t>(std::min(std::max(value, 0.0f), 255.0f) + 0.5f);
+}
+
+// Where a triangle's source colour comes from. Each has a loop of its own, so that the loop
+// over a run of pixels carries no test that is the same for the whole triangle.
+enum class Shading {
+    Flat,          // one colour, no texture
+    Gradient,      // colours interpolated between the corners, no texture
+    Picture,       // texels as they are (untinted)
+    TintedPicture, // texels times the corners' colour
+};
+
+// What a run of pixels along a row needs: the source at its first pixel and the steps to the next.
+struct Run {
+    uint32_t flat = 0;
+    bool oneColour = true;
+    float colour[4] = {};
+    float colourStep[4] = {};
+    Texels texels;
+    TexelPoint texel;
+    TexelPoint texelStep;
+};
+
+template <BlendMode Mode, Shading Shade> void fillRun(uint8_t* pixel, int64_t count, const Run& run)
+{
+    const Texels texels = run.texels;
+    TexelPoint texel = run.texel;
+    for (int64_t i = 0; i < count; ++i, pixel += 4) {
+        uint32_t s = run.flat;
+        const float step = static_cast<float>(i);
+        if (Shade == Shading::Gradient || (Shade == Shading::TintedPicture && !run.oneColour)) {
+            s = wordOf(colourChannel(run.colour[0] + run.colourStep[0] * step),
+                       colourChannel(run.colour[1] + run.colourStep[1] * step),
+                       colourChannel(run.colour[2] + run.colourStep[2] * step),
+                       colourChannel(run.colour[3] + run.colourStep[3] * step));
+        }
+        if constexpr (Shade == Shading::Picture || Shade == Shading::TintedPicture) {
+            const uint32_t sampled = sampleLinear(texels, texel);
+            s = Shade == Shading::Picture ? sampled : modulate(sampled, s);
+            texel.x += run.texelStep.x;
+            texel.y += run.texelStep.y;
+        }
+        if (Shade != Shading::Flat && blendChangesNothing<Mode>(s)) continue;
+        storeWord(pixel, blend<Mode>(s, loadWord(pixel)));
+    }
 }
 
 // Fills one triangle into `target` inside `box`. `texels` null: plain colour.
@@ -293,15 +391,27 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
     // Sprites and texts give all three corners one colour: then it is worked out once.
     const bool oneColour = std::equal(v0.attribute, v0.attribute + 4, v1.attribute) &&
                            std::equal(v0.attribute, v0.attribute + 4, v2.attribute);
-    const Colour corner{colourChannel(v0.attribute[0]), colourChannel(v0.attribute[1]), colourChannel(v0.attribute[2]),
-                        colourChannel(v0.attribute[3])};
-    // Most pictures are drawn untinted: their texels are the source as they are.
-    const bool opaqueWhite = oneColour && corner == Colour{255, 255, 255, 255};
-    // Copies, so that the loop holds them in registers.
+    const uint32_t corner = wordOf(colourChannel(v0.attribute[0]), colourChannel(v0.attribute[1]),
+                                   colourChannel(v0.attribute[2]), colourChannel(v0.attribute[3]));
     const bool textured = texels != nullptr && texels->rgba != nullptr;
-    const Texels source = textured ? *texels : Texels{};
-    // A texture without pixels is transparent black everywhere.
-    const bool transparent = texels != nullptr && texels->rgba == nullptr;
+    Shading shading = Shading::Flat;
+    uint32_t flat = corner;
+    if (texels != nullptr && !textured) {
+        flat = 0; // a texture without pixels is transparent black everywhere
+    } else if (textured) {
+        // Most pictures are drawn untinted: their texels are the source as they are.
+        shading = oneColour && corner == 0xFFFFFFFF ? Shading::Picture : Shading::TintedPicture;
+    } else if (!oneColour) {
+        shading = Shading::Gradient;
+    }
+    if (shading == Shading::Flat && blendChangesNothing<Mode>(flat)) return;
+
+    Run run;
+    run.flat = flat;
+    run.oneColour = oneColour;
+    if (textured) run.texels = *texels;
+    for (int i = 0; i < 4; ++i)
+        run.colourStep[i] = perColumn[i];
 
     for (int64_t y = y0; y < y1; ++y) {
         const int64_t row = y - y0;
@@ -312,44 +422,35 @@ void fillTriangle(const Target& target, const PixelBox& box, SnappedVertex v0, S
         }
         if (from > to) continue;
 
-        // The colour at the run's first pixel (the texture coordinates follow below).
-        float value[4];
+        const double atRow = static_cast<double>(row);
+        const double atColumn = static_cast<double>(from);
         for (int i = 0; i < 4; ++i) {
-            value[i] = static_cast<float>(atFirst[i] + perRow[i] * static_cast<double>(row) +
-                                          static_cast<double>(perColumn[i]) * static_cast<double>(from));
+            run.colour[i] = static_cast<float>(atFirst[i] + perRow[i] * atRow + perColumn[i] * atColumn);
         }
-        // Texture coordinates 0..1 over the texture become texel units, texel centres at
-        // (i + 0.5) / width.
-        TexelPoint texel;
-        TexelPoint texelStep;
         if (textured) {
-            const double atRow = static_cast<double>(row);
-            const double atColumn = static_cast<double>(from);
+            // Texture coordinates 0..1 over the texture become texel units, texel centres at
+            // (i + 0.5) / width.
             const double u = atFirst[4] + perRow[4] * atRow + static_cast<double>(perColumn[4]) * atColumn;
             const double v = atFirst[5] + perRow[5] * atRow + static_cast<double>(perColumn[5]) * atColumn;
-            texel = {toTexelFixed(u * source.width - 0.5), toTexelFixed(v * source.height - 0.5)};
-            texelStep = {toTexelFixed(static_cast<double>(perColumn[4]) * source.width),
-                         toTexelFixed(static_cast<double>(perColumn[5]) * source.height)};
+            run.texel = {toTexelFixed(u * run.texels.width - 0.5), toTexelFixed(v * run.texels.height - 0.5)};
+            run.texelStep = {toTexelFixed(static_cast<double>(perColumn[4]) * run.texels.width),
+                             toTexelFixed(static_cast<double>(perColumn[5]) * run.texels.height)};
         }
         uint8_t* pixel = target.rgba + (static_cast<size_t>(y) * target.width + static_cast<size_t>(x0 + from)) * 4;
-        for (int64_t column = from; column <= to;
-             ++column, pixel += 4, texel.x += texelStep.x, texel.y += texelStep.y) {
-            const float step = static_cast<float>(column - from);
-            Colour s = corner;
-            if (!oneColour) {
-                s = {colourChannel(value[0] + perColumn[0] * step), colourChannel(value[1] + perColumn[1] * step),
-                     colourChannel(value[2] + perColumn[2] * step), colourChannel(value[3] + perColumn[3] * step)};
-            }
-            if (textured) {
-                const Colour t = sampleLinear(source, texel);
-                s = opaqueWhite ? t
-                                : Colour{divide255(s.r * t.r), divide255(s.g * t.g), divide255(s.b * t.b),
-                                         divide255(s.a * t.a)};
-            } else if (transparent) {
-                s = {0, 0, 0, 0};
-            }
-            if (blendChangesNothing<Mode>(s)) continue;
-            blendPixel<Mode>(pixel, s);
+        const int64_t count = to - from + 1;
+        switch (shading) {
+        case Shading::Flat:
+            fillRun<Mode, Shading::Flat>(pixel, count, run);
+            break;
+        case Shading::Gradient:
+            fillRun<Mode, Shading::Gradient>(pixel, count, run);
+            break;
+        case Shading::Picture:
+            fillRun<Mode, Shading::Picture>(pixel, count, run);
+            break;
+        case Shading::TintedPicture:
+            fillRun<Mode, Shading::TintedPicture>(pixel, count, run);
+            break;
         }
     }
 }
