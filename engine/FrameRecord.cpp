@@ -573,7 +573,7 @@ Texels RecordPainter::texelsOf(const FrameRecord& record, int index)
     const RecordedTexture& texture = record.textures[static_cast<size_t>(index)];
     if (texture.pixels) {
         const PixelBuffer& p = *texture.pixels;
-        if (p.rgba && p.width > 0 && p.height > 0 && p.pitch >= p.width * 4) {
+        if (p.rgba && p.width > 0 && p.height > 0 && p.pitch >= int64_t{p.width} * 4) {
             return {p.rgba, p.pitch, p.width, p.height};
         }
         ++mEmptyTextureDraws;

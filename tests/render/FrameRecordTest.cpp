@@ -537,6 +537,10 @@ TEST(FrameRecord, HostileRecordSkipsBadTrianglesAndDrawsTheRest)
     const int narrow = addPixels(record, 2, 2, std::vector<uint8_t>(16, 255));
     std::const_pointer_cast<PixelBuffer>(record.textures[static_cast<size_t>(narrow)].pixels)->pitch = 4;
     addRect(record, 0, 0, 16, 16, kOpaqueWhite, BlendMode::Alpha, narrow);
+    // And one whose row of bytes would be past what an int holds.
+    const int vast = addPixels(record, 2, 2, std::vector<uint8_t>(16, 255));
+    std::const_pointer_cast<PixelBuffer>(record.textures[static_cast<size_t>(vast)].pixels)->width = 1 << 30;
+    addRect(record, 0, 0, 16, 16, kOpaqueWhite, BlendMode::Alpha, vast);
     RecordedDraw pastTheIndices = record.draws.front();
     pastTheIndices.firstIndex = std::numeric_limits<uint32_t>::max() - 1;
     pastTheIndices.indexCount = 6;
