@@ -189,7 +189,7 @@ void narrowRun(int64_t value, int64_t perColumn, int64_t& from, int64_t& to)
     }
 }
 
-// A place on a texture in texel units, texel centres on whole numbers, with kTexelFraction
+// A place on a texture in texel units, texel centres on whole numbers, 2^kTexelFractionBits
 // steps between them; stepped along a row in integers.
 struct TexelPoint {
     int64_t x = 0;
