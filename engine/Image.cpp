@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -164,9 +165,38 @@ Ptr<Image> Image::fromSurface(SDL_Surface* surface)
             return nullptr;
         }
     }
+    // The pixels move into memory of their own, four bytes a pixel and no padding, which the
+    // picture's surface only points at.
+    const int w = rgba->w;
+    const int h = rgba->h;
+    auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SDL_LockSurface(rgba);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(pixels->data() + static_cast<size_t>(row) * w * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * rgba->pitch,
+                    static_cast<size_t>(w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    SDL_Surface* over = SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!over) {
+        log("Image: cannot hold a %dx%d picture (%s)", w, h, SDL_GetError());
+        return nullptr;
+    }
     Ptr<Image> image = make<Image>();
-    image->mSurface = rgba;
+    image->mSurface = over;
+    image->mPixels = std::move(pixels);
     return image;
+}
+
+std::shared_ptr<const PixelBuffer> Image::sharedPixels() const
+{
+    auto buffer = std::make_shared<PixelBuffer>();
+    buffer->width = width();
+    buffer->height = height();
+    buffer->pitch = width() * 4;
+    buffer->rgba = mPixels ? mPixels->data() : nullptr;
+    buffer->keepAlive = mPixels;
+    return buffer;
 }
 
 Image::~Image()

@@ -1,6 +1,7 @@
 #include "engine/Label.h"
 
 #include "engine/Files.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -412,8 +413,10 @@ void Label::rasterize()
         }
         y += mLineHeight;
     }
-    mTexture = Texture::fromSurface(canvas);
-    SDL_FreeSurface(canvas);
+    // The picture keeps the pixels for captures drawn off the renderer (it takes the canvas).
+    Ptr<Image> picture = Image::fromSurface(canvas);
+    if (!picture) return;
+    mTexture = Texture::fromImage(*picture);
     if (mTexture) mTexture->setDrawnAtPixelSize(true);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 
 #include <unordered_set>
@@ -75,6 +76,13 @@ Ptr<Texture> Texture::fromSurface(SDL_Surface* surface)
     // falling stick): sampled linearly their edges stay smooth instead of stair-stepped.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return fromSdlTexture(texture, surface->w, surface->h);
+}
+
+Ptr<Texture> Texture::fromImage(const Image& image)
+{
+    Ptr<Texture> t = fromSurface(image.surface());
+    if (t) t->keepPixels(image.sharedPixels());
+    return t;
 }
 
 Ptr<Texture> Texture::createTarget(int pixelWidth, int pixelHeight)

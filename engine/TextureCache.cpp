@@ -101,7 +101,7 @@ Ptr<Texture> TextureCache::upload(const Image* image, const std::string& key, co
 {
     Ptr<Texture> texture =
         mGamePictures.count(key) ? mPages.place(*image, PicturePages::familyOf(key), familyArea) : nullptr;
-    if (!texture) texture = Texture::fromSurface(image->surface());
+    if (!texture) texture = Texture::fromImage(*image);
     if (!texture) {
         log("TextureCache: could not upload %s", name.c_str());
         return nullptr;
