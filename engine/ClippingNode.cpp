@@ -159,13 +159,13 @@ bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransf
     const Rgba transparent(0, 0, 0, 0);
 
     // 1. The children, as they would be drawn, into the content texture.
-    renderer.pushTarget(mContent->sdlTexture(), tw, th);
+    renderer.pushTarget(*mContent);
     renderer.clear(transparent);
     Node::drawWithChildren(renderer, toRegion * parentTransform, parentOpacity, parentColor);
     renderer.popTarget();
 
     // 2. The stencil's coverage into the mask texture.
-    renderer.pushTarget(mMask->sdlTexture(), tw, th);
+    renderer.pushTarget(*mMask);
     renderer.clear(transparent);
     renderer.setForceOpaque(mAlphaThreshold >= 1);
     mStencil->drawWithChildren(renderer, toRegion * transform, 255, Rgb::kWhite);
@@ -179,7 +179,7 @@ bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransf
     const Vec2 uvs[4] = {{0, 1}, {u, 1}, {u, vTop}, {0, vTop}};
     const float w = static_cast<float>(rw), h = static_cast<float>(rh);
     const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    renderer.pushTarget(mContent->sdlTexture(), tw, th);
+    renderer.pushTarget(*mContent);
     renderer.drawQuad(mMask.get(), local, uvs, Rgba(255, 255, 255, 255),
                       mInverted ? BlendMode::MaskCut : BlendMode::MaskKeep);
     renderer.popTarget();

@@ -23,6 +23,8 @@ bool RenderTexture::initSize(int width, int height)
         log("RenderTexture: no %dx%d offscreen target", width, height);
         return false;
     }
+    // Drawn once and shown for long after: its drawing is kept for the captures that show it.
+    mTexture->setRecordsDrawing(true);
     mSprite = Sprite::createFromTexture(mTexture);
     setSize(Size(static_cast<float>(width), static_cast<float>(height)));
     mSprite->setPosition(width / 2.0f, height / 2.0f);
@@ -39,8 +41,7 @@ void RenderTexture::beginDrawing()
 {
     if (mDrawing || !mTexture->sdlTexture()) return;
     mDrawing = true;
-    Director::instance()->renderer()->pushTarget(mTexture->sdlTexture(), mTexture->pixelWidth(),
-                                                 mTexture->pixelHeight());
+    Director::instance()->renderer()->pushTarget(*mTexture);
 }
 
 void RenderTexture::beginDrawingCleared(Rgba color)

@@ -19,6 +19,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
+    mWindowRecord = nullptr;
 }
 
 void Renderer::beginFrame(Rgba clearColor)
@@ -194,6 +195,7 @@ void Renderer::drawOldestBatch()
 {
     if (mOpenBatches == 0) return;
     Batch& b = mBatches.front();
+    if (FrameRecord* record = currentRecord(); record && b.vertexCount > 0) recordBatch(b, *record);
     if (mDrawingEnabled && b.vertexCount > 0) {
         if (b.sdlTexture)
             SDL_SetTextureBlendMode(b.sdlTexture, sdlBlend(b.blend));
@@ -225,6 +227,22 @@ void Renderer::flush()
 void Renderer::clear(Rgba color)
 {
     flush();
+    if (!mTargets.empty() && mTargets.back().record) {
+        // A cleared texture's drawing starts again; records that sample it keep what they saw.
+        Target& target = mTargets.back();
+        std::shared_ptr<FrameRecord>& drawing = target.owner->drawing();
+        if (drawing.use_count() > 1) drawing = std::make_shared<FrameRecord>();
+        *drawing = FrameRecord{};
+        drawing->width = target.width;
+        drawing->height = target.height;
+        target.record = drawing.get();
+    }
+    if (FrameRecord* record = currentRecord()) {
+        RecordedDraw draw;
+        draw.kind = RecordedDraw::Kind::Clear;
+        draw.color = color;
+        record->draws.push_back(draw);
+    }
     if (!mSDL || !mDrawingEnabled) return;
     SDL_SetRenderDrawColor(mSDL, color.r, color.g, color.b, color.a);
     SDL_RenderClear(mSDL);
@@ -283,10 +301,36 @@ void Renderer::applyClip()
     }
 }
 
+void Renderer::pushTarget(Texture& target)
+{
+    pushTarget(target.sdlTexture(), target.pixelWidth(), target.pixelHeight(), &target);
+}
+
 void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight)
 {
+    pushTarget(target, pixelWidth, pixelHeight, nullptr);
+}
+
+void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight, Texture* owner)
+{
     flush();
-    mTargets.push_back({target, pixelWidth, pixelHeight, {}});
+    FrameRecord* record = nullptr;
+    if (owner && (mWindowRecord || owner->recordsDrawing())) {
+        // This pass adds to the texture's drawing, copied first if a record shares it.
+        std::shared_ptr<FrameRecord>& drawing = owner->drawing();
+        if (!drawing) {
+            drawing = std::make_shared<FrameRecord>();
+            drawing->width = pixelWidth;
+            drawing->height = pixelHeight;
+        } else if (drawing.use_count() > 1) {
+            drawing = std::make_shared<FrameRecord>(*drawing);
+        }
+        record = drawing.get();
+    } else if (owner) {
+        // Drawn unrecorded: what a record had of it is out of date.
+        owner->drawing() = nullptr;
+    }
+    mTargets.push_back({target, pixelWidth, pixelHeight, {}, owner, record});
     if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, target);
     applyClip();
 }
@@ -297,6 +341,57 @@ void Renderer::popTarget()
     if (!mTargets.empty()) mTargets.pop_back();
     if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, mTargets.empty() ? nullptr : mTargets.back().texture);
     applyClip();
+}
+
+void Renderer::startRecording(std::shared_ptr<FrameRecord> record)
+{
+    flush();
+    mWindowRecord = std::move(record);
+}
+
+std::shared_ptr<FrameRecord> Renderer::stopRecording()
+{
+    flush();
+    return std::move(mWindowRecord);
+}
+
+void Renderer::recordBatch(const Batch& batch, FrameRecord& record) const
+{
+    // The texture, named once per record: by its kept pixels, or by the drawing it shows.
+    int textureIndex = -1;
+    if (batch.sdlTexture) {
+        const Texture& owner = static_cast<const Texture*>(batch.texture.get())->sdlOwner();
+        RecordedTexture seen{owner.pixelWidth(), owner.pixelHeight(), owner.keptPixels(), owner.drawing()};
+        if (seen.pixels) seen.drawing = nullptr;
+        for (size_t i = 0; i < record.textures.size(); ++i) {
+            const RecordedTexture& t = record.textures[i];
+            if (t.pixels == seen.pixels && t.drawing == seen.drawing && t.width == seen.width &&
+                t.height == seen.height) {
+                textureIndex = static_cast<int>(i);
+                break;
+            }
+        }
+        if (textureIndex < 0) {
+            textureIndex = static_cast<int>(record.textures.size());
+            record.textures.push_back(std::move(seen));
+        }
+    }
+    RecordedDraw draw;
+    draw.blend = batch.blend;
+    draw.texture = textureIndex;
+    const std::vector<SDL_Rect>& stack = clips();
+    if (!stack.empty()) {
+        draw.clipped = true;
+        // An empty clip hides everything, as applyClip has SDL do.
+        if (stack.back().w > 0 && stack.back().h > 0) draw.clip = stack.back();
+    }
+    const auto base = static_cast<int>(record.vertices.size());
+    draw.firstIndex = static_cast<uint32_t>(record.indices.size());
+    draw.indexCount = static_cast<uint32_t>(batch.indexCount);
+    record.vertices.insert(record.vertices.end(), batch.vertices.begin(), batch.vertices.begin() + batch.vertexCount);
+    for (int i = 0; i < batch.indexCount; ++i)
+        record.indices.push_back(base + batch.indices[static_cast<size_t>(i)]);
+    record.draws.push_back(draw);
 }
 
 bool Renderer::supportsMasking()

@@ -11,8 +11,14 @@
 //
 // Offscreen targets (render textures, shaped clipping) are a stack; each target keeps its own
 // clip stack, so a clip pushed on the window does not leak into a texture drawn meanwhile.
+//
+// While a frame is recorded (startRecording), every batch sent to SDL for the window is also
+// written into a FrameRecord, and so is every drawing into a texture target meanwhile, into that
+// texture's own record (Texture::drawing), which the frame's record then names. Textures that
+// always record their drawings (render textures) do so in every frame.
 #pragma once
 
+#include "engine/FrameRecord.h"
 #include "engine/Math.h"
 #include "engine/RefCounted.h"
 
@@ -65,6 +71,9 @@ public:
     bool clipRect(Rect& out) const;
 
     // Redirects drawing into a texture (render textures); its size in pixels sets the mapping.
+    // The caller keeps the texture alive until popTarget.
+    void pushTarget(Texture& target);
+    // The same into a bare SDL texture, whose drawing is never recorded (the capture texture).
     void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight);
     void popTarget();
     // Size of what is drawn into now: the top texture target, or the window.
@@ -84,7 +93,17 @@ public:
 
     int drawCallCount() const { return mDrawCalls; }
 
+    // Writes down what is drawn into the window from now on, after the draws `record` holds
+    // already (its size is the window's); stopRecording hands the record back complete.
+    void startRecording(std::shared_ptr<FrameRecord> record);
+    std::shared_ptr<FrameRecord> stopRecording();
+    bool isRecording() const { return mWindowRecord != nullptr; }
+
 private:
+    void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight, Texture* owner);
+    // The record the current target's draws go into, or null.
+    FrameRecord* currentRecord() const { return mTargets.empty() ? mWindowRecord.get() : mTargets.back().record; }
+
     void applyClip();
     std::vector<SDL_Rect>& clips() { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
     const std::vector<SDL_Rect>& clips() const { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
@@ -120,6 +139,8 @@ private:
     void drawOldestBatch();
     // Closes the open batches undrawn, letting go of their textures.
     void dropOpenBatches();
+    // Writes a batch about to be drawn into the current target's record.
+    void recordBatch(const Batch& batch, FrameRecord& record) const;
 
     // Open batches, oldest first, are the first mOpenBatches of mBatches; the rest is storage kept
     // for later frames.
@@ -132,9 +153,12 @@ private:
         int width;
         int height;
         std::vector<SDL_Rect> clips;
+        Texture* owner = nullptr;      // null for a bare SDL texture
+        FrameRecord* record = nullptr; // the owner's drawing, while this pass is recorded
     };
     std::vector<Target> mTargets;
     std::vector<SDL_Rect> mWindowClips;
+    std::shared_ptr<FrameRecord> mWindowRecord;
 };
 
 } // namespace engine
