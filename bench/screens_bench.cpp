@@ -286,8 +286,7 @@ const Target* targetFor(benchmark::State& state)
 }
 
 // The state a player's first tap meets: the menu has run (or, for the way back to the menu, a
-// game has), the game's pictures and sounds were preloaded and uploaded while it showed, and the
-// capture texture was made.
+// game has), and the game's pictures and sounds were preloaded and uploaded while it showed.
 // (The pictures stay cached from one repetition to the next: preloading again would end in the
 // same state.)
 void settleWithPreloadedPictures(const Target& target)
@@ -297,8 +296,6 @@ void settleWithPreloadedPictures(const Target& target)
     else
         runUntilSettled([] { return MainMenu::createScene(); });
     GameApp::preloadTheGame();
-    Director* director = Director::instance();
-    director->prepareCapture(); // as the game does while its first screen rests
     waitForPreloads();
     for (int i = 0; i < 10; ++i)
         playFrame(); // the rasteriser compiles its shaders on first use

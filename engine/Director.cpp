@@ -106,6 +106,8 @@ bool Director::createView(const ViewConfig& config)
     }
     mRenderer.attach(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // The captures' writer waits from now on, so that the first game over does not start a thread.
+    FrameWriter::startWorker();
     return true;
 }
 
@@ -118,10 +120,6 @@ std::string Director::rendererName() const
 
 void Director::destroyView()
 {
-    // A picture still being read back is read whole while its texture is there.
-    finishReadBack();
-    if (mCaptureTexture) SDL_DestroyTexture(mCaptureTexture);
-    mCaptureTexture = nullptr;
     mRenderer.attach(nullptr, 0, 0);
     if (mSDLRenderer) SDL_DestroyRenderer(mSDLRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
@@ -379,42 +377,26 @@ void Director::drawFrame()
         finishPendingCaptures(false);
         return;
     }
-    SDL_Texture* target = mCaptures.empty() ? nullptr : captureTexture();
-    if (target) {
-        // The texture is drawn anew: a picture still being read from it is read whole first.
-        finishReadBack();
-    } else if (mReadBack.frame) {
-        // The picture of an earlier capture frame: the next rows, a few a frame.
-        readBackRows(std::max(1, kCapturePixelsPerFrame / mReadBack.frame->width));
-    }
+    // While the window loop draws, a captured frame's draws are written down on their way to the
+    // window and a worker draws its picture from them; headless stepping reads the frame at once.
+    const bool recorded = !mCaptures.empty() && mLoopDrawsFrames;
     mRenderer.beginFrame(Rgba(0, 0, 0, 255));
-    if (target) {
-        // The frame goes into the capture texture, where the picture to read back stays while the
-        // next frames are drawn, and then into the window as any frame does. Drawing the scene a
-        // second time is cheaper for the main thread than covering the window with the texture: a
-        // copy of the texture must wait until the texture is finished, and on a software
-        // rasteriser that wait is a round trip through its threads.
-        const int width = static_cast<int>(mWinSize.width);
-        const int height = static_cast<int>(mWinSize.height);
-        mRenderer.pushTarget(target, width, height);
-        mRenderer.clear(Rgba(0, 0, 0, 255));
-        drawScenes();
-        mRenderer.popTarget();
-        drawScenes();
-        mReadBack.frame = std::make_shared<CapturedFrame>();
-        mReadBack.frame->width = width;
-        mReadBack.frame->height = height;
-        // Room for the whole picture, touched only as its rows arrive.
-        mReadBack.frame->rgba.reserve(static_cast<size_t>(width) * height * 4);
-        mReadBack.rowsRead = 0;
-        mReadBack.captures.swap(mCaptures);
-        // Nobody draws the next frames when headless stepping: the picture is read now.
-        if (!mLoopDrawsFrames) finishReadBack();
-    } else {
-        drawScenes();
-        mRenderer.flush();
-        finishPendingCaptures(true);
+    if (recorded) {
+        auto record = std::make_shared<FrameRecord>();
+        record->width = static_cast<int>(mWinSize.width);
+        record->height = static_cast<int>(mWinSize.height);
+        RecordedDraw cleared;
+        cleared.kind = RecordedDraw::Kind::Clear;
+        cleared.color = Rgba(0, 0, 0, 255);
+        record->draws.push_back(cleared);
+        mRenderer.startRecording(std::move(record));
     }
+    drawScenes();
+    mRenderer.flush();
+    if (recorded)
+        handOverRecord(mRenderer.stopRecording());
+    else
+        finishPendingCaptures(true);
     if (!mPendingPng.empty()) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -448,60 +430,21 @@ void Director::drawScenes()
     if (mOverlay) mOverlay->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
 }
 
-void Director::prepareCapture()
+void Director::handOverRecord(std::shared_ptr<const FrameRecord> record)
 {
-    captureTexture();
-}
-
-SDL_Texture* Director::captureTexture()
-{
-    const int width = static_cast<int>(mWinSize.width);
-    const int height = static_cast<int>(mWinSize.height);
-    if (mCaptureTexture) {
-        int w = 0, h = 0;
-        if (SDL_QueryTexture(mCaptureTexture, nullptr, nullptr, &w, &h) == 0 && w == width && h == height)
-            return mCaptureTexture;
-        // The game's size changed: the picture still being read is read whole before a new texture is made.
-        finishReadBack();
-        SDL_DestroyTexture(mCaptureTexture);
-        mCaptureTexture = nullptr;
+    std::vector<Capture> captures;
+    captures.swap(mCaptures);
+    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
+    for (Capture& c : captures) {
+        ++*mCapturesDrawing;
+        FrameWriter::write(
+            record, c.path,
+            [done = std::move(c.done), path = c.path, drawing = mCapturesDrawing](bool written) {
+                --*drawing;
+                if (done) done(written, path);
+            },
+            post);
     }
-    if (!mSDLRenderer || !SDL_RenderTargetSupported(mSDLRenderer)) return nullptr;
-    // RGBA in memory order is what the JPEG writer takes, so the rows are read back unconverted.
-    mCaptureTexture = SDL_CreateTexture(mSDLRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!mCaptureTexture) {
-        log("Director: no texture to capture into (%s); captures read the window", SDL_GetError());
-        return nullptr;
-    }
-    return mCaptureTexture;
-}
-
-void Director::readBackRows(int rows)
-{
-    if (!mReadBack.frame) return;
-    CapturedFrame& frame = *mReadBack.frame;
-    const int count = std::min(rows, frame.height - mReadBack.rowsRead);
-    bool ok = count >= 0 && mCaptureTexture != nullptr;
-    if (ok && count > 0) {
-        const size_t pitch = static_cast<size_t>(frame.width) * 4;
-        frame.rgba.resize(frame.rgba.size() + pitch * static_cast<size_t>(count));
-        const SDL_Rect rect{0, mReadBack.rowsRead, frame.width, count};
-        SDL_Texture* previous = SDL_GetRenderTarget(mSDLRenderer);
-        ok = SDL_SetRenderTarget(mSDLRenderer, mCaptureTexture) == 0 &&
-             SDL_RenderReadPixels(mSDLRenderer, &rect, SDL_PIXELFORMAT_RGBA32,
-                                  frame.rgba.data() + pitch * static_cast<size_t>(mReadBack.rowsRead),
-                                  static_cast<int>(pitch)) == 0;
-        if (!ok) log("Director: the captured picture could not be read back (%s)", SDL_GetError());
-        SDL_SetRenderTarget(mSDLRenderer, previous);
-        mReadBack.rowsRead += count;
-    }
-    if (ok && mReadBack.rowsRead < frame.height) return;
-
-    // Whole (or failed): every capture of that frame gets its file, or its failure, from here.
-    std::shared_ptr<const CapturedFrame> picture = std::move(mReadBack.frame);
-    std::vector<Capture> captures = std::move(mReadBack.captures);
-    mReadBack = {};
-    handOver(ok ? std::move(picture) : nullptr, captures);
 }
 
 void Director::handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures)
@@ -593,8 +536,6 @@ void Director::reset()
     mRunningScene = nullptr;
     mNextScene = nullptr;
     mCaptures.clear();
-    // A frame already captured still gets its file.
-    finishReadBack();
     mActionManager.clear();
     mScheduler.clear();
     mEventDispatcher.clear();

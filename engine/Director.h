@@ -44,11 +44,6 @@ public:
     // many nodes are done), so that neither it nor the frame that first shows the scene does all.
     static constexpr std::chrono::microseconds kMidpointWork{150};
     static constexpr int kPreparedAtMidpointAtMost = 8;
-    // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a
-    // 720-wide frame, a sixteenth of it. Reading a whole phone-sized frame costs the main thread
-    // about twice a play frame's work; a sixteenth of it fits within a frame unnoticed.
-    static constexpr int kCapturePixelsPerFrame = 720 * 80;
-
     static Director* instance();
 
     // --- the view ---
@@ -118,20 +113,17 @@ public:
 
     // --- screen capture ---
     // Saves the next drawn frame as a JPEG at `path`; `done(ok, path)` runs on the main thread
-    // once the file is complete. The frame is drawn into a texture of its own as well as the
-    // window; while the window loop draws, that picture is read back a few rows a frame
-    // (kCapturePixelsPerFrame), so the frame in which a game is lost costs no more than another.
+    // once the file is complete. While the window loop draws, the frame's draws are written down
+    // as they go to the window (FrameRecord) and a worker draws the picture from them and writes
+    // it, so the frame in which a game is lost costs the main thread little more than another.
     // Headless stepping draws the frame at the end of the next advance and reads it at once.
     void captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path);
-    // Makes the texture captures are drawn into ahead of the first capture, when the caller knows
-    // one will come: making it costs about a frame's work, which a capture frame cannot spare.
-    void prepareCapture();
     // The window loop draws every frame it advances (App::run): a capture then waits for that
-    // drawing instead of drawing its frame a second time, and is read back over the next frames.
+    // drawing instead of drawing its frame a second time.
     void setLoopDrawsFrames(bool on) { mLoopDrawsFrames = on; }
     bool loopDrawsFrames() const { return mLoopDrawsFrames; }
-    // Whether a captured picture is still being read back.
-    bool captureInFlight() const { return mReadBack.frame != nullptr; }
+    // Whether a captured frame's picture is still being drawn or written (its answer not yet run).
+    bool captureInFlight() const { return *mCapturesDrawing > 0; }
     // Draws the current frame and writes it as a PNG (the driver's screenshots).
     bool saveFramePng(const std::string& path);
     // Reads the last drawn frame (RGBA, top row first).
@@ -172,15 +164,10 @@ private:
     bool transitionOverAt(float elapsed) const { return elapsed >= mTransition.duration - 1e-4f; }
     void stepTransition(float dt);
     void finishPendingCaptures(bool drawn);
+    // Hands the recorded frame to the writer for every capture waiting for this frame.
+    void handOverRecord(std::shared_ptr<const FrameRecord> record);
     // The running scene (or the two of a transition) and the overlay, into the current target.
     void drawScenes();
-    // The capture texture, made when missing; null where the renderer cannot draw into textures.
-    SDL_Texture* captureTexture();
-    // Reads up to `rows` more rows of the picture being read back; once it is whole, hands it to
-    // the writer for every capture that asked for it.
-    void readBackRows(int rows);
-    void finishReadBack() { readBackRows(mReadBack.frame ? mReadBack.frame->height : 0); }
-
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mSDLRenderer = nullptr;
     SDL_Surface* mSoftwareSurface = nullptr;
@@ -217,13 +204,8 @@ private:
     // Hands the picture to the writer for each capture, or (null) answers each with a failure.
     void handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures);
     std::vector<Capture> mCaptures; // waiting for the next drawn frame
-    // The picture of the last capture frame, in the capture texture, and how much of it is read.
-    struct ReadBack {
-        std::shared_ptr<CapturedFrame> frame;
-        int rowsRead = 0;
-        std::vector<Capture> captures;
-    } mReadBack;
-    SDL_Texture* mCaptureTexture = nullptr;
+    // Recorded captures whose answers have not run yet, shared with those answers.
+    std::shared_ptr<int> mCapturesDrawing = std::make_shared<int>(0);
     bool mLoopDrawsFrames = false;
     std::string mPendingPng;
     bool mPendingPngOk = false;

@@ -20,19 +20,22 @@ constexpr int kJpegQuality = 90;
 
 struct Job {
     std::shared_ptr<const CapturedFrame> frame;
+    std::shared_ptr<const FrameRecord> record; // drawn into `frame` when that is null
     std::string path;
     FrameWriter::Done done;
     std::function<void(std::function<void()>)> post;
 };
 
 // Shared by the callers and the one worker; never destroyed, so a worker still busy at exit is safe.
+// The worker, once started, waits for work until the process ends: starting a thread costs the
+// caller about as much as a play frame's work, too much for the frame a game is lost in.
 struct Queue {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> jobs;
     bool busy = false;
-    bool workerRunning = false; // the worker ends when the queue is empty and starts again with the next job
-    std::thread worker;         // joined before the next one starts, and at exit
+    bool stopping = false;
+    std::thread worker;
 };
 
 Queue& queue()
@@ -44,20 +47,49 @@ Queue& queue()
 void writeFrames()
 {
     Queue& q = queue();
+    // The picture of the last record drawn, for the next captures of the same frame.
+    std::shared_ptr<const FrameRecord> lastRecord;
+    std::shared_ptr<const CapturedFrame> lastDrawn;
     std::unique_lock lock(q.mutex);
-    while (!q.jobs.empty()) {
+    for (;;) {
+        q.changed.wait(lock, [&] { return !q.jobs.empty() || q.stopping; });
+        if (q.jobs.empty()) break;
         Job job = std::move(q.jobs.front());
         q.jobs.pop_front();
         q.busy = true;
         lock.unlock();
-        const bool ok = FrameWriter::writeJpeg(*job.frame, job.path);
+        if (!job.frame && job.record) {
+            if (job.record != lastRecord) {
+                auto drawn = std::make_shared<CapturedFrame>();
+                drawn->rgba = drawRecord(*job.record);
+                drawn->width = job.record->width;
+                drawn->height = job.record->height;
+                lastRecord = job.record;
+                lastDrawn = std::move(drawn);
+            }
+            job.frame = lastDrawn;
+        }
+        const bool ok = job.frame && FrameWriter::writeJpeg(*job.frame, job.path);
         if (job.done && job.post) job.post([done = std::move(job.done), ok] { done(ok); });
+        job = {}; // what the frame holds is let go here, not under the lock
+        if (q.jobs.empty()) {
+            lastRecord = nullptr;
+            lastDrawn = nullptr;
+        }
         lock.lock();
         q.busy = false;
+        q.changed.notify_all();
     }
     // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
     SDL_TLSCleanup();
-    q.workerRunning = false;
+}
+
+void queueJob(Job job)
+{
+    FrameWriter::startWorker();
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.jobs.push_back(std::move(job));
     q.changed.notify_all();
 }
 
@@ -90,36 +122,40 @@ bool FrameWriter::writeJpeg(const CapturedFrame& frame, const std::string& path)
 void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
                         std::function<void(std::function<void()>)> post)
 {
+    queueJob({std::move(frame), nullptr, path, std::move(done), std::move(post)});
+}
+
+void FrameWriter::write(std::shared_ptr<const FrameRecord> record, const std::string& path, Done done,
+                        std::function<void(std::function<void()>)> post)
+{
+    queueJob({nullptr, std::move(record), path, std::move(done), std::move(post)});
+}
+
+void FrameWriter::startWorker()
+{
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
-    q.jobs.push_back({std::move(frame), path, std::move(done), std::move(post)});
-    if (!q.workerRunning) {
-        // The last worker has finished its work (it set the flag last, under the lock); joining it
-        // only waits for its thread to end.
-        if (q.worker.joinable()) q.worker.join();
-        q.workerRunning = true;
-        q.worker = std::thread(writeFrames);
-    }
+    if (q.worker.joinable() || q.stopping) return;
+    q.worker = std::thread(writeFrames);
     // A process that ends while a frame is being written waits for it: the file is finished, and
-    // no worker thread is still ending when the process does (a leak checker stopping every thread
-    // at exit trips over one).
-    static const bool waitAtExit = [] {
-        std::atexit([] { FrameWriter::waitUntilIdle(); });
-        return true;
-    }();
-    (void)waitAtExit;
+    // no worker thread is still running when the process ends (a leak checker stopping every
+    // thread at exit trips over one).
+    std::atexit([] {
+        Queue& queue = engine::queue();
+        {
+            std::lock_guard stop(queue.mutex);
+            queue.stopping = true;
+            queue.changed.notify_all();
+        }
+        if (queue.worker.joinable()) queue.worker.join();
+    });
 }
 
 void FrameWriter::waitUntilIdle()
 {
     Queue& q = queue();
-    std::thread finished;
-    {
-        std::unique_lock lock(q.mutex);
-        q.changed.wait(lock, [&] { return !q.workerRunning; });
-        finished = std::move(q.worker);
-    }
-    if (finished.joinable()) finished.join();
+    std::unique_lock lock(q.mutex);
+    q.changed.wait(lock, [&] { return q.jobs.empty() && !q.busy; });
 }
 
 } // namespace engine

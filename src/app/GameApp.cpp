@@ -19,8 +19,6 @@ namespace {
 
 // A picture every build has; the others lie beside it.
 constexpr const char* kAPicture = "game_stars_icon.png";
-// Seconds after the start at which the capture texture is made, once the first screen rests.
-constexpr float kCapturePrepareDelay = 1.5f;
 
 // Every picture of the game, by file name: those in the folder of the game's pictures.
 std::vector<std::string> gamePictures()
@@ -87,11 +85,6 @@ bool GameApp::onLaunched()
     }
     director->runFirstScene(first);
     preloadTheGame();
-    // The texture a game over is captured into costs several frames' work to make: made while
-    // the first screen rests, neither the start nor the tap into the first game pays for it (a
-    // game's overlay makes it itself when the player is quicker).
-    first->runAfter([](float) { engine::Director::instance()->prepareCapture(); }, kCapturePrepareDelay,
-                    "prepare the capture");
     return true;
 }
 

@@ -199,10 +199,6 @@ bool GameLayerResult::init()
     mPlayerName = "";
     mShowBanner = true;
     mResultStatus = kStatusReady;
-    // The game-over capture draws into a texture; making it takes a few play frames' work, which
-    // the frame the game is lost in cannot spare, so it is made now, while the scene is built.
-    engine::Director::instance()->prepareCapture();
-
     const engine::Size visible = engine::Director::instance()->visibleSize();
     const float w = visible.width;
     const float h = visible.height;

@@ -1,5 +1,5 @@
-// Screen captures: the frame is drawn into a texture of its own, the main thread reads it back
-// (a few rows a frame while the window loop draws, at once when headless stepping) and a worker
+// Screen captures: while the window loop draws, the captured frame's draws are recorded and a
+// worker draws its picture from the record; headless stepping reads the frame at once. A worker
 // writes the JPEG; the answer comes on the main thread once the file is complete, the picture is
 // the frame the capture was asked in, a later capture to the same path is the one that stays, and
 // a capture that cannot be written says so. Each case runs both ways of drawing frames.
@@ -109,7 +109,7 @@ TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
         path);
     frame();
     if (GetParam() == Drawing::WindowLoop) {
-        // The window shows the captured frame as it is, and its picture is read over later frames.
+        // The window shows the captured frame as it is, and its picture is drawn and written meanwhile.
         ASSERT_TRUE(Director::instance()->readFrame(mPixels, mFrameWidth, mFrameHeight));
         EXPECT_PIXEL(kWidth / 2, kHeight * 3 / 4, kRed);
         EXPECT_PIXEL(kWidth / 2, kHeight / 4, kBlue);
@@ -136,8 +136,10 @@ TEST_P(CaptureTest, AFrameCapturedBeforeTheDirectorIsClearedStillGetsItsFile)
     frame();
     Director::instance()->reset();
     FrameWriter::waitUntilIdle();
-    EXPECT_FALSE(Director::instance()->captureInFlight());
     EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
+    // Its answer runs with the next frame's posted functions; then nothing is in flight.
+    frame();
+    EXPECT_FALSE(Director::instance()->captureInFlight());
 }
 
 TEST_P(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBehind)
