@@ -30,6 +30,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
+#include "engine/FrameRecord.h"
 #include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -408,6 +409,53 @@ void BM_CaptureFrameCpu(benchmark::State& state)
     stopGrowingStick();
 }
 
+// A frame of Stick Bridge while the stick grows, recorded as a capture records it.
+std::shared_ptr<FrameRecord> recordPlayFrame()
+{
+    Director* director = Director::instance();
+    Renderer* renderer = director->renderer();
+    auto record = std::make_shared<FrameRecord>();
+    record->width = static_cast<int>(director->windowSize().width);
+    record->height = static_cast<int>(director->windowSize().height);
+    RecordedDraw cleared;
+    cleared.kind = RecordedDraw::Kind::Clear;
+    cleared.color = Rgba(0, 0, 0, 255);
+    record->draws.push_back(cleared);
+    renderer->beginFrame(Rgba(0, 0, 0, 255));
+    renderer->startRecording(record);
+    director->runningScene()->drawWithChildren(*renderer, Transform::identity(), 255, Rgb::kWhite);
+    std::shared_ptr<FrameRecord> drawn = renderer->stopRecording();
+    renderer->endFrame();
+    return drawn;
+}
+
+// The work a capture leaves to the writer's worker: drawing the game-over frame from its record,
+// set against encoding and writing its JPEG, which the worker did alone before.
+void BM_DrawRecordedFrame(benchmark::State& state)
+{
+    if (!setUp(state)) return;
+    startGrowingStick();
+    const std::shared_ptr<FrameRecord> record = recordPlayFrame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawRecord(*record));
+    state.counters["triangles"] = static_cast<double>(record->indices.size() / 3);
+    stopGrowingStick();
+}
+
+void BM_WriteCapturedJpeg(benchmark::State& state)
+{
+    if (!setUp(state)) return;
+    startGrowingStick();
+    const std::shared_ptr<FrameRecord> record = recordPlayFrame();
+    CapturedFrame frame;
+    frame.rgba = drawRecord(*record);
+    frame.width = record->width;
+    frame.height = record->height;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrameWriter::writeJpeg(frame, screenshotPath()));
+    stopGrowingStick();
+}
+
 // For comparison: the main thread's CPU time of one drawn frame of the settled main menu.
 void BM_MenuFrameCpu(benchmark::State& state)
 {
@@ -525,6 +573,8 @@ BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaptureFrameCpu)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawRecordedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteCapturedJpeg)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstBuildEmptyCacheCpu)
     ->DenseRange(0, kTargetCount - 1)
     ->UseManualTime()
@@ -565,6 +615,8 @@ int main(int argc, char** argv)
                                     "worst frame until the answer, against the worst of as many play frames");
         times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
                                  "capture frame, wall time (for information)");
+        times.printRatio("BM_DrawRecordedFrame/", "BM_WriteCapturedJpeg/",
+                         "on the worker: drawing the frame from its record, against writing its JPEG");
         const std::vector<Target> all = targets();
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].make) continue;

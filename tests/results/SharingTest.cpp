@@ -6,6 +6,12 @@
 
 #include "app/Games.h"
 #include "app/LocalizedString.h"
+#include "app/MainMenu.h"
+#include "characters/OptionCharacter.h"
+#include "engine/FrameWriter.h"
+#include "engine/Image.h"
+#include "games/GameStickBridge.h"
+#include "history/ScoreRank.h"
 #include "results/PlayAllRun.h"
 #include "results/Sharing.h"
 #include "toolkit/UtilitiesView.h"
@@ -228,6 +234,101 @@ TEST_F(SharingTest, TheOtherScreensShareOnlyOnceTheirCaptureHasSucceeded)
         director()->reset();
     }
 }
+
+// While the window loop draws, a capture is drawn off the renderer from the record of the frame's
+// draws: on each screen that shares, the picture must be the frame the window showed.
+enum class Shown { MainMenu, Ranking, Characters, StickBridge, ResultCard };
+
+class CapturedScreenTest : public SharingTest, public ::testing::WithParamInterface<Shown> {
+protected:
+    void show()
+    {
+        switch (GetParam()) {
+        case Shown::MainMenu:
+            runScene(MainMenu::createScene());
+            break;
+        case Shown::Ranking:
+            runScene(ScoreRank::createScene());
+            break;
+        case Shown::Characters:
+            runScene(OptionCharacter::createScene());
+            break;
+        case Shown::StickBridge:
+            runScene(GameStickBridge::createScene());
+            break;
+        case Shown::ResultCard:
+            playToResult(7);
+            break;
+        }
+    }
+    void TearDown() override
+    {
+        engine::FrameWriter::waitUntilIdle();
+        director()->setLoopDrawsFrames(false);
+        SharingTest::TearDown();
+    }
+};
+
+TEST_P(CapturedScreenTest, ThePictureIsTheFrameTheWindowShowed)
+{
+    show();
+    stepSeconds(3); // settled: the entrances are over
+    director()->setLoopDrawsFrames(true);
+    bool answered = false, written = false;
+    director()->captureFrame(
+        [&](bool ok, const std::string&) {
+            answered = true;
+            written = ok;
+        },
+        path("screenshot.jpg"));
+    director()->advance(1.0f / 60);
+    director()->drawFrame();
+    std::vector<uint8_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(director()->readFrame(shown, width, height));
+    for (int i = 0; i < 300 && !answered; ++i) {
+        engine::FrameWriter::waitUntilIdle();
+        director()->advance(1.0f / 60);
+        director()->drawFrame();
+    }
+    ASSERT_TRUE(answered && written);
+
+    engine::Ptr<engine::Image> picture = engine::Image::load(path("screenshot.jpg"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width(), width);
+    ASSERT_EQ(picture->height(), height);
+    // A JPEG of quality 90 moves a channel by a few steps, more at sharp edges; a texture or a
+    // mask drawn wrongly moves whole areas.
+    long long total = 0;
+    int farOff = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* a = shown.data() + (static_cast<size_t>(y) * width + x) * 4;
+            const uint8_t* b = picture->pixels() + static_cast<size_t>(y) * picture->pitch() + x * 4;
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(a[c] - b[c]);
+                total += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > 32) ++farOff;
+        }
+    }
+    const double pixels = static_cast<double>(width) * height;
+    EXPECT_LT(static_cast<double>(total) / (pixels * 3), 2.0);
+    EXPECT_LT(farOff, pixels / 200) << farOff << " pixels far from the frame";
+}
+
+std::string shownName(const ::testing::TestParamInfo<Shown>& info)
+{
+    static const char* const names[] = {"MainMenu", "Ranking", "Characters", "StickBridge", "ResultCard"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CapturedScreenTest,
+                         ::testing::Values(Shown::MainMenu, Shown::Ranking, Shown::Characters, Shown::StickBridge,
+                                           Shown::ResultCard),
+                         shownName);
 
 TEST(ShareFormat, PlacesAreFilledInOrderAndAnythingElseStaysAsWritten)
 {
