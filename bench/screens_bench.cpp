@@ -67,6 +67,8 @@ constexpr int kFramesAfterTap = 60;
 // play frames before the next, so that it follows frames as the baseline's frames do.
 constexpr int kFramesAfterCapture = 600;
 constexpr int kFramesBetweenCaptures = 10;
+// Play frames measured just before each capture frame, whose median is its own baseline.
+constexpr int kFramesBeforeCapture = 5;
 
 // Builds a scene and lets it go the way a replaced scene goes: its actions and timers, which a
 // new layer starts at once, are stopped with it, or they would keep it alive.
@@ -100,6 +102,7 @@ template <class FirstScreen> void loadPicturesAsTheGameDoes(FirstScreen firstScr
     GameApp::preloadMainMenu();
     firstScreen();
     GameApp::preloadTheGame();
+    FrameWriter::startWorker(); // as the game does while its first screen rests
     waitForPreloads();
 }
 
@@ -377,15 +380,27 @@ void BM_CaptureFrameCpu(benchmark::State& state)
     double wall = 0;
     std::vector<double> afterWorst;
     std::vector<double> plainWorst;
+    std::vector<double> captureFrames;
+    std::vector<double> framesBefore;
     int unanswered = 0;
     for (auto _ : state) {
+        // Untimed: the play frames just before, the fairest baseline on a machine whose load drifts.
+        state.PauseTiming();
+        std::vector<double> before;
+        for (int i = 0; i < kFramesBeforeCapture; ++i)
+            before.push_back(cpuSecondsOf(playFrame));
+        std::sort(before.begin(), before.end());
+        framesBefore.push_back(before[before.size() / 2]);
+        state.ResumeTiming();
         // Shared with the answer, which may come after this repetition when it is late.
         auto answered = std::make_shared<bool>(false);
         wall += wallSecondsOf([&] {
-            state.SetIterationTime(cpuSecondsOf([&] {
+            const double seconds = cpuSecondsOf([&] {
                 director->captureFrame([answered](bool, const std::string&) { *answered = true; }, screenshotPath());
                 playFrame();
-            }));
+            });
+            state.SetIterationTime(seconds);
+            captureFrames.push_back(seconds);
         });
         // Untimed: the frames that follow, until the answer has come (the worker encodes meanwhile).
         double worst = 0;
@@ -406,6 +421,8 @@ void BM_CaptureFrameCpu(benchmark::State& state)
     setMeanMicroseconds(state, "wall_us", wall);
     setMedianMicroseconds(state, "after_worst_us", afterWorst);
     setMedianMicroseconds(state, "plain_worst_us", plainWorst);
+    setMedianMicroseconds(state, "capture_us", captureFrames);
+    setMedianMicroseconds(state, "before_us", framesBefore);
     stopGrowingStick();
 }
 
@@ -609,6 +626,8 @@ int main(int argc, char** argv)
         times.printRatio("BM_MenuFrameCpu/", "BM_PlayFrameCpu/", "one drawn frame of the main menu");
         std::printf("\nthe game-over frame that captures the screen (target: at most 1.3):\n");
         times.printRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "capture frame, main-thread CPU");
+        times.printCounterPairRatio("BM_CaptureFrameCpu/", "capture_us", "before_us",
+                                    "capture frame, against the play frames just before it");
         times.printCounterRatio("BM_CaptureFrameCpu/", "after_worst_us", "BM_PlayFrameCpu/",
                                 "worst frame until the answer, CPU");
         times.printCounterPairRatio("BM_CaptureFrameCpu/", "after_worst_us", "plain_worst_us",

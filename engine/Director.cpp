@@ -106,8 +106,6 @@ bool Director::createView(const ViewConfig& config)
     }
     mRenderer.attach(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    // The captures' writer waits from now on, so that the first game over does not start a thread.
-    FrameWriter::startWorker();
     return true;
 }
 
@@ -434,13 +432,16 @@ void Director::handOverRecord(std::shared_ptr<const FrameRecord> record)
 {
     std::vector<Capture> captures;
     captures.swap(mCaptures);
-    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
+    // The worker counts a capture done as it posts the answer.
+    auto post = [this](std::function<void()> fn) {
+        --mCapturesDrawing;
+        mScheduler.runOnMainThread(std::move(fn));
+    };
     for (Capture& c : captures) {
-        ++*mCapturesDrawing;
+        ++mCapturesDrawing;
         FrameWriter::write(
             record, c.path,
-            [done = std::move(c.done), path = c.path, drawing = mCapturesDrawing](bool written) {
-                --*drawing;
+            [done = std::move(c.done), path = c.path](bool written) {
                 if (done) done(written, path);
             },
             post);

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -122,8 +123,8 @@ public:
     // drawing instead of drawing its frame a second time.
     void setLoopDrawsFrames(bool on) { mLoopDrawsFrames = on; }
     bool loopDrawsFrames() const { return mLoopDrawsFrames; }
-    // Whether a captured frame's picture is still being drawn or written (its answer not yet run).
-    bool captureInFlight() const { return *mCapturesDrawing > 0; }
+    // Whether the picture of a frame the window loop captured is still being drawn or written.
+    bool captureInFlight() const { return mCapturesDrawing.load() > 0; }
     // Draws the current frame and writes it as a PNG (the driver's screenshots).
     bool saveFramePng(const std::string& path);
     // Reads the last drawn frame (RGBA, top row first).
@@ -204,8 +205,8 @@ private:
     // Hands the picture to the writer for each capture, or (null) answers each with a failure.
     void handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures);
     std::vector<Capture> mCaptures; // waiting for the next drawn frame
-    // Recorded captures whose answers have not run yet, shared with those answers.
-    std::shared_ptr<int> mCapturesDrawing = std::make_shared<int>(0);
+    // Recorded captures the writer's worker has not finished (it counts them down).
+    std::atomic<int> mCapturesDrawing{0};
     bool mLoopDrawsFrames = false;
     std::string mPendingPng;
     bool mPendingPngOk = false;

@@ -7,6 +7,7 @@
 
 #include "engine/AudioPlayer.h"
 #include "engine/Files.h"
+#include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
@@ -19,6 +20,8 @@ namespace {
 
 // A picture every build has; the others lie beside it.
 constexpr const char* kAPicture = "game_stars_icon.png";
+// Seconds after the start at which the captures' writer thread starts, once the first screen rests.
+constexpr float kCaptureWriterStartDelay = 1.5f;
 
 // Every picture of the game, by file name: those in the folder of the game's pictures.
 std::vector<std::string> gamePictures()
@@ -85,6 +88,10 @@ bool GameApp::onLaunched()
     }
     director->runFirstScene(first);
     preloadTheGame();
+    // Starting a thread costs about a play frame's work: the writer that captures go to starts
+    // while the first screen rests, so that the first game over does not pay for it.
+    first->runAfter([](float) { engine::FrameWriter::startWorker(); }, kCaptureWriterStartDelay,
+                    "start the capture writer");
     return true;
 }
 

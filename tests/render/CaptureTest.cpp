@@ -113,7 +113,7 @@ TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
         ASSERT_TRUE(Director::instance()->readFrame(mPixels, mFrameWidth, mFrameHeight));
         EXPECT_PIXEL(kWidth / 2, kHeight * 3 / 4, kRed);
         EXPECT_PIXEL(kWidth / 2, kHeight / 4, kBlue);
-        EXPECT_TRUE(Director::instance()->captureInFlight());
+        EXPECT_FALSE(answered) << "answers come in a later frame";
     }
     // What is drawn after the capture frame is not in its picture.
     runScene({0, 255, 0});
@@ -136,10 +136,8 @@ TEST_P(CaptureTest, AFrameCapturedBeforeTheDirectorIsClearedStillGetsItsFile)
     frame();
     Director::instance()->reset();
     FrameWriter::waitUntilIdle();
-    EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
-    // Its answer runs with the next frame's posted functions; then nothing is in flight.
-    frame();
     EXPECT_FALSE(Director::instance()->captureInFlight());
+    EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
 }
 
 TEST_P(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBehind)
