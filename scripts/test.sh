@@ -35,7 +35,11 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 300
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 configure build/asan -DQV_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+# Mesa's softpipe, not llvmpipe: when llvmpipe's LLVM first runs on a thread, glibc gives LLVM's
+# thread-local variables a block from malloc, and GCC 12's leak checker reads ASan's chunk header
+# as glibc's and takes a wild range for that block, so its tracer crashes at exit in whichever
+# test the allocation pattern happens to line up for. softpipe draws the same pictures without LLVM.
+GALLIUM_DRIVER=softpipe ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 if [ -d tests/db_stress ]; then
   echo "== ThreadSanitizer: the shared score database and settings store, their writer threads, the Play-All run's worker, the file search paths =="
