@@ -36,6 +36,20 @@ struct PixelBuffer {
     int pitch = 0;
     const uint8_t* rgba = nullptr;
     std::shared_ptr<const void> keepAlive;
+
+    // The pixels of `bytes`, `width` x `height` at four bytes a pixel with no padding, kept
+    // alive by the buffer.
+    static std::shared_ptr<const PixelBuffer> over(std::shared_ptr<const std::vector<uint8_t>> bytes, int width,
+                                                   int height)
+    {
+        auto buffer = std::make_shared<PixelBuffer>();
+        buffer->width = width;
+        buffer->height = height;
+        buffer->pitch = width * 4;
+        buffer->rgba = bytes ? bytes->data() : nullptr;
+        buffer->keepAlive = std::move(bytes);
+        return buffer;
+    }
 };
 
 // One texture sampled by the record. Exactly one of `pixels` and `drawing` is set, or neither

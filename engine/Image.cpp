@@ -153,33 +153,15 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
     return fromSurface(surface);
 }
 
-Ptr<Image> Image::fromSurface(SDL_Surface* surface)
+Ptr<Image> Image::create(int width, int height)
 {
-    if (!surface) return nullptr;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!rgba) {
-            log("Image: cannot convert a picture to RGBA (%s)", SDL_GetError());
-            return nullptr;
-        }
-    }
-    // The pixels move into memory of their own, four bytes a pixel and no padding, which the
-    // picture's surface only points at.
-    const int w = rgba->w;
-    const int h = rgba->h;
-    auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(pixels->data() + static_cast<size_t>(row) * w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * rgba->pitch,
-                    static_cast<size_t>(w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    SDL_Surface* over = SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (width <= 0 || height <= 0) return nullptr;
+    // Memory of its own, four bytes a pixel and no padding, which the picture's surface only points at.
+    auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SDL_Surface* over =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!over) {
-        log("Image: cannot hold a %dx%d picture (%s)", w, h, SDL_GetError());
+        log("Image: cannot hold a %dx%d picture (%s)", width, height, SDL_GetError());
         return nullptr;
     }
     Ptr<Image> image = make<Image>();
@@ -188,15 +170,44 @@ Ptr<Image> Image::fromSurface(SDL_Surface* surface)
     return image;
 }
 
+Ptr<Image> Image::fromSurface(SDL_Surface* surface)
+{
+    if (!surface) return nullptr;
+    Ptr<Image> image = create(surface->w, surface->h);
+    bool converted = false;
+    const Uint32 format = surface->format->format;
+    if (image &&
+        (format == SDL_PIXELFORMAT_RGBA32 || (!SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(surface)))) {
+        // Straight into the picture's memory, converted on the way.
+        SDL_LockSurface(surface);
+        converted = SDL_ConvertPixels(surface->w, surface->h, format, surface->pixels, surface->pitch,
+                                      SDL_PIXELFORMAT_RGBA32, image->mSurface->pixels, image->mSurface->pitch) == 0;
+        SDL_UnlockSurface(surface);
+    } else if (image) {
+        // A palette or a colour key: SDL's surface conversion turns them into alpha, then the
+        // rows are copied.
+        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+            SDL_LockSurface(rgba);
+            for (int row = 0; row < rgba->h; ++row)
+                std::memcpy(static_cast<uint8_t*>(image->mSurface->pixels) + static_cast<size_t>(row) * image->pitch(),
+                            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * rgba->pitch,
+                            static_cast<size_t>(rgba->w) * 4);
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
+            converted = true;
+        }
+    }
+    SDL_FreeSurface(surface);
+    if (image && !converted) {
+        log("Image: cannot convert a picture to RGBA (%s)", SDL_GetError());
+        return nullptr;
+    }
+    return image;
+}
+
 std::shared_ptr<const PixelBuffer> Image::sharedPixels() const
 {
-    auto buffer = std::make_shared<PixelBuffer>();
-    buffer->width = width();
-    buffer->height = height();
-    buffer->pitch = width() * 4;
-    buffer->rgba = mPixels ? mPixels->data() : nullptr;
-    buffer->keepAlive = mPixels;
-    return buffer;
+    return PixelBuffer::over(mPixels, width(), height());
 }
 
 Image::~Image()

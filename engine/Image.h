@@ -33,6 +33,8 @@ public:
     static Ptr<Image> decode(const unsigned char* data, size_t size, const std::string& name = "picture in memory");
     // Takes ownership of the surface; its pixels are copied as RGBA.
     static Ptr<Image> fromSurface(SDL_Surface* surface);
+    // A picture of transparent black, to be drawn into through surface() before it is shared.
+    static Ptr<Image> create(int width, int height);
     ~Image() override;
 
     int width() const { return mSurface ? mSurface->w : 0; }

@@ -392,11 +392,14 @@ void Label::rasterize()
     const int w = static_cast<int>(mTextSize.width);
     const int h = static_cast<int>(mTextSize.height);
     if (w <= 0 || h <= 0) return;
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!canvas) {
+    // The texts are drawn straight into the picture, which keeps its pixels for captures drawn
+    // off the renderer.
+    Ptr<Image> picture = Image::create(w, h);
+    if (!picture) {
         log("Label: no %dx%d surface for \"%s\" (%s)", w, h, mText.c_str(), SDL_GetError());
         return;
     }
+    SDL_Surface* canvas = picture->surface();
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int y = 0;
     for (const Line& line : mLines) {
@@ -413,9 +416,6 @@ void Label::rasterize()
         }
         y += mLineHeight;
     }
-    // The picture keeps the pixels for captures drawn off the renderer (it takes the canvas).
-    Ptr<Image> picture = Image::fromSurface(canvas);
-    if (!picture) return;
     mTexture = Texture::fromImage(*picture);
     if (mTexture) mTexture->setDrawnAtPixelSize(true);
 }

@@ -61,13 +61,7 @@ bool PicturePages::newPage()
     Page page;
     page.texture = Texture::fromSdlTexture(sdl, mSize, mSize);
     page.pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(mSize) * mSize * 4);
-    auto kept = std::make_shared<PixelBuffer>();
-    kept->width = mSize;
-    kept->height = mSize;
-    kept->pitch = mSize * 4;
-    kept->rgba = page.pixels->data();
-    kept->keepAlive = page.pixels;
-    page.texture->keepPixels(std::move(kept));
+    page.texture->keepPixels(PixelBuffer::over(page.pixels, mSize, mSize));
     mPages.push_back(std::move(page));
     return true;
 }
