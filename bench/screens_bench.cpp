@@ -434,12 +434,8 @@ std::shared_ptr<FrameRecord> recordPlayFrame()
     auto record = std::make_shared<FrameRecord>();
     record->width = static_cast<int>(director->windowSize().width);
     record->height = static_cast<int>(director->windowSize().height);
-    RecordedDraw cleared;
-    cleared.kind = RecordedDraw::Kind::Clear;
-    cleared.color = Rgba(0, 0, 0, 255);
-    record->draws.push_back(cleared);
-    renderer->beginFrame(Rgba(0, 0, 0, 255));
     renderer->startRecording(record);
+    renderer->beginFrame(Rgba(0, 0, 0, 255));
     director->runningScene()->drawWithChildren(*renderer, Transform::identity(), 255, Rgb::kWhite);
     std::shared_ptr<FrameRecord> drawn = renderer->stopRecording();
     renderer->endFrame();

@@ -378,17 +378,13 @@ void Director::drawFrame()
     // While the window loop draws, a captured frame's draws are written down on their way to the
     // window and a worker draws its picture from them; headless stepping reads the frame at once.
     const bool recorded = !mCaptures.empty() && mLoopDrawsFrames;
-    mRenderer.beginFrame(Rgba(0, 0, 0, 255));
     if (recorded) {
         auto record = std::make_shared<FrameRecord>();
         record->width = static_cast<int>(mWinSize.width);
         record->height = static_cast<int>(mWinSize.height);
-        RecordedDraw cleared;
-        cleared.kind = RecordedDraw::Kind::Clear;
-        cleared.color = Rgba(0, 0, 0, 255);
-        record->draws.push_back(cleared);
         mRenderer.startRecording(std::move(record));
     }
+    mRenderer.beginFrame(Rgba(0, 0, 0, 255));
     drawScenes();
     mRenderer.flush();
     if (recorded)

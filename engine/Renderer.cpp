@@ -28,6 +28,12 @@ void Renderer::beginFrame(Rgba clearColor)
     dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
+    if (mWindowRecord) {
+        RecordedDraw cleared;
+        cleared.kind = RecordedDraw::Kind::Clear;
+        cleared.color = clearColor;
+        mWindowRecord->draws.push_back(cleared);
+    }
     if (!mSDL || !mDrawingEnabled) return;
     SDL_SetRenderTarget(mSDL, nullptr);
     SDL_RenderSetClipRect(mSDL, nullptr);
@@ -231,8 +237,10 @@ void Renderer::clear(Rgba color)
         // A cleared texture's drawing starts again; records that sample it keep what they saw.
         Target& target = mTargets.back();
         std::shared_ptr<FrameRecord>& drawing = target.owner->drawing();
-        if (drawing.use_count() > 1) drawing = std::make_shared<FrameRecord>();
-        *drawing = FrameRecord{};
+        if (drawing.use_count() > 1)
+            drawing = std::make_shared<FrameRecord>();
+        else
+            *drawing = FrameRecord{};
         drawing->width = target.width;
         drawing->height = target.height;
         target.record = drawing.get();

@@ -94,7 +94,8 @@ public:
     int drawCallCount() const { return mDrawCalls; }
 
     // Writes down what is drawn into the window from now on, after the draws `record` holds
-    // already (its size is the window's); stopRecording hands the record back complete.
+    // already (its size is the window's), the clear of a frame begun meanwhile included;
+    // stopRecording hands the record back complete.
     void startRecording(std::shared_ptr<FrameRecord> record);
     std::shared_ptr<FrameRecord> stopRecording();
     bool isRecording() const { return mWindowRecord != nullptr; }
