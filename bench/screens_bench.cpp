@@ -20,11 +20,11 @@
 #include "BenchSupport.h"
 
 #include "app/GameApp.h"
-#include "app/Games.h"
-#include "app/MainMenu.h"
-#include "app/Navigation.h"
-#include "app/Screenshot.h"
+#include "base/Games.h"
+#include "base/Navigation.h"
+#include "base/Screenshot.h"
 #include "games/GameStickBridge.h"
+#include "menu/MainMenu.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/Director.h"

@@ -1,7 +1,7 @@
 #include "engine/Menu.h"
 
 #include "engine/Director.h"
-#include "engine/widgets/TouchWidget.h"
+#include "engine/TouchWidget.h"
 
 namespace engine {
 

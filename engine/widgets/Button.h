@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
-#include "engine/widgets/TouchWidget.h"
+#include "engine/TouchWidget.h"
 
 #include <string>
 

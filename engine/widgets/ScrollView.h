@@ -10,7 +10,7 @@
 // buttons under the finger are told it was cancelled.
 #pragma once
 
-#include "engine/widgets/TouchWidget.h"
+#include "engine/TouchWidget.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The values a fresh install starts with. They name heroes of the catalogue, so they are written
 // here, beside both the stored settings and the catalogue, rather than inside SaveData itself.
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "toolkit/UtilitiesObject.h"
 
 void SaveData::writeFirstLaunchValues()

@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
-#include "app/Constants.h"
-#include "app/Navigation.h"
+#include "base/Constants.h"
+#include "base/Navigation.h"
 #include "history/SqlMgr.h"
 #include "toolkit/UtilitiesFunc.h"
 

@@ -3,7 +3,7 @@
 // the background and comes back.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include "engine/App.h"
 #include "engine/Director.h"

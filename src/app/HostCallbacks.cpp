@@ -1,8 +1,8 @@
 // The host's three calls back into the game. They are defined here, beside the screens they reach
 // (the running screen, through the rewarded-video receiver it may be), and not in the host bridge,
 // so that the hosts can call them without the bridge and the hosts including each other.
-#include "app/SaveData.h"
-#include "app/Screen.h"
+#include "base/SaveData.h"
+#include "base/Screen.h"
 #include "host/NativeController.h"
 
 #include "engine/Director.h"

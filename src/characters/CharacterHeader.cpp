@@ -1,6 +1,6 @@
 #include "characters/CharacterHeader.h"
 
-#include "app/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 

@@ -1,6 +1,6 @@
 #include "characters/HeroCatalogue.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 

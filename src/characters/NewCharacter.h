@@ -8,8 +8,8 @@
 // fewer. The new hero becomes the current one only through a game button.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Screen.h"
+#include "base/Constants.h"
+#include "base/Screen.h"
 
 #include "engine/Label.h"
 #include "engine/Menu.h"

@@ -11,7 +11,7 @@
 // shows it, so leaving the screen mid-flight keeps exactly what was stored.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "characters/HeroCatalogue.h"
 #include "host/NativeController.h"
 

@@ -1,6 +1,6 @@
 #include "characters/StarFlight.h"
 
-#include "toolkit/UtilitiesColor.h"
+#include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"

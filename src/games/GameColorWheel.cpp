@@ -1,7 +1,7 @@
 #include "games/GameColorWheel.h"
 
-#include "app/Games.h"
-#include "toolkit/UtilitiesColor.h"
+#include "base/Games.h"
+#include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 

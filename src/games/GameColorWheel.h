@@ -11,7 +11,7 @@
 // badge the hand carries, so the game can be played without telling the colours apart.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 #include "engine/Sprite.h"

@@ -1,7 +1,7 @@
 #include "games/GameJumpWall.h"
 
-#include "app/Games.h"
-#include "toolkit/UtilitiesColor.h"
+#include "base/Games.h"
+#include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"

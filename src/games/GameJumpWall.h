@@ -9,7 +9,7 @@
 // remove themselves at the left edge.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 #include "engine/Sprite.h"

@@ -8,7 +8,7 @@
 // slid wholly below the screen is removed, so the scene stays small however high the stack grows.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 #include "engine/Actions.h"

@@ -10,7 +10,7 @@
 // view of a side, so that every rule is written once.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 #include "engine/Sprite.h"

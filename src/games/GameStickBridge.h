@@ -8,7 +8,7 @@
 // the one left behind (until the hop ends), the current one and the next.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 #include "engine/Sprite.h"

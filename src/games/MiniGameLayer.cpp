@@ -1,6 +1,6 @@
 #include "games/MiniGameLayer.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"

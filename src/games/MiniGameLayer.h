@@ -13,7 +13,7 @@
 // Touches while the run is lost or over never reach the game.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "results/GameLayerResult.h"
 
 #include "engine/Events.h"

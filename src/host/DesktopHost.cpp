@@ -1,6 +1,6 @@
 #include "host/DesktopHost.h"
 
-#include "app/BuildSettings.h"
+#include "base/BuildSettings.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesView.h"

@@ -7,7 +7,7 @@
 // screen, so the badge flag is stored as soon as the screen is built.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 
 #include "engine/Label.h"
 #include "engine/Menu.h"

@@ -6,7 +6,7 @@
 // shows what that screen stored; it keeps the tile icons only to swap their pictures.
 #pragma once
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 
 #include "engine/Label.h"
 #include "engine/Menu.h"

@@ -1,8 +1,8 @@
 #include "options/ReminderSchedule.h"
 
-#include "app/Games.h"
-#include "app/LocalizedString.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/LocalizedString.h"
+#include "base/SaveData.h"
 #include "host/NativeController.h"
 
 #include "engine/Director.h"

@@ -1,6 +1,6 @@
 #include "results/App2App.h"
 
-#include "app/BuildSettings.h"
+#include "base/BuildSettings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -17,8 +17,8 @@
 // times and place).
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Screen.h"
+#include "base/Constants.h"
+#include "base/Screen.h"
 #include "results/App2App.h"
 
 #include "engine/DrawNode.h"

@@ -1,7 +1,7 @@
 #include "results/PlayAllRun.h"
 
-#include "app/Games.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/SaveData.h"
 #include "host/NativeController.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"

@@ -8,8 +8,8 @@
 // and animates; it asks here what and where.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Navigation.h"
+#include "base/Constants.h"
+#include "base/Navigation.h"
 
 #include "engine/Math.h"
 

@@ -1,8 +1,8 @@
 #include "results/Sharing.h"
 
-#include "app/Games.h"
-#include "app/LocalizedString.h"
-#include "app/Screenshot.h"
+#include "base/Games.h"
+#include "base/LocalizedString.h"
+#include "base/Screenshot.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 

@@ -9,7 +9,7 @@
 // best; this unit gives it the texts and the thumbnail's times and place.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include "engine/Math.h"
 

@@ -3,8 +3,8 @@
 // table, so they live here with the stored results rather than among the toolkit's helpers.
 #include "results/StoredResults.h"
 
-#include "app/Games.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/SaveData.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"

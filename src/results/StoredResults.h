@@ -7,7 +7,7 @@
 // their own locks, and nothing here keeps state of its own.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include <string>
 

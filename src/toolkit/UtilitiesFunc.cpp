@@ -1,6 +1,6 @@
 #include "toolkit/UtilitiesFunc.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"

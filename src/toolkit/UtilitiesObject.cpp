@@ -1,11 +1,11 @@
 #include "toolkit/UtilitiesObject.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
+#include "base/UtilitiesColor.h"
 #include "engine/Actions.h"
 #include "engine/Log.h"
 #include "engine/RenderTexture.h"
-#include "toolkit/UtilitiesColor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "toolkit/UtilitiesView.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
 #include "engine/Log.h"

@@ -2,9 +2,9 @@
 // shares in the data directory.
 #include "AppTestSupport.h"
 
-#include "app/Navigation.h"
-#include "app/SaveData.h"
-#include "app/Screen.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
+#include "base/Screen.h"
 
 #include "engine/Events.h"
 

@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "app/GameApp.h"
-#include "app/MainMenu.h"
+#include "menu/MainMenu.h"
 
 #include "engine/AudioPlayer.h"
 #include "engine/Scene.h"

@@ -4,7 +4,7 @@
 
 #include "support/GameTestSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "toolkit/UtilitiesObject.h"
 
 #include "engine/Node.h"

@@ -1,6 +1,6 @@
 #include "support/DataTestSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "characters/HeroCatalogue.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"

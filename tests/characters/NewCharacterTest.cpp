@@ -2,7 +2,7 @@
 // falling star by star, what the card, back and share do at each stage, and the six game buttons.
 #include "CharacterTestSupport.h"
 
-#include "app/Games.h"
+#include "base/Games.h"
 #include "characters/NewCharacter.h"
 #include "characters/OptionCharacter.h"
 

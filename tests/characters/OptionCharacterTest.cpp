@@ -2,10 +2,10 @@
 // star flight, the hero grid's layout, and where its cells lead.
 #include "CharacterTestSupport.h"
 
-#include "app/MainMenu.h"
+#include "base/UtilitiesColor.h"
 #include "characters/NewCharacter.h"
 #include "characters/OptionCharacter.h"
-#include "toolkit/UtilitiesColor.h"
+#include "menu/MainMenu.h"
 
 #include <algorithm>
 

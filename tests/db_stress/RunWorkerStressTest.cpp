@@ -2,7 +2,7 @@
 // while the main thread keeps writing settings and reading the history, as the main menu and the
 // next screens do. Built alone under ThreadSanitizer to prove that both stores are safely shared,
 // and that neither thread's writes are lost.
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "history/SqlMgr.h"
 #include "results/PlayAllRun.h"
 #include "toolkit/UtilitiesFunc.h"

@@ -2,7 +2,7 @@
 // lookup gives a text or the fallback.
 #include "FuzzSupport.h"
 
-#include "app/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 #include "engine/Device.h"
 #include "engine/Files.h"

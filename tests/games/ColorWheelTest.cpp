@@ -4,8 +4,8 @@
 // with each colour, and a scripted player that taps at segment centres and leaves a stored result.
 #include "GameRunSupport.h"
 
+#include "base/UtilitiesColor.h"
 #include "games/GameColorWheel.h"
-#include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesView.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "support/CarelessPlayer.h"
 #include "support/GameTestSupport.h"
 
-#include "app/Games.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/SaveData.h"
 #include "games/MiniGameLayer.h"
 #include "history/SqlMgr.h"
 

@@ -9,7 +9,7 @@
 
 #include "GameRunSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "games/GameJumpWall.h"
 #include "history/SqlMgr.h"
 

@@ -3,8 +3,8 @@
 // and a scripted player that scores 25 points, loses on purpose and leaves a stored result.
 #include "JumpWallSupport.h"
 
-#include "app/Games.h"
-#include "app/MainMenu.h"
+#include "base/Games.h"
+#include "menu/MainMenu.h"
 #include "toolkit/UtilitiesView.h"
 
 #include "engine/Actions.h"

@@ -2,7 +2,7 @@
 // its run is lost or over, while it hears every touch before.
 #include "support/GameTestSupport.h"
 
-#include "app/Screen.h"
+#include "base/Screen.h"
 #include "games/MiniGameLayer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "GameRunSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "games/GamePingPong.h"
 
 #include "engine/Physics.h"

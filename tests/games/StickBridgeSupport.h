@@ -5,7 +5,7 @@
 
 #include "GameRunSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "games/GameStickBridge.h"
 #include "history/SqlMgr.h"
 

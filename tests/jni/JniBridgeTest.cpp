@@ -1,8 +1,8 @@
 // The JNI bridge against a real JVM: the Android core library is loaded into a JVM through the
 // Java stand-in for the host activity (java/com/zemplar/quorvale/HostActivity.java), which records
 // every static call it receives with its name, JNI descriptor and arguments.
-#include "app/SaveData.h"
-#include "app/Screen.h"
+#include "base/SaveData.h"
+#include "base/Screen.h"
 #include "host/NativeController.h"
 #include "host/jni/JniHost.h"
 

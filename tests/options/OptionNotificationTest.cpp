@@ -3,8 +3,8 @@
 // close button stores, cancels and starts.
 #include "options/OptionsTestSupport.h"
 
-#include "app/Navigation.h"
-#include "app/SaveData.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
 #include "options/OptionNotification.h"
 #include "options/OptionSetting.h"
 #include "options/ReminderSchedule.h"

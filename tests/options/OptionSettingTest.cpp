@@ -3,9 +3,9 @@
 // goes from here and from the main menu once the reminder screen has been opened.
 #include "options/OptionsTestSupport.h"
 
-#include "app/MainMenu.h"
-#include "app/Navigation.h"
-#include "app/SaveData.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
+#include "menu/MainMenu.h"
 #include "options/OptionNotification.h"
 #include "options/OptionSetting.h"
 

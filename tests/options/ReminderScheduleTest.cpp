@@ -4,7 +4,7 @@
 // main thread keeps using the settings store.
 #include "options/OptionsTestSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "host/DesktopHost.h"
 #include "options/ReminderSchedule.h"
 

@@ -4,7 +4,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ResultTestSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "results/App2App.h"
 #include "results/GameLayerResult.h"
 #include "toolkit/UtilitiesView.h"

@@ -1,7 +1,7 @@
 // The cross-promotion choice without a scene: reading the document, leaving out this app and the one
 // shown last, the weighted draw, and what a hostile document can and cannot do.
 #include "results/App2App.h"
-#include "app/BuildSettings.h"
+#include "base/BuildSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the buttons and the back key, and the screen capture at game over.
 #include "support/ResultTestSupport.h"
 
-#include "app/Games.h"
-#include "app/MainMenu.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/SaveData.h"
 #include "characters/HeroCatalogue.h"
 #include "games/GameStickBridge.h"
 #include "history/SqlMgr.h"
+#include "menu/MainMenu.h"
 #include "results/GameLayerResult.h"
 #include "toolkit/UtilitiesObject.h"
 

@@ -4,10 +4,10 @@
 #include "support/CarelessPlayer.h"
 #include "support/ResultTestSupport.h"
 
-#include "app/Games.h"
-#include "app/MainMenu.h"
-#include "app/Navigation.h"
+#include "base/Games.h"
+#include "base/Navigation.h"
 #include "games/MiniGameLayer.h"
+#include "menu/MainMenu.h"
 #include "results/PlayAllRun.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesView.h"

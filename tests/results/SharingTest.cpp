@@ -4,14 +4,14 @@
 // button, and a failed capture.
 #include "support/ResultTestSupport.h"
 
-#include "app/Games.h"
-#include "app/LocalizedString.h"
-#include "app/MainMenu.h"
+#include "base/Games.h"
+#include "base/LocalizedString.h"
 #include "characters/OptionCharacter.h"
 #include "engine/FrameWriter.h"
 #include "engine/Image.h"
 #include "games/GameStickBridge.h"
-#include "history/ScoreRank.h"
+#include "menu/MainMenu.h"
+#include "ranking/ScoreRank.h"
 #include "results/PlayAllRun.h"
 #include "results/Sharing.h"
 #include "toolkit/UtilitiesView.h"

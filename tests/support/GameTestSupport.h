@@ -12,7 +12,7 @@
 #include "support/Stepping.h"
 #include "support/Touches.h"
 
-#include "app/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "results/App2App.h"

@@ -6,7 +6,7 @@
 
 #include "support/GameTestSupport.h"
 
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 #include "results/GameLayerResult.h"
 
 #include "engine/Menu.h"

@@ -2,10 +2,10 @@
 // masks, polygons and snapshots, two-state buttons, and the physics bodies of heroes and grounds.
 #include "ToolkitTestSupport.h"
 
+#include "base/UtilitiesColor.h"
 #include "engine/Actions.h"
 #include "engine/Physics.h"
 #include "engine/RenderTexture.h"
-#include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesObject.h"
 
 #include <cmath>

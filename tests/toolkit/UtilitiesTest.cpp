@@ -1,10 +1,10 @@
 #include "support/DataTestSupport.h"
 
-#include "app/Games.h"
+#include "base/Games.h"
 
+#include "base/UtilitiesColor.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Files.h"
-#include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // 1/60 s steps, and the four particle effects.
 #include "ToolkitTestSupport.h"
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/ParticleSystem.h"

@@ -1,4 +1,4 @@
-#include "toolkit/UtilitiesColor.h"
+#include "base/UtilitiesColor.h"
 
 #include "toolkit/UtilitiesFunc.h"
 

@@ -8,8 +8,8 @@
 // entering transition has finished.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Screen.h"
+#include "base/Constants.h"
+#include "base/Screen.h"
 
 #include "engine/Label.h"
 #include "engine/Menu.h"

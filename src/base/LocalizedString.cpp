@@ -1,4 +1,4 @@
-#include "app/LocalizedString.h"
+#include "base/LocalizedString.h"
 
 #include "engine/Files.h"
 

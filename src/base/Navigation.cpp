@@ -1,6 +1,6 @@
-#include "app/Navigation.h"
+#include "base/Navigation.h"
 
-#include "app/Games.h"
+#include "base/Games.h"
 
 #include "engine/Director.h"
 #include "engine/Log.h"

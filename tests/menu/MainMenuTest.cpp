@@ -2,15 +2,15 @@
 // work it does on every visit, and where its cards, buttons and the back key lead.
 #include "support/GameTestSupport.h"
 
-#include "app/Games.h"
-#include "app/LocalizedString.h"
-#include "app/MainMenu.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/LocalizedString.h"
+#include "base/SaveData.h"
 #include "games/GameStickBridge.h"
 #include "games/MiniGameLayer.h"
+#include "menu/MainMenu.h"
 #include "results/GameLayerResult.h"
 
-#include "toolkit/UtilitiesColor.h"
+#include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesView.h"
 
 #include "engine/AudioPlayer.h"

@@ -1,9 +1,9 @@
 // The screen conventions: create / createScene / sharedScene, the fade between screens and the
 // back key.
-#include "AppTestSupport.h"
+#include "app/AppTestSupport.h"
 
-#include "app/Navigation.h"
-#include "app/Screen.h"
+#include "base/Navigation.h"
+#include "base/Screen.h"
 
 #include "engine/Events.h"
 

@@ -4,14 +4,14 @@
 //
 // Every node is built hidden or transparent when the layer is created; once the entering
 // transition has finished the buttons slide in and the chosen game's ranks fade in band by band.
-#include "history/ScoreRank.h"
+#include "ranking/ScoreRank.h"
 
-#include "app/Games.h"
-#include "app/LocalizedString.h"
-#include "app/Navigation.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/LocalizedString.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
+#include "base/UtilitiesColor.h"
 #include "results/Sharing.h"
-#include "toolkit/UtilitiesColor.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"

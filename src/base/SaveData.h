@@ -6,8 +6,8 @@
 // text equals the constant's name.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/StoredKeys.h"
+#include "base/Constants.h"
+#include "base/StoredKeys.h"
 
 #include <functional>
 #include <string>

@@ -7,9 +7,9 @@
 // whoever reads it) never includes a game's header. A game not yet in the build has no maker.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/StoredKeys.h"
-#include "toolkit/UtilitiesColor.h"
+#include "base/Constants.h"
+#include "base/StoredKeys.h"
+#include "base/UtilitiesColor.h"
 
 #include "engine/Scene.h"
 

@@ -7,8 +7,8 @@
 // A database that cannot be read gives an empty list, and the five bands stay with empty texts.
 #pragma once
 
-#include "app/Constants.h"
-#include "app/Screen.h"
+#include "base/Constants.h"
+#include "base/Screen.h"
 #include "history/SqlMgr.h"
 
 #include "engine/Label.h"

@@ -7,7 +7,7 @@
 // its layers is released when the transition ends.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include "engine/Scene.h"
 

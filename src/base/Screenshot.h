@@ -2,7 +2,7 @@
 // every capture overwrites.
 #pragma once
 
-#include "app/Constants.h"
+#include "base/Constants.h"
 
 #include "engine/Files.h"
 

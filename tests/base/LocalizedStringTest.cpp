@@ -1,6 +1,6 @@
 #include "support/DataTestSupport.h"
 
-#include "app/LocalizedString.h"
+#include "base/LocalizedString.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 

@@ -3,12 +3,12 @@
 // carries on when the database cannot be read.
 #include "support/GameTestSupport.h"
 
-#include "app/Games.h"
-#include "app/MainMenu.h"
-#include "app/Navigation.h"
-#include "app/SaveData.h"
-#include "history/ScoreRank.h"
-#include "toolkit/UtilitiesColor.h"
+#include "base/Games.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
+#include "base/UtilitiesColor.h"
+#include "menu/MainMenu.h"
+#include "ranking/ScoreRank.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "app/SaveData.h"
+#include "base/SaveData.h"
 
 #include "engine/SettingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "engine/widgets/TouchWidget.h"
+#include "engine/TouchWidget.h"
 
 #include "engine/Director.h"
 

@@ -1,7 +1,7 @@
 #include "support/DataTestSupport.h"
 
-#include "app/Games.h"
-#include "app/SaveData.h"
+#include "base/Games.h"
+#include "base/SaveData.h"
 
 #include <climits>
 #include <string>
