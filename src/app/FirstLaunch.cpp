@@ -1,6 +1,7 @@
 // The values a fresh install starts with. They name heroes of the catalogue, so they are written
 // here, beside both the stored settings and the catalogue, rather than inside SaveData itself.
 #include "base/SaveData.h"
+#include "heroes/HeroCatalogue.h"
 #include "toolkit/UtilitiesObject.h"
 
 void SaveData::writeFirstLaunchValues()

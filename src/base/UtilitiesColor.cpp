@@ -1,6 +1,6 @@
 #include "base/UtilitiesColor.h"
 
-#include "toolkit/UtilitiesFunc.h"
+#include "base/RandomSource.h"
 
 #include <array>
 #include <vector>

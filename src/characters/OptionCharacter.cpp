@@ -7,6 +7,7 @@
 #include "base/UtilitiesColor.h"
 #include "characters/CharacterHeader.h"
 #include "characters/StarFlight.h"
+#include "heroes/HeroCatalogue.h"
 #include "results/Sharing.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/Screen.h"
-#include "characters/HeroCatalogue.h"
+#include "heroes/HeroCatalogue.h"
 #include "host/NativeController.h"
 
 #include "engine/Label.h"

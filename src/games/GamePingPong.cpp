@@ -2,6 +2,7 @@
 
 #include "base/Games.h"
 #include "base/UtilitiesColor.h"
+#include "heroes/HeroCatalogue.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"

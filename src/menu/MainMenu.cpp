@@ -9,6 +9,7 @@
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"
 #include "results/Sharing.h"
+#include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"

@@ -8,6 +8,7 @@
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/UtilitiesColor.h"
+#include "heroes/HeroCatalogue.h"
 #include "host/NativeController.h"
 #include "options/OptionTitleBar.h"
 #include "options/ReminderSchedule.h"

@@ -55,3 +55,15 @@ void schedulePass(const std::function<bool()>& stillWanted);
 void startWorker();
 
 } // namespace ReminderSchedule
+
+namespace UtilitiesFunc {
+
+// Cancels the seven weekly reminders and schedules one for each weekday the stored settings
+// mark, at its next occurrence of the stored time. Runs on the reminder worker thread.
+void setNotificationWeeds();
+// One of the nine reminder messages, drawn at random.
+std::string getNotificationWeek();
+// Cancels the five star reminders; the game schedules none of them.
+void cancelNotificationStar();
+
+} // namespace UtilitiesFunc

@@ -12,6 +12,7 @@
 #include "base/SaveData.h"
 #include "base/Screenshot.h"
 #include "base/UtilitiesColor.h"
+#include "heroes/HeroCatalogue.h"
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"
 #include "results/Sharing.h"

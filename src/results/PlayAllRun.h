@@ -86,3 +86,10 @@ void storeRun(int total, const std::string& player);
 void storeRunOnWorker(int total, std::string player);
 
 } // namespace PlayAllRun
+
+namespace UtilitiesFunc {
+
+// A new random order of the five game ids as the digits "1".."5"; all 120 orders equally likely.
+std::string getPlayAllOrder();
+
+} // namespace UtilitiesFunc

@@ -41,3 +41,13 @@ bool countResultForInterstitial();
 void saveLastGamesNumber(GameId id);
 
 } // namespace StoredResults
+
+namespace UtilitiesFunc {
+
+// True when every one of the five games has a stored best above 0.
+bool isAllScoreNotZero();
+// True when the player has already rated this version of the app (the stored rated version
+// equals the stored installed version).
+bool checkSaveRate();
+
+} // namespace UtilitiesFunc

@@ -2,6 +2,7 @@
 // set of unlocked heroes stored as a test asks, and taps on a node wherever it stands on screen.
 #pragma once
 
+#include "heroes/HeroCatalogue.h"
 #include "support/GameTestSupport.h"
 
 #include "base/SaveData.h"

@@ -5,8 +5,8 @@
 
 #include "base/Games.h"
 #include "base/SaveData.h"
-#include "characters/HeroCatalogue.h"
 #include "games/GameStickBridge.h"
+#include "heroes/HeroCatalogue.h"
 #include "history/SqlMgr.h"
 #include "menu/MainMenu.h"
 #include "results/GameLayerResult.h"

@@ -6,9 +6,9 @@
 // with "game_hero_" and ends at its first ".png", so a substring search only ever finds whole
 // names. Nothing is cached: each call reads the settings store afresh.
 //
-// The lookups and checks the screens call are UtilitiesObject::getAllHeroBmps, getHeroBmpByIndex and
-// getHeroBmp, and UtilitiesFunc::checkHeroStar, checkHasNewHero and checkHeroTime; they are defined
-// beside the catalogue, in HeroCatalogue.cpp.
+// The lookups and checks the screens call keep their names, UtilitiesObject::getHeroBmp and
+// UtilitiesFunc::checkHeroStar and their neighbours: those namespaces are opened again here, beside
+// the catalogue they read.
 #pragma once
 
 #include <optional>
@@ -32,3 +32,24 @@ public:
     // order; nothing when every hero is unlocked.
     static std::optional<std::string> pickLockedHero(const std::string& unlockedHeroes);
 };
+
+namespace UtilitiesObject {
+
+std::vector<std::string> getAllHeroBmps();
+// The picture at a catalogue index 0..23; "" outside it.
+std::string getHeroBmpByIndex(int index);
+// The current hero's picture; the first hero when the stored one is empty or unknown.
+std::string getHeroBmp();
+
+} // namespace UtilitiesObject
+
+namespace UtilitiesFunc {
+
+// The wallet holds the price of a hero.
+bool checkHeroStar(int stars);
+// At least one hero is still locked.
+bool checkHasNewHero();
+// The last video gift is at least a day old (against the time as the store holds it).
+bool checkHeroTime();
+
+} // namespace UtilitiesFunc

@@ -1,4 +1,4 @@
-#include "characters/HeroCatalogue.h"
+#include "heroes/HeroCatalogue.h"
 
 #include "base/SaveData.h"
 #include "toolkit/UtilitiesFunc.h"

@@ -1,7 +1,7 @@
 #include "support/DataTestSupport.h"
 
 #include "base/SaveData.h"
-#include "characters/HeroCatalogue.h"
+#include "heroes/HeroCatalogue.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 
