@@ -25,7 +25,8 @@ echo "== formatting and module structure =="
 files=$(git ls-files '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $files
-python3 tools/check_modules.py
+python3 tools/check_modules_test.py
+python3 tools/check_modules.py --graph
 
 echo "== normal build (Release) =="
 configure build/release -DCMAKE_BUILD_TYPE=Release
