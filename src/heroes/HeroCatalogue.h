@@ -53,3 +53,12 @@ bool checkHasNewHero();
 bool checkHeroTime();
 
 } // namespace UtilitiesFunc
+
+namespace SaveData {
+
+// Writes the values a fresh install starts with: both sound switches on, weekday reminders at
+// 21:30, the first three heroes unlocked and the first one chosen. Does nothing once
+// UDKEY_APP_LAUNCHED reads true, even if some of those keys are missing.
+void writeFirstLaunchValues();
+
+} // namespace SaveData

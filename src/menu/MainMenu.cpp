@@ -5,6 +5,7 @@
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/UtilitiesColor.h"
+#include "heroes/HeroCatalogue.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"

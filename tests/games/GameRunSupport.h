@@ -8,6 +8,7 @@
 #include "base/Games.h"
 #include "base/SaveData.h"
 #include "games/MiniGameLayer.h"
+#include "heroes/HeroCatalogue.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 // The values a fresh install starts with. They name heroes of the catalogue, so they are written
-// here, beside both the stored settings and the catalogue, rather than inside SaveData itself.
-#include "base/SaveData.h"
+// here, beside the catalogue, which declares SaveData::writeFirstLaunchValues.
 #include "heroes/HeroCatalogue.h"
-#include "toolkit/UtilitiesObject.h"
+
+#include "base/SaveData.h"
 
 void SaveData::writeFirstLaunchValues()
 {

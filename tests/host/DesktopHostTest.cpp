@@ -1,6 +1,6 @@
 // The desktop host: what the player sees of ads, and what is kept of leaderboards, reminders and
 // shares in the data directory.
-#include "AppTestSupport.h"
+#include "app/AppTestSupport.h"
 
 #include "base/Navigation.h"
 #include "base/SaveData.h"

@@ -1,9 +1,11 @@
-// The host's three calls back into the game. They are defined here, beside the screens they reach
-// (the running screen, through the rewarded-video receiver it may be), and not in the host bridge,
-// so that the hosts can call them without the bridge and the hosts including each other.
+// The host's three calls back into the game. They are defined here, apart from the hosts that
+// make them (DesktopHost and the JNI bridge), so that the hosts can call them without the bridge
+// and the hosts including each other. They reach the running screen through the base's screen
+// helpers (the rewarded-video receiver it may be) and never include a screen.
+#include "host/NativeController.h"
+
 #include "base/SaveData.h"
 #include "base/Screen.h"
-#include "host/NativeController.h"
 
 #include "engine/Director.h"
 #include "engine/Log.h"
