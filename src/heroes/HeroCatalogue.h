@@ -1,14 +1,15 @@
-// The 24 hero pictures, which of them the player has unlocked and uses, and the checks that decide
-// whether a new hero or a rewarded video can be offered.
+// The 24 hero pictures, which of them the player has unlocked and uses, the checks that decide
+// whether a new hero or a rewarded video can be offered, and the values a fresh install starts
+// with, which name the first heroes.
 //
 // A hero is known by its picture name. The unlocked heroes are stored as their names joined with
 // no separator; a hero is unlocked when its name occurs anywhere in that string. Every name starts
 // with "game_hero_" and ends at its first ".png", so a substring search only ever finds whole
 // names. Nothing is cached: each call reads the settings store afresh.
 //
-// The lookups and checks the screens call keep their names, UtilitiesObject::getHeroBmp and
-// UtilitiesFunc::checkHeroStar and their neighbours: those namespaces are opened again here, beside
-// the catalogue they read.
+// The lookups, checks and first-launch values keep the names the screens call them by
+// (UtilitiesObject::getHeroBmp, UtilitiesFunc::checkHeroStar, SaveData::writeFirstLaunchValues and
+// their neighbours): those namespaces are opened again here, beside the catalogue they read.
 #pragma once
 
 #include <optional>
