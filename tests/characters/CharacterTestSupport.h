@@ -2,10 +2,10 @@
 // set of unlocked heroes stored as a test asks, and taps on a node wherever it stands on screen.
 #pragma once
 
-#include "heroes/HeroCatalogue.h"
 #include "support/GameTestSupport.h"
 
 #include "base/SaveData.h"
+#include "heroes/HeroCatalogue.h"
 #include "toolkit/UtilitiesObject.h"
 
 #include "engine/Node.h"

@@ -1,11 +1,11 @@
 // The new-hero reveal on a 720 x 1280 window: what the tap on the card stores and when, the count
 // falling star by star, what the card, back and share do at each stage, and the six game buttons.
 #include "CharacterTestSupport.h"
-#include "heroes/HeroCatalogue.h"
 
 #include "base/Games.h"
 #include "characters/NewCharacter.h"
 #include "characters/OptionCharacter.h"
+#include "heroes/HeroCatalogue.h"
 
 #include <algorithm>
 #include <set>

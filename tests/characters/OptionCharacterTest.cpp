@@ -1,11 +1,11 @@
 // The character screen on a 720 x 1280 window: what the gift box offers, the video gift and its
 // star flight, the hero grid's layout, and where its cells lead.
 #include "CharacterTestSupport.h"
-#include "heroes/HeroCatalogue.h"
 
 #include "base/UtilitiesColor.h"
 #include "characters/NewCharacter.h"
 #include "characters/OptionCharacter.h"
+#include "heroes/HeroCatalogue.h"
 #include "menu/MainMenu.h"
 
 #include <algorithm>
