@@ -8,46 +8,38 @@
 # into build/web-libs/download, and are unpacked afresh for every library built. Nothing is built
 # with threads (no -pthread anywhere): the browser build runs on one thread.
 #
-# Each library leaves a stamp in build/web-sysroot/.stamps named after it and keyed on this file's
-# contents, so a second run only checks the stamps, and a change here rebuilds every library.
+# Each library leaves a stamp in build/web-sysroot/.stamps holding a key of what its build depends
+# on (below), so a second run only checks the stamps, and a change rebuilds only what it touches.
 # Libraries that do not depend on each other build side by side; each one's log is kept in
 # build/web-libs/logs. QV_WEB_JOBS sets the build jobs of each library (default 8).
+#
+# A project configured with emcmake finds them with
+#   -DCMAKE_PREFIX_PATH=build/web-sysroot -DCMAKE_FIND_ROOT_PATH=build/web-sysroot
+# (absolute paths); SDL2_image, SDL2_ttf and SDL2_mixer name their targets
+# SDL2_image::SDL2_image-static and so on, SDL2 also gives SDL2::SDL2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root=$PWD/build/web-libs
 sysroot=$PWD/build/web-sysroot
 jobs=${QV_WEB_JOBS:-8}
-key=$(sha256sum "$0" | cut -c1-16)
 
 # Debian's emscripten finds its JavaScript parser (acorn) through Debian's node module folder.
 export NODE_PATH=/usr/share/nodejs
 
-source_packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d sqlite3 freetype nlohmann-json3)
+# Each library, the Debian source package it comes from, and the libraries it is built against.
+libraries=(sdl2 freetype box2d sqlite3 nlohmann-json sdl2-image sdl2-ttf sdl2-mixer)
+declare -A package_of=([sdl2]=libsdl2 [freetype]=freetype [box2d]=box2d [sqlite3]=sqlite3
+  [nlohmann-json]=nlohmann-json3 [sdl2-image]=libsdl2-image [sdl2-ttf]=libsdl2-ttf
+  [sdl2-mixer]=libsdl2-mixer)
+declare -A needs=([sdl2-image]=sdl2 [sdl2-ttf]="sdl2 freetype" [sdl2-mixer]=sdl2)
 
 mkdir -p "$root/download" "$root/src" "$root/build" "$root/logs" "$sysroot/.stamps"
-
-built() { [ "$(cat "$sysroot/.stamps/$1" 2>/dev/null)" = "$key" ]; }
-
-all_built() {
-  local name
-  for name in sdl2 freetype box2d sqlite3 nlohmann-json sdl2-image sdl2-ttf sdl2-mixer; do
-    built "$name" || return 1
-  done
-}
-
-if all_built; then
-  exit 0
-fi
-
-if ! command -v emcmake >/dev/null || ! apt-get indextargets 'Created-By: Sources' | grep -q .; then
-  bash scripts/setup-web.sh
-fi
 
 # Downloads each source package once; apt checks the files against the archive's signed lists.
 fetch_sources() {
   local pkg missing=()
-  for pkg in "${source_packages[@]}"; do
+  for pkg in "${package_of[@]}"; do
     if ! compgen -G "$root/download/${pkg}_*.dsc" >/dev/null; then missing+=("$pkg"); fi
   done
   if [ ${#missing[@]} -eq 0 ]; then return; fi
@@ -59,12 +51,17 @@ fetch_sources() {
   (cd "$root/download" && apt-get source -qq --download-only "${apt_opts[@]}" "${missing[@]}")
 }
 
-# Unpacks source package $2 (without Debian's own patches, which are for Debian's builds) into
-# a fresh build/web-libs/src/$1/tree and prints that folder; dpkg-source links the original
-# tarballs beside the tree, inside the library's own folder.
+# The downloaded source package of library $1 (its .dsc file); empty before the download.
+dsc_of() {
+  compgen -G "$root/download/${package_of[$1]}_*.dsc" | sort -V | tail -n 1 || true
+}
+
+# Unpacks the source package of library $1 (without Debian's own patches, which are for Debian's
+# builds) into a fresh build/web-libs/src/$1/tree and prints that folder; dpkg-source links the
+# original tarballs beside the tree, inside the library's own folder.
 unpack() {
-  local pkg=$2 dsc dest=$root/src/$1/tree
-  dsc=$(compgen -G "$root/download/${pkg}_*.dsc" | sort -V | tail -n 1)
+  local dsc dest=$root/src/$1/tree
+  dsc=$(dsc_of "$1")
   rm -rf "${root:?}/src/$1"
   mkdir -p "$root/src/$1"
   dpkg-source -q -x --skip-patches "$dsc" "$dest" >/dev/null
@@ -93,14 +90,14 @@ cmake_build() {
 
 build_sdl2() {
   local s
-  s=$(unpack sdl2 libsdl2)
+  s=$(unpack sdl2)
   cmake_build sdl2 "$s" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 
 build_freetype() {
   local s
-  s=$(unpack freetype freetype)
+  s=$(unpack freetype)
   # Only TrueType and OpenType fonts from memory are read: no compressed fonts, no PNG glyphs,
   # no HarfBuzz hinting, so FreeType needs no other library.
   cmake_build freetype "$s" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
@@ -109,13 +106,13 @@ build_freetype() {
 
 build_box2d() {
   local s
-  s=$(unpack box2d box2d)
+  s=$(unpack box2d)
   cmake_build box2d "$s" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 }
 
 build_nlohmann_json() {
   local s
-  s=$(unpack nlohmann-json nlohmann-json3)
+  s=$(unpack nlohmann-json)
   cmake_build nlohmann-json "$s" -DJSON_BuildTests=OFF -DJSON_Install=ON
 }
 
@@ -123,7 +120,7 @@ build_nlohmann_json() {
 # with host tools (configure and make run with the machine's own compiler and tclsh).
 build_sqlite3() {
   local s bdir=$root/build/sqlite3
-  s=$(unpack sqlite3 sqlite3)
+  s=$(unpack sqlite3)
   rm -rf "$bdir"
   mkdir -p "$bdir"
   (cd "$bdir" && "$s/configure" --disable-tcl --disable-threadsafe >/dev/null && make -j "$jobs" sqlite3.c)
@@ -140,7 +137,7 @@ build_sqlite3() {
 # installed CMake config would still look for them, so its copy in the build tree is patched.
 build_sdl2_image() {
   local s
-  s=$(unpack sdl2-image libsdl2-image)
+  s=$(unpack sdl2-image)
   sed -i -e 's/^if(SDL2IMAGE_JPG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_JPG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
     -e 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
     "$s/SDL2_imageConfig.cmake.in"
@@ -151,7 +148,7 @@ build_sdl2_image() {
 
 build_sdl2_ttf() {
   local s
-  s=$(unpack sdl2-ttf libsdl2-ttf)
+  s=$(unpack sdl2-ttf)
   cmake_build sdl2-ttf "$s" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
 }
 
@@ -159,12 +156,26 @@ build_sdl2_ttf() {
 # bundled dr_mp3, so no codec library is built. Every other format is off.
 build_sdl2_mixer() {
   local s
-  s=$(unpack sdl2-mixer libsdl2-mixer)
+  s=$(unpack sdl2-mixer)
   cmake_build sdl2-mixer "$s" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
     -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF
 }
+
+# What library $1's build depends on: the commands that build it (as bash prints them, so
+# comments do not count), its source package's version, and the keys of the libraries it is
+# built against.
+key_of() {
+  local dep
+  {
+    declare -f unpack cmake_build "build_${1//-/_}"
+    basename "$(dsc_of "$1")"
+    for dep in ${needs[$1]:-}; do key_of "$dep"; done
+  } | sha256sum | cut -c1-16
+}
+
+built() { [ "$(cat "$sysroot/.stamps/$1" 2>/dev/null)" = "$(key_of "$1")" ]; }
 
 # Runs build_$1 unless its stamp is current, its output into logs/$1.log; on failure it shows
 # the end of that log.
@@ -174,7 +185,7 @@ step() {
   local start=$SECONDS
   echo "build-web-libs: building $name"
   if "build_${name//-/_}" >"$log" 2>&1; then
-    echo "$key" >"$sysroot/.stamps/$name"
+    key_of "$name" >"$sysroot/.stamps/$name"
     echo "build-web-libs: built $name in $((SECONDS - start)) s"
     # The unpacked sources (300 MB, most of it nlohmann-json's test data) are not needed again.
     rm -rf "${root:?}/src/$name"
@@ -198,7 +209,16 @@ steps() {
   return "$failed"
 }
 
+all_built=1
+for name in "${libraries[@]}"; do
+  if ! built "$name"; then all_built=0; fi
+done
+if [ "$all_built" -eq 1 ]; then
+  exit 0
+fi
+
 start=$SECONDS
+bash scripts/setup-web.sh
 fetch_sources
 steps sdl2 freetype box2d sqlite3 nlohmann-json
 steps sdl2-image sdl2-ttf sdl2-mixer

@@ -6,7 +6,9 @@
 # Safe to run again: when everything is there it only asks dpkg and apt and returns at once.
 set -euo pipefail
 
-packages=(emscripten binaryen chromium-headless-shell tcl)
+# cmake, ninja, dpkg-dev (dpkg-source) and tcl (the tclsh that writes SQLite's amalgamation) are
+# what scripts/build-web-libs.sh needs besides the compiler.
+packages=(emscripten binaryen chromium-headless-shell cmake ninja-build dpkg-dev tcl)
 
 # The deb-src entries written here mirror the machine's own Debian entries (same addresses,
 # suites, components and keys), so apt takes the sources from the archive it takes packages from.
