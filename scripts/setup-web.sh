@@ -88,18 +88,21 @@ deb822_entries() {
   done
 }
 
-added_sources=0
-if ! have_sources && [ ! -f "$src_list" ] && [ ! -f "$src_deb822" ]; then
-  lines=$(one_line_entries)
-  stanzas=$(deb822_entries)
-  if [ -z "$lines$stanzas" ]; then
-    echo "setup-web: no Debian entry for $codename in /etc/apt/sources.list*" >&2
-    exit 1
+# Sources that are configured but not yet in apt's lists (an update that failed) need the update.
+sources_update=0
+if ! have_sources; then
+  if [ ! -f "$src_list" ] && [ ! -f "$src_deb822" ]; then
+    lines=$(one_line_entries)
+    stanzas=$(deb822_entries)
+    if [ -z "$lines$stanzas" ]; then
+      echo "setup-web: no Debian entry for $codename in /etc/apt/sources.list*" >&2
+      exit 1
+    fi
+    echo "setup-web: adding deb-src entries for $codename"
+    if [ -n "$lines" ]; then printf '%s\n' "$lines" | "${sudo_cmd[@]}" tee "$src_list" >/dev/null; fi
+    if [ -n "$stanzas" ]; then printf '%s\n' "$stanzas" | "${sudo_cmd[@]}" tee "$src_deb822" >/dev/null; fi
   fi
-  echo "setup-web: adding deb-src entries for $codename"
-  if [ -n "$lines" ]; then printf '%s\n' "$lines" | "${sudo_cmd[@]}" tee "$src_list" >/dev/null; fi
-  if [ -n "$stanzas" ]; then printf '%s\n' "$stanzas" | "${sudo_cmd[@]}" tee "$src_deb822" >/dev/null; fi
-  added_sources=1
+  sources_update=1
 fi
 
 missing=()
@@ -109,7 +112,7 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ] && [ "$added_sources" -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ "$sources_update" -eq 0 ]; then
   exit 0
 fi
 
