@@ -5,7 +5,6 @@
 // moves and fades them in; nothing is built at the moment the player is waiting for the buttons.
 #include "results/GameLayerResult.h"
 
-#include "base/BuildSettings.h"
 #include "base/Games.h"
 #include "base/LocalizedString.h"
 #include "base/Navigation.h"
@@ -24,7 +23,6 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
 
 #include <string>
 
@@ -44,12 +42,9 @@ constexpr int kRowButtonZ = 10;
 constexpr int kHomeButtonZ = 11;
 constexpr int kBestFireZ = 101;
 constexpr int kStarsZ = 200;
-constexpr int kLabelZ = 201;
-constexpr int kChartOutlineZ = 209;
-constexpr int kChartScoresZ = 210;
-constexpr int kGameIconZ = 211; // also the run's icons and the chart's labels
-constexpr int kStarBaseZ = 212;
-constexpr int kStarZ = 213;
+constexpr int kLabelZ = 201; // also the cross-promotion button
+constexpr int kChartZ = 209; // the run's icons and chart, above everything else in the veil
+constexpr int kGameIconZ = 211;
 constexpr int kThumbnailZ = 999; // in the overlay itself, above the veil
 
 // Design lengths (1280-wide units).
@@ -111,51 +106,13 @@ constexpr float kBestFireInterval = 0.618f;
 constexpr int kPlayAllLast = PlayAllRun::kLastPosition;
 constexpr int kNoPlayAll = PlayAllRun::kNotInRun;
 
-// The run's icons along the top: their pitch (in icon sides) and how dim the others are.
-constexpr float kRunIconPitch = 0.667f;
-constexpr float kRunIconFirst = 0.5f;
-constexpr float kRunIconPopScale = 2.0f;
-constexpr uint8_t kRunIconDimOpacity = 32;
-
-// The chart: how its pieces arrive.
-constexpr float kChartMoveSeconds = 1.0f;
-constexpr uint8_t kChartIconOpacity = 192;
-constexpr float kChartEaseRate = 2;
-constexpr float kChartStartHeight = 0.618f; // the layers slide down from this share of H
-constexpr float kChartLabelFontSize = 64;
-constexpr float kChartLabelBox = 128;
-constexpr float kChartLabelDelay = 1.0f;
-constexpr float kChartLabelPitch = 0.1f;
-constexpr float kChartLabelFadeSeconds = 1.0f;
-constexpr float kChartLineRadius = 1;
-constexpr float kChartBorderWidth = 2;
-constexpr float kSaveRunAfter = 0.5f;
-constexpr engine::RgbaF kChartGrey(0.75f, 0.75f, 0.75f, 0.75f);
-constexpr engine::RgbaF kChartScoreFill(1.0f, 0.3f, 0.58f, 0.75f);
-constexpr engine::RgbaF kChartOutlineFill(0, 0, 0, 0);
-
-// The rating's stars above the chart.
-constexpr float kStarHeight = 0.888f;
-constexpr float kStarSize = 256;
-constexpr float kStarPitch = 0.618f; // of a star's side
-constexpr float kStarFlyFrom = 0.2f; // of a star's side, above and outwards
-constexpr float kStarFlyScale = 2.0f;
-constexpr float kStarBaseSeconds = 0.25f;
-constexpr float kStarBaseDelay = 1.382f;
-constexpr float kStarFlySeconds = 0.382f;
-constexpr float kStarPitchSeconds = 0.382f * 1.382f;
-
 // The cross-promotion button's corner: right of the game icon in a single game, over the run's
 // icons in a Play-All run.
 constexpr float kApp2AppSingleX = 200 * 1.382f;
 constexpr float kApp2AppPlayAllX = 200 * 0.5f;
-// The cross-promotion button, its icon and its badge; the badge sits up and right by this share
-// of the button's overhang over it.
-constexpr float kApp2AppButtonSize = 144;
-constexpr float kApp2AppIconSize = 120;
-constexpr float kApp2AppBadgeSize = 64;
-constexpr float kApp2AppBadgeShift = 0.72f;
 
+// The run is stored this long after the chart is drawn.
+constexpr float kSaveRunAfter = 0.5f;
 const char* const kTimerTutorial = "tutorial";
 const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
@@ -226,7 +183,12 @@ bool GameLayerResult::init()
     mVeil->addChild(mStarsLabel, kStarsZ);
 
     buildLabels();
-    if (mPlayAllIndex != kNoPlayAll) createPlayAllIcons();
+    if (mPlayAllIndex != kNoPlayAll) {
+        Ptr<PlayAllChart> chart = PlayAllChart::create(mPlayAllOrder, mPlayAllIndex);
+        chart->onStarLanded = [this](engine::Node* star, Vec2 place) { playAllStar(star, place); };
+        mChart = chart.get();
+        mVeil->addChild(chart, kChartZ);
+    }
 
     mTutorialHand = UtilitiesObject::createResizeSprite("game_tutorial_hand.png", fit(kIconSize), fit(kIconSize));
     mTutorialHand->setPosition(w / 2, h * kHandHeight);
@@ -708,47 +670,6 @@ int GameLayerResult::getPlayAllLastScore(const std::string& order, int pos)
     return PlayAllRun::lastScoreAt(order, pos);
 }
 
-// The run's five icons along the top, the game being played popping in and the others dim; in the
-// fifth game also the rating's star places, waiting hidden for the chart.
-void GameLayerResult::createPlayAllIcons()
-{
-    const engine::Size visible = engine::Director::instance()->visibleSize();
-    for (int i = 0; i < kGameCount; ++i) {
-        Ptr<engine::Sprite> icon =
-            UtilitiesObject::createResizeSprite(getPlayAllIcon(mPlayAllOrder, i), fit(kIconSize), fit(kIconSize));
-        icon->setPosition(fit(kIconSize * (kRunIconPitch * static_cast<float>(i) + kRunIconFirst)),
-                          visible.height - fit(kCornerInset));
-        mVeil->addChild(icon, kGameIconZ);
-        if (i == mPlayAllIndex - 1)
-            UtilitiesView::popupOnAnime(icon.get(), kRunIconPopScale);
-        else
-            icon->setOpacity(kRunIconDimOpacity);
-        mPlayAllIcons.push_back(icon);
-    }
-    if (mPlayAllIndex != kPlayAllLast) return;
-    mPlayAllStarY = visible.height * kStarHeight;
-    for (int i = 0; i < kGameCount; ++i)
-        addPlayAllStar(i);
-}
-
-void GameLayerResult::addPlayAllStar(int i)
-{
-    const float w = engine::Director::instance()->visibleSize().width;
-    const size_t at = static_cast<size_t>(i);
-    const float middle = (kGameCount - 1) / 2.0f;
-    mPlayAllStarX[at] = w / 2 + fit(kStarSize * kStarPitch) * (static_cast<float>(i) - middle);
-
-    mPlayAllStarBases[at] =
-        UtilitiesObject::createResizeSprite("game_playall_star_base.png", fit(kStarSize), fit(kStarSize));
-    mPlayAllStars[at] =
-        UtilitiesObject::createResizeSprite("game_playall_star_icon.png", fit(kStarSize), fit(kStarSize));
-    for (auto [sprite, z] : {std::pair{mPlayAllStarBases[at].get(), kStarBaseZ}, {mPlayAllStars[at].get(), kStarZ}}) {
-        sprite->setPosition(mPlayAllStarX[at], mPlayAllStarY);
-        sprite->setVisible(false);
-        mVeil->addChild(sprite, z);
-    }
-}
-
 void GameLayerResult::gotoPlayAllGame(const std::string& digit)
 {
     if (PlayAllRun::showGame(digit, Navigation::Transition::Slide)) return;
@@ -771,107 +692,18 @@ float GameLayerResult::highestRowY() const
 
 void GameLayerResult::drawPolygon()
 {
-    const engine::Size visible = engine::Director::instance()->visibleSize();
-    const PlayAllRun::ChartGeometry chart = PlayAllRun::chartGeometry(visible, highestRowY(), fit(kIconSize));
-
-    mChartOutline = engine::DrawNode::create();
-    mChartScores = engine::DrawNode::create();
-
-    std::array<int, kGameCount> scores{};
-    std::vector<Vec2> outer, inner;
-    for (int k = 0; k < kGameCount; ++k) {
-        const size_t at = static_cast<size_t>(k);
-        scores[at] = getPlayAllLastScore(mPlayAllOrder, k);
-        outer.push_back(chart.corner(k));
-        inner.push_back(chart.scoreCorner(k, PlayAllRun::clampedValue(scores[at])));
-        mChartOutline->addSegment(Vec2(chart.cx, chart.cy), outer.back(), kChartLineRadius, kChartGrey);
-
-        if (k < static_cast<int>(mPlayAllIcons.size())) {
-            const Vec2 icon = chart.icon(k);
-            movePlayAllIcon(mPlayAllIcons[at].get(), icon.x, icon.y);
-        }
-
-        mPolygonScores[at] = makeNumberLabel(std::to_string(scores[at]), kChartLabelFontSize, kChartLabelBox,
-                                             kChartLabelBox, engine::HAlign::Center, UtilitiesColor::textScore());
-        mPolygonScores[at]->setPosition(chart.label(k));
-        mPolygonScores[at]->setOpacity(0);
-    }
-    const PlayAllRun::Rating rating = PlayAllRun::rate(scores);
+    if (!mChart) return;
+    const PlayAllRun::Rating rating = mChart->drawPolygon(highestRowY());
     mScore = rating.total;
     mPlayAllStarsEarned = rating.stars;
-
-    mChartOutline->addPolygon(outer, kChartOutlineFill, kChartBorderWidth, kChartGrey);
-    mChartScores->addPolygon(inner, kChartScoreFill, kChartBorderWidth,
-                             engine::RgbaF(UtilitiesColor::rainbowPink(), 1.0f));
-    mVeil->addChild(mChartOutline, kChartOutlineZ);
-    mVeil->addChild(mChartScores, kChartScoresZ);
-    movePolygon(mChartOutline.get());
-    movePolygon(mChartScores.get());
-
-    for (int k = 0; k < kGameCount; ++k) {
-        mVeil->addChild(mPolygonScores[static_cast<size_t>(k)], kGameIconZ);
-        showPolygonScore(mPolygonScores[static_cast<size_t>(k)].get(), k);
-    }
-
     runAfter([this](float) { savePlayAllLastScore(); }, kSaveRunAfter, kTimerSaveRun);
-
     mGameBest = PlayAllRun::recordBest(mScore);
-
-    for (int i = 0; i < kGameCount; ++i)
-        if (mPlayAllStarBases[static_cast<size_t>(i)])
-            showResultStarBase(mPlayAllStarBases[static_cast<size_t>(i)].get(), i, kStarBaseSeconds, kStarBaseDelay);
-    for (int i = 0; i < rating.stars; ++i)
-        if (mPlayAllStars[static_cast<size_t>(i)])
-            showResultStarIcon(mPlayAllStars[static_cast<size_t>(i)].get(), i, kStarFlySeconds,
-                               kStarBaseDelay + static_cast<float>(i + 1) * kStarPitchSeconds);
 }
 
-void GameLayerResult::movePlayAllIcon(engine::Sprite* icon, float x, float y)
+const std::vector<Ptr<engine::Sprite>>& GameLayerResult::playAllIcons() const
 {
-    icon->run(engine::Ease::out(engine::Together::create(engine::Move::to(kChartMoveSeconds, Vec2(x, y)),
-                                                         engine::Fade::to(kChartMoveSeconds, kChartIconOpacity)),
-                                kChartEaseRate));
-}
-
-void GameLayerResult::movePolygon(engine::DrawNode* layer)
-{
-    const float h = engine::Director::instance()->visibleSize().height;
-    layer->setPosition(0, h * kChartStartHeight);
-    layer->run(engine::Ease::out(engine::Move::to(kChartMoveSeconds, Vec2(0, 0)), kChartEaseRate));
-}
-
-void GameLayerResult::showPolygonScore(engine::Label* label, int i)
-{
-    label->run(engine::Sequence::create(
-        engine::Delay::create(kChartLabelDelay + kChartLabelPitch * static_cast<float>(i)),
-        engine::Ease::out(engine::Fade::to(kChartLabelFadeSeconds, kShownOpacity), kChartEaseRate)));
-}
-
-void GameLayerResult::showResultStarBase(engine::Sprite* base, int, float duration, float delay)
-{
-    base->setVisible(true);
-    base->setOpacity(0);
-    base->run(engine::Sequence::create(engine::Delay::create(delay), engine::Fade::to(duration, kShownOpacity)));
-}
-
-// The star drops in from above its place, pushed outwards and twice as large, and lands with a
-// sound and a burst.
-void GameLayerResult::showResultStarIcon(engine::Sprite* star, int i, float duration, float delay)
-{
-    const Vec2 place(mPlayAllStarX[static_cast<size_t>(i)], mPlayAllStarY);
-    const float offset = fit(kStarSize * kStarFlyFrom);
-    const float middle = (kGameCount - 1) / 2.0f;
-    star->setVisible(true);
-    star->setOpacity(0);
-    star->setScale(kStarFlyScale);
-    star->setPosition(place.x + offset * (static_cast<float>(i) - middle), place.y + offset);
-    star->run(
-        engine::Sequence::create(engine::Delay::create(delay),
-                                 engine::Ease::out(engine::Together::create(engine::Fade::to(duration, kShownOpacity),
-                                                                            engine::Scale::to(duration, 1.0f),
-                                                                            engine::Move::to(duration, place)),
-                                                   kChartEaseRate),
-                                 engine::Call::create([this, star, place] { playAllStar(star, place); })));
+    static const std::vector<Ptr<engine::Sprite>> none;
+    return mChart ? mChart->icons() : none;
 }
 
 void GameLayerResult::playAllStar(engine::Node*, Vec2 position)
@@ -901,224 +733,27 @@ void GameLayerResult::createScreenShot()
 {
     UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
     if (mScreenShotPath.empty()) return; // no capture succeeded: no thumbnail
-    // Every capture rewrites the same file, so a cached picture of it would be an old one.
-    engine::TextureCache::instance()->remove(mScreenShotPath);
-    mScreenShot = engine::Sprite::create(mScreenShotPath);
-    if (!mScreenShot || mScreenShot->size().height <= 0) {
-        engine::log("GameLayerResult: the screenshot %s cannot be shown", mScreenShotPath.c_str());
-        mScreenShot = nullptr;
-        return;
+    if (mThumbnail.createScreenShot(this, kThumbnailZ, mScreenShotPath, UtilitiesView::bannerAdHeight(mShowBanner),
+                                    fit(kButtonHeight), mActionType != kActionNone))
+        showScreenShot();
+}
+
+// --- the cross-promotion button --------------------------------------------------------------------
+
+App2AppButton& GameLayerResult::app2AppButton()
+{
+    if (!mApp2AppButton) {
+        Ptr<App2AppButton> button = App2AppButton::create(Vec2(mApp2AppX, mApp2AppY));
+        mApp2AppButton = button.get();
+        mVeil->addChild(button, kLabelZ);
     }
-
-    const engine::Size shot = mScreenShot->size();
-    const Sharing::ThumbnailPlace place =
-        Sharing::thumbnailPlace(engine::Director::instance()->visibleSize(), UtilitiesView::bannerAdHeight(mShowBanner),
-                                fit(kButtonHeight), mActionType != kActionNone, shot.height);
-    mScreenShotFrame = UtilitiesObject::createResizeSprite(
-        UtilitiesColor::menuBlack(), shot.width + Sharing::kFrameMargin, shot.height + Sharing::kFrameMargin);
-    for (engine::Sprite* sprite : {mScreenShotFrame.get(), mScreenShot.get()}) {
-        sprite->setPosition(place.centre);
-        sprite->setScale(place.scale);
-        sprite->setOpacity(0);
-        addChild(sprite, kThumbnailZ);
-    }
-    showScreenShot();
+    return *mApp2AppButton;
 }
 
-// Frame and picture grow in, settle, wait, fly into the share button and vanish there.
-void GameLayerResult::showScreenShot()
+const std::vector<App2AppItems>& GameLayerResult::app2AppItems() const
 {
-    if (!mScreenShot || !mScreenShotFrame) return;
-    const float s = mScreenShot->scale();
-    const Vec2 share = shareButtonCentre();
-    auto sequence = [&](uint8_t grownOpacity, uint8_t settledOpacity) {
-        using namespace Sharing;
-        return engine::Sequence::create(
-            engine::Together::create(engine::Fade::to(kThumbnailGrowSeconds, grownOpacity),
-                                     engine::Scale::to(kThumbnailGrowSeconds, s * kThumbnailGrowScale)),
-            engine::Together::create(engine::Fade::to(kThumbnailSettleSeconds, settledOpacity),
-                                     engine::Scale::to(kThumbnailSettleSeconds, s)),
-            engine::Delay::create(kThumbnailHoldSeconds),
-            engine::Together::create(engine::Move::to(kThumbnailFlySeconds, share),
-                                     engine::Scale::to(kThumbnailFlySeconds, kThumbnailFlyScale)),
-            engine::Together::create(engine::Fade::to(kThumbnailVanishSeconds, 0),
-                                     engine::Scale::to(kThumbnailVanishSeconds, 0.0f)),
-            engine::Remove::create());
-    };
-    mScreenShotFrame->run(sequence(Sharing::kFrameGrownOpacity, Sharing::kFrameSettledOpacity));
-    mScreenShot->run(sequence(kShownOpacity, kShownOpacity));
-}
-
-// The cross-promotion button is fetched with the cross-promotion list.
-// --- the cross-promotion button ---------------------------------------------------------------------
-
-void GameLayerResult::httpRequestApp2App()
-{
-    const std::string cached = SaveData::loadString(UDKEY_APP2APP_JSON);
-    if (App2App::isCacheFresh(UtilitiesFunc::getNowSecond(), SaveData::loadFloat(UDKEY_APP2APP_TIME))) {
-        if (cached.empty())
-            addApp2DevloperMenu();
-        else
-            parseJson(cached);
-        return;
-    }
-    httpRequestUrl();
-}
-
-void GameLayerResult::httpRequestUrl()
-{
-    // A build (or a desktop run) with no document address shows the maker's button.
-    if (App2App::documentUrl().empty()) {
-        addApp2DevloperMenu();
-        return;
-    }
-    // The request keeps this overlay alive until its answer has been handled, even if the player
-    // has left the result meanwhile.
-    Ptr<GameLayerResult> self(this);
-    engine::HttpClient::instance()->get(
-        App2App::documentUrl(), [self](const engine::HttpResponse& r) { self->httpApp2AppCallback(r); }, self);
-}
-
-void GameLayerResult::httpApp2AppCallback(const engine::HttpResponse& response)
-{
-    // A failed fetch counts too: its empty body is cached with the time, so the next try waits.
-    const std::string body = response.succeeded ? response.bodyAsString() : std::string();
-    SaveData::saveString(UDKEY_APP2APP_JSON, body);
-    SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
-    engine::log("result = %s", App2App::forLog(body).c_str());
-    if (body.empty())
-        addApp2DevloperMenu();
-    else
-        parseJson(body);
-}
-
-void GameLayerResult::parseJson(const std::string& text)
-{
-    engine::log("jsonString = %s", App2App::forLog(text).c_str());
-    const App2App::Document document = App2App::parse(text);
-    if (!document.enable) {
-        engine::log("%s", "app2app same app");
-        addApp2DevloperMenu();
-        return;
-    }
-    mApp2AppItems = document.items;
-    for (const App2AppItems& item : mApp2AppItems)
-        engine::log("%s, %s, %s, %s, %s, %s, %d", App2App::forLog(item.iconImage).c_str(),
-                    App2App::forLog(item.appStore).c_str(), App2App::forLog(item.googlePlay).c_str(),
-                    App2App::forLog(item.appTitle).c_str(), App2App::forLog(item.appDesc).c_str(),
-                    App2App::forLog(item.badgeTitle).c_str(), item.percent);
-    App2App::removeOwnAndShownLast(mApp2AppItems, BuildSettings::kAppPackageId,
-                                   SaveData::loadString(UDKEY_APP2APP_LAST));
-    const uint32_t r = UtilitiesFunc::random32();
-    const int64_t total = App2App::totalWeight(mApp2AppItems);
-    const std::optional<size_t> pick = App2App::draw(mApp2AppItems, r);
-    if (!pick) {
-        addApp2DevloperMenu();
-        return;
-    }
-    engine::log("currentPercent = %lld", static_cast<long long>(static_cast<int64_t>(r) % total));
-    engine::log("totalPercent = %lld", static_cast<long long>(total));
-    const App2AppItems& chosen = mApp2AppItems[*pick];
-    mApp2AppIcon = chosen.iconImage;
-    mApp2AppBadge = chosen.badgeTitle;
-    mApp2AppGooglePlay = chosen.googlePlay;
-    mApp2AppStore = chosen.appStore;
-    // Only an app the host can be sent to safely, and an icon fetched over the web, are shown.
-    const std::string iconUrl = App2App::iconUrl(document, chosen);
-    if (!App2App::isPackageName(mApp2AppGooglePlay) || iconUrl.empty()) {
-        engine::log("app2app: %s is not an app this card can show; the maker's button instead",
-                    App2App::forLog(mApp2AppGooglePlay).c_str());
-        addApp2DevloperMenu();
-        return;
-    }
-    Ptr<GameLayerResult> self(this);
-    engine::HttpClient::instance()->get(
-        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self);
-}
-
-void GameLayerResult::httpAppIconCallback(const engine::HttpResponse& response)
-{
-    if (response.succeeded)
-        addApp2AppMenu(response);
-    else
-        addApp2DevloperMenu();
-}
-
-void GameLayerResult::addApp2AppMenu(const engine::HttpResponse& response)
-{
-    if (mApp2AppMenu) return; // one button a card
-    SaveData::saveString(UDKEY_APP2APP_LAST, mApp2AppIcon);
-    const Vec2 at(mApp2AppX, mApp2AppY);
-    Ptr<engine::PictureItem> item =
-        UtilitiesObject::createMenuItemSprite("btn_app2app.png", fit(kApp2AppButtonSize), fit(kApp2AppButtonSize),
-                                              [this](engine::RefCounted* s) { pushMenuApp2App(s); });
-    item->setPosition(at);
-    Ptr<engine::Menu> menu = engine::Menu::create({item});
-    menu->setPosition(0, 0);
-    mApp2AppMenu = menu.get();
-    mApp2AppIsDeveloper = false;
-    mVeil->addChild(menu, kLabelZ);
-
-    // The icon, from the downloaded bytes; a body that is not a picture gives the button alone.
-    if (Ptr<engine::Texture> texture =
-            engine::TextureCache::instance()->add(response.body.data(), response.body.size(), response.url)) {
-        Ptr<engine::Sprite> icon = engine::Sprite::createFromTexture(texture);
-        icon->setScale(fit(kApp2AppIconSize) / fit(static_cast<float>(texture->pixelWidth())));
-        icon->setPosition(at);
-        mApp2AppIconSprite = icon.get();
-        mVeil->addChild(icon, kLabelZ);
-    } else {
-        engine::log("app2app: the icon from %s is not a picture", App2App::forLog(response.url).c_str());
-    }
-
-    if (mApp2AppBadge.empty()) return;
-    const float d = (kApp2AppButtonSize - kApp2AppBadgeSize) * kApp2AppBadgeShift;
-    const Vec2 badgeAt(mApp2AppX + fit(d), mApp2AppY + fit(d));
-    Ptr<engine::Sprite> badge = UtilitiesObject::createResizeSprite("badge.png", fit(kApp2AppBadgeSize),
-                                                                    fit(kApp2AppBadgeSize), badgeAt.x, badgeAt.y);
-    mVeil->addChild(badge, kLabelZ);
-    UtilitiesView::popupOnAnime(badge.get());
-    Ptr<engine::Label> label = engine::Label::create(
-        mApp2AppBadge, UtilitiesView::getNumberFont(), fit(App2App::badgeFontSize(mApp2AppBadge)),
-        engine::Size(fit(kApp2AppBadgeSize), fit(kApp2AppBadgeSize)), engine::HAlign::Center, engine::VAlign::Center);
-    label->setColor(engine::Rgb::kWhite);
-    label->setPosition(badgeAt);
-    mApp2AppBadgeLabel = label.get();
-    mVeil->addChild(label, kLabelZ);
-    UtilitiesView::popupOnAnime(label.get());
-}
-
-void GameLayerResult::addApp2DevloperMenu()
-{
-    if (mApp2AppMenu) return; // one button a card
-    SaveData::saveString(UDKEY_APP2APP_LAST, "");
-    engine::log("btnSize = %f", kApp2AppButtonSize);
-    engine::log("btnX = %f", mApp2AppX);
-    engine::log("btnY = %f", mApp2AppY);
-    const Vec2 at(mApp2AppX, mApp2AppY);
-    Ptr<engine::PictureItem> item =
-        UtilitiesObject::createMenuItemSprite("btn_app2app.png", fit(kApp2AppButtonSize), fit(kApp2AppButtonSize),
-                                              [this](engine::RefCounted* s) { pushMenuApp2Devloper(s); });
-    item->setPosition(at);
-    Ptr<engine::Menu> menu = engine::Menu::create({item});
-    menu->setPosition(0, 0);
-    mApp2AppMenu = menu.get();
-    mApp2AppIsDeveloper = true;
-    mVeil->addChild(menu, kLabelZ);
-    Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite("btn_app2devloper.png", fit(kApp2AppIconSize),
-                                                                   fit(kApp2AppIconSize), at.x, at.y);
-    mApp2AppIconSprite = icon.get();
-    mVeil->addChild(icon, kLabelZ);
-}
-
-void GameLayerResult::pushMenuApp2App(engine::RefCounted*)
-{
-    if (App2App::isPackageName(mApp2AppGooglePlay)) NativeController::openStore(mApp2AppGooglePlay.c_str());
-}
-
-void GameLayerResult::pushMenuApp2Devloper(engine::RefCounted*)
-{
-    NativeController::openStoreDeveloper();
+    static const std::vector<App2AppItems> none;
+    return mApp2AppButton ? mApp2AppButton->items() : none;
 }
 
 void GameLayerResult::gotoCharacterScreen()

@@ -11,18 +11,22 @@
 // Every node but the screenshot thumbnail is a child of the veil, a white full-screen rectangle
 // whose own opacity does not reach its children.
 //
-// The overlay builds and animates its nodes; the rules behind them live in small units beside it
-// that need no scene: StoredResults (what a result stores), PlayAllRun (the run's order, moving on,
-// the chart's geometry and rating, storing the run) and Sharing (texts, capture path, thumbnail
-// times and place).
+// The overlay builds and animates the card; three of its pieces are built and animated beside it:
+// PlayAllChart (the run's icons, its chart and stars), ResultThumbnail (the capture flying into the
+// share button) and App2AppButton (the cross-promotion button). The overlay keeps the calls the
+// game and its screens make and hands them on. The rules behind it all live in small units that
+// need no scene: StoredResults (what a result stores), PlayAllRun (the run's order, moving on, the
+// chart's geometry and rating, storing the run), Sharing (texts, capture path, thumbnail times and
+// place) and App2App (the cross-promotion draw).
 #pragma once
 
 #include "base/Constants.h"
 #include "base/Screen.h"
-#include "results/App2App.h"
+#include "results/App2AppButton.h"
+#include "results/PlayAllChart.h"
+#include "results/ResultThumbnail.h"
 
 #include "engine/DrawNode.h"
-#include "engine/HttpClient.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -70,19 +74,28 @@ public:
     static std::string getPlayAllIcon(const std::string& order, int pos);
     static int getPlayAllLastScore(const std::string& order, int pos);
     void gotoPlayAllGame(const std::string& digit);
-    void addPlayAllStar(int i);
+    void addPlayAllStar(int i)
+    {
+        if (mChart) mChart->addPlayAllStar(i);
+    }
     void drawPolygon();
-    void movePlayAllIcon(engine::Sprite* icon, float x, float y);
-    void movePolygon(engine::DrawNode* layer);
-    void showPolygonScore(engine::Label* label, int i);
-    void showResultStarBase(engine::Sprite* base, int i, float duration, float delay);
-    void showResultStarIcon(engine::Sprite* star, int i, float duration, float delay);
+    void movePlayAllIcon(engine::Sprite* icon, float x, float y) { PlayAllChart::movePlayAllIcon(icon, x, y); }
+    void movePolygon(engine::DrawNode* layer) { PlayAllChart::movePolygon(layer); }
+    void showPolygonScore(engine::Label* label, int i) { PlayAllChart::showPolygonScore(label, i); }
+    void showResultStarBase(engine::Sprite* base, int i, float duration, float delay)
+    {
+        PlayAllChart::showResultStarBase(base, i, duration, delay);
+    }
+    void showResultStarIcon(engine::Sprite* star, int i, float duration, float delay)
+    {
+        if (mChart) mChart->showResultStarIcon(star, i, duration, delay);
+    }
     void playAllStar(engine::Node* star, engine::Vec2 position);
     void savePlayAllLastScore();
 
     // --- the screenshot thumbnail ---
     void createScreenShot();
-    void showScreenShot();
+    void showScreenShot() { mThumbnail.showScreenShot(shareButtonCentre()); }
 
     // --- pieces of the card ---
     void setTutorialView();
@@ -135,15 +148,15 @@ public:
     engine::Sprite* gameIcon() const { return mGameIcon.get(); }
     // The run's icons in playing order (empty outside a run), the chart's star places and stars
     // (fifth game only), its score labels and layers (once drawn), and the thumbnail (while it flies).
-    const std::vector<engine::Ptr<engine::Sprite>>& playAllIcons() const { return mPlayAllIcons; }
-    engine::Sprite* playAllStarBase(int i) const { return mPlayAllStarBases[static_cast<size_t>(i)].get(); }
-    engine::Sprite* playAllStarIcon(int i) const { return mPlayAllStars[static_cast<size_t>(i)].get(); }
-    engine::Label* polygonScore(int k) const { return mPolygonScores[static_cast<size_t>(k)].get(); }
-    engine::DrawNode* chartOutline() const { return mChartOutline.get(); }
-    engine::DrawNode* chartScores() const { return mChartScores.get(); }
+    const std::vector<engine::Ptr<engine::Sprite>>& playAllIcons() const;
+    engine::Sprite* playAllStarBase(int i) const { return mChart ? mChart->starBase(i) : nullptr; }
+    engine::Sprite* playAllStarIcon(int i) const { return mChart ? mChart->star(i) : nullptr; }
+    engine::Label* polygonScore(int k) const { return mChart ? mChart->scoreLabel(k) : nullptr; }
+    engine::DrawNode* chartOutline() const { return mChart ? mChart->outline() : nullptr; }
+    engine::DrawNode* chartScores() const { return mChart ? mChart->scores() : nullptr; }
     int playAllStarsEarned() const { return mPlayAllStarsEarned; }
-    engine::Sprite* screenShot() const { return mScreenShot.get(); }
-    engine::Sprite* screenShotFrame() const { return mScreenShotFrame.get(); }
+    engine::Sprite* screenShot() const { return mThumbnail.picture(); }
+    engine::Sprite* screenShotFrame() const { return mThumbnail.frame(); }
 
     // The card's buttons are not built with the overlay, when the game is built, but one a frame
     // while the fade that shows the game runs (all at once when it is shown without one, or when
@@ -166,34 +179,37 @@ private:
     void playButtonSound();
     bool buttonsWork() const { return mResultStatus == kStatusDone; }
 
-    void createPlayAllIcons();
     void retryPlayAll();
     engine::Vec2 shareButtonCentre() const;
     float highestRowY() const;
     void gotoCharacterScreen();
 
 public:
-    // --- the cross-promotion button (the choice itself is App2App's) ---
+    // --- the cross-promotion button (App2AppButton's; the choice itself is App2App's) ---
     using App2AppItems = ::App2AppItems;
     // Uses the cached document while it is fresh, else fetches it.
-    void httpRequestApp2App();
-    void httpRequestUrl();
-    void httpApp2AppCallback(const engine::HttpResponse& response);
+    void httpRequestApp2App() { app2AppButton().httpRequestApp2App(); }
+    void httpRequestUrl() { app2AppButton().httpRequestUrl(); }
+    void httpApp2AppCallback(const engine::HttpResponse& response) { app2AppButton().httpApp2AppCallback(response); }
     // Reads the document, draws an app and asks for its icon (or shows the maker's button).
-    void parseJson(const std::string& text);
-    void httpAppIconCallback(const engine::HttpResponse& response);
-    void addApp2AppMenu(const engine::HttpResponse& response);
-    void addApp2DevloperMenu();
-    void pushMenuApp2App(engine::RefCounted* sender);
-    void pushMenuApp2Devloper(engine::RefCounted* sender);
+    void parseJson(const std::string& text) { app2AppButton().parseJson(text); }
+    void httpAppIconCallback(const engine::HttpResponse& response) { app2AppButton().httpAppIconCallback(response); }
+    void addApp2AppMenu(const engine::HttpResponse& response) { app2AppButton().addApp2AppMenu(response); }
+    void addApp2DevloperMenu() { app2AppButton().addApp2DevloperMenu(); }
+    void pushMenuApp2App(engine::RefCounted* sender) { app2AppButton().pushMenuApp2App(sender); }
+    void pushMenuApp2Devloper(engine::RefCounted* sender) { app2AppButton().pushMenuApp2Devloper(sender); }
     // The button shown (null until an answer built it) and whether it is the maker's own.
-    engine::Menu* app2AppMenu() const { return mApp2AppMenu; }
-    bool app2AppIsDeveloper() const { return mApp2AppIsDeveloper; }
-    engine::Sprite* app2AppIcon() const { return mApp2AppIconSprite; }
-    engine::Label* app2AppBadgeLabel() const { return mApp2AppBadgeLabel; }
-    const std::vector<App2AppItems>& app2AppItems() const { return mApp2AppItems; }
+    engine::Menu* app2AppMenu() const { return mApp2AppButton ? mApp2AppButton->menu() : nullptr; }
+    bool app2AppIsDeveloper() const { return mApp2AppButton && mApp2AppButton->isDeveloper(); }
+    engine::Sprite* app2AppIcon() const { return mApp2AppButton ? mApp2AppButton->icon() : nullptr; }
+    engine::Label* app2AppBadgeLabel() const { return mApp2AppButton ? mApp2AppButton->badgeLabel() : nullptr; }
+    const std::vector<App2AppItems>& app2AppItems() const;
 
 private:
+    // The button's node, made in the veil on the first call that needs it, at the corner set when
+    // the result is shown.
+    App2AppButton& app2AppButton();
+
     int mGameStars = 0;
     int mScore = 0;
     int mGameBest = 0;
@@ -221,27 +237,14 @@ private:
     engine::Ptr<engine::Sprite> mHeroIcon, mVideoIcon, mRateIcon;
     engine::Ptr<engine::Sprite> mGameIcon;
 
-    std::vector<engine::Ptr<engine::Sprite>> mPlayAllIcons;
-    std::array<engine::Ptr<engine::Sprite>, kGameCount> mPlayAllStarBases;
-    std::array<engine::Ptr<engine::Sprite>, kGameCount> mPlayAllStars;
-    std::array<float, kGameCount> mPlayAllStarX{};
-    float mPlayAllStarY = 0;
-    std::array<engine::Ptr<engine::Label>, kGameCount> mPolygonScores;
-    engine::Ptr<engine::DrawNode> mChartOutline, mChartScores;
+    // In a run: the run's icons, and in its fifth game the chart (a child of the veil).
+    PlayAllChart* mChart = nullptr;
     int mPlayAllStarsEarned = 0;
 
-    engine::Ptr<engine::Sprite> mScreenShot, mScreenShotFrame;
-    // The cross-promotion button: the apps read from the document, the one chosen, and where the
-    // button goes (set when the result is shown).
-    std::vector<App2AppItems> mApp2AppItems;
-    std::string mApp2AppIcon;
-    std::string mApp2AppBadge;
-    std::string mApp2AppGooglePlay;
-    std::string mApp2AppStore;
+    ResultThumbnail mThumbnail;
+    // The cross-promotion button (a child of the veil once made) and its corner, set when the
+    // result is shown.
+    App2AppButton* mApp2AppButton = nullptr;
     float mApp2AppX = 0;
     float mApp2AppY = 0;
-    engine::Menu* mApp2AppMenu = nullptr;
-    engine::Sprite* mApp2AppIconSprite = nullptr;
-    engine::Label* mApp2AppBadgeLabel = nullptr;
-    bool mApp2AppIsDeveloper = false;
 };

@@ -1,0 +1,196 @@
+#include "results/App2AppButton.h"
+
+#include "base/BuildSettings.h"
+#include "base/RandomSource.h"
+#include "base/SaveData.h"
+#include "host/NativeController.h"
+#include "toolkit/UtilitiesFunc.h"
+#include "toolkit/UtilitiesObject.h"
+#include "toolkit/UtilitiesView.h"
+
+#include "engine/Log.h"
+#include "engine/TextureCache.h"
+
+using engine::Ptr;
+using engine::Vec2;
+
+namespace {
+
+// The button, its icon and its badge; the badge sits up and right by this share of the button's
+// overhang over it.
+constexpr float kButtonSize = 144;
+constexpr float kIconSize = 120;
+constexpr float kBadgeSize = 64;
+constexpr float kBadgeShift = 0.72f;
+
+} // namespace
+
+Ptr<App2AppButton> App2AppButton::create(Vec2 corner)
+{
+    Ptr<App2AppButton> button = engine::make<App2AppButton>();
+    button->mCorner = corner;
+    return button;
+}
+
+void App2AppButton::httpRequestApp2App()
+{
+    const std::string cached = SaveData::loadString(UDKEY_APP2APP_JSON);
+    if (App2App::isCacheFresh(UtilitiesFunc::getNowSecond(), SaveData::loadFloat(UDKEY_APP2APP_TIME))) {
+        if (cached.empty())
+            addApp2DevloperMenu();
+        else
+            parseJson(cached);
+        return;
+    }
+    httpRequestUrl();
+}
+
+void App2AppButton::httpRequestUrl()
+{
+    // A build (or a desktop run) with no document address shows the maker's button.
+    if (App2App::documentUrl().empty()) {
+        addApp2DevloperMenu();
+        return;
+    }
+    Ptr<App2AppButton> self(this);
+    engine::HttpClient::instance()->get(
+        App2App::documentUrl(), [self](const engine::HttpResponse& r) { self->httpApp2AppCallback(r); }, self);
+}
+
+void App2AppButton::httpApp2AppCallback(const engine::HttpResponse& response)
+{
+    // A failed fetch counts too: its empty body is cached with the time, so the next try waits.
+    const std::string body = response.succeeded ? response.bodyAsString() : std::string();
+    SaveData::saveString(UDKEY_APP2APP_JSON, body);
+    SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
+    engine::log("result = %s", App2App::forLog(body).c_str());
+    if (body.empty())
+        addApp2DevloperMenu();
+    else
+        parseJson(body);
+}
+
+void App2AppButton::parseJson(const std::string& text)
+{
+    engine::log("jsonString = %s", App2App::forLog(text).c_str());
+    const App2App::Document document = App2App::parse(text);
+    if (!document.enable) {
+        engine::log("%s", "app2app same app");
+        addApp2DevloperMenu();
+        return;
+    }
+    mApp2AppItems = document.items;
+    for (const App2AppItems& item : mApp2AppItems)
+        engine::log("%s, %s, %s, %s, %s, %s, %d", App2App::forLog(item.iconImage).c_str(),
+                    App2App::forLog(item.appStore).c_str(), App2App::forLog(item.googlePlay).c_str(),
+                    App2App::forLog(item.appTitle).c_str(), App2App::forLog(item.appDesc).c_str(),
+                    App2App::forLog(item.badgeTitle).c_str(), item.percent);
+    App2App::removeOwnAndShownLast(mApp2AppItems, BuildSettings::kAppPackageId,
+                                   SaveData::loadString(UDKEY_APP2APP_LAST));
+    const uint32_t r = UtilitiesFunc::random32();
+    const int64_t total = App2App::totalWeight(mApp2AppItems);
+    const std::optional<size_t> pick = App2App::draw(mApp2AppItems, r);
+    if (!pick) {
+        addApp2DevloperMenu();
+        return;
+    }
+    engine::log("currentPercent = %lld", static_cast<long long>(static_cast<int64_t>(r) % total));
+    engine::log("totalPercent = %lld", static_cast<long long>(total));
+    const App2AppItems& chosen = mApp2AppItems[*pick];
+    mApp2AppIcon = chosen.iconImage;
+    mApp2AppBadge = chosen.badgeTitle;
+    mApp2AppGooglePlay = chosen.googlePlay;
+    mApp2AppStore = chosen.appStore;
+    // Only an app the host can be sent to safely, and an icon fetched over the web, are shown.
+    const std::string iconUrl = App2App::iconUrl(document, chosen);
+    if (!App2App::isPackageName(mApp2AppGooglePlay) || iconUrl.empty()) {
+        engine::log("app2app: %s is not an app this card can show; the maker's button instead",
+                    App2App::forLog(mApp2AppGooglePlay).c_str());
+        addApp2DevloperMenu();
+        return;
+    }
+    Ptr<App2AppButton> self(this);
+    engine::HttpClient::instance()->get(
+        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self);
+}
+
+void App2AppButton::httpAppIconCallback(const engine::HttpResponse& response)
+{
+    if (response.succeeded)
+        addApp2AppMenu(response);
+    else
+        addApp2DevloperMenu();
+}
+
+void App2AppButton::addButton(void (App2AppButton::*callback)(engine::RefCounted*))
+{
+    Ptr<engine::PictureItem> item =
+        UtilitiesObject::createMenuItemSprite("btn_app2app.png", fit(kButtonSize), fit(kButtonSize),
+                                              [this, callback](engine::RefCounted* s) { (this->*callback)(s); });
+    item->setPosition(mCorner);
+    Ptr<engine::Menu> menu = engine::Menu::create({item});
+    menu->setPosition(0, 0);
+    mMenu = menu.get();
+    addChild(menu);
+}
+
+void App2AppButton::addApp2AppMenu(const engine::HttpResponse& response)
+{
+    if (mMenu) return;
+    SaveData::saveString(UDKEY_APP2APP_LAST, mApp2AppIcon);
+    addButton(&App2AppButton::pushMenuApp2App);
+    mIsDeveloper = false;
+
+    // The icon, from the downloaded bytes; a body that is not a picture gives the button alone.
+    if (Ptr<engine::Texture> texture =
+            engine::TextureCache::instance()->add(response.body.data(), response.body.size(), response.url)) {
+        Ptr<engine::Sprite> icon = engine::Sprite::createFromTexture(texture);
+        icon->setScale(fit(kIconSize) / fit(static_cast<float>(texture->pixelWidth())));
+        icon->setPosition(mCorner);
+        mIconSprite = icon.get();
+        addChild(icon);
+    } else {
+        engine::log("app2app: the icon from %s is not a picture", App2App::forLog(response.url).c_str());
+    }
+
+    if (mApp2AppBadge.empty()) return;
+    const float d = (kButtonSize - kBadgeSize) * kBadgeShift;
+    const Vec2 badgeAt = mCorner + Vec2(fit(d), fit(d));
+    Ptr<engine::Sprite> badge =
+        UtilitiesObject::createResizeSprite("badge.png", fit(kBadgeSize), fit(kBadgeSize), badgeAt.x, badgeAt.y);
+    addChild(badge);
+    UtilitiesView::popupOnAnime(badge.get());
+    Ptr<engine::Label> label = engine::Label::create(
+        mApp2AppBadge, UtilitiesView::getNumberFont(), fit(App2App::badgeFontSize(mApp2AppBadge)),
+        engine::Size(fit(kBadgeSize), fit(kBadgeSize)), engine::HAlign::Center, engine::VAlign::Center);
+    label->setColor(engine::Rgb::kWhite);
+    label->setPosition(badgeAt);
+    mBadgeLabel = label.get();
+    addChild(label);
+    UtilitiesView::popupOnAnime(label.get());
+}
+
+void App2AppButton::addApp2DevloperMenu()
+{
+    if (mMenu) return;
+    SaveData::saveString(UDKEY_APP2APP_LAST, "");
+    engine::log("btnSize = %f", kButtonSize);
+    engine::log("btnX = %f", mCorner.x);
+    engine::log("btnY = %f", mCorner.y);
+    addButton(&App2AppButton::pushMenuApp2Devloper);
+    mIsDeveloper = true;
+    Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite("btn_app2devloper.png", fit(kIconSize),
+                                                                   fit(kIconSize), mCorner.x, mCorner.y);
+    mIconSprite = icon.get();
+    addChild(icon);
+}
+
+void App2AppButton::pushMenuApp2App(engine::RefCounted*)
+{
+    if (App2App::isPackageName(mApp2AppGooglePlay)) NativeController::openStore(mApp2AppGooglePlay.c_str());
+}
+
+void App2AppButton::pushMenuApp2Devloper(engine::RefCounted*)
+{
+    NativeController::openStoreDeveloper();
+}
