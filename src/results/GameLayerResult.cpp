@@ -37,9 +37,7 @@ GameId gCurrentGameId = 0;
 
 // Drawing order inside the veil.
 constexpr int kVeilZ = 0;
-constexpr int kExtraButtonZ = 9;
-constexpr int kRowButtonZ = 10;
-constexpr int kHomeButtonZ = 11;
+constexpr int kButtonsZ = 9;
 constexpr int kBestFireZ = 101;
 constexpr int kStarsZ = 200;
 constexpr int kLabelZ = 201; // also the cross-promotion button
@@ -50,7 +48,6 @@ constexpr int kThumbnailZ = 999; // in the overlay itself, above the veil
 // Design lengths (1280-wide units).
 constexpr float kIconSize = 200;
 constexpr float kButtonHeight = 200;
-constexpr float kRowAboveBanner = 100;
 constexpr float kCornerInset = 100; // centre of the corner icons from the screen's edges
 constexpr float kStarsBoxWidth = 320;
 constexpr float kStarsBoxHeight = 200;
@@ -61,14 +58,11 @@ constexpr float kScoreFontSize = 192;
 constexpr float kScoreBoxHeight = 256;
 constexpr float kBestFontSize = 64;
 constexpr float kBestBoxHeight = 128;
-constexpr float kSlideDistance = -128; // the card's pieces rise from this far below their place
 
 // Proportions of the screen.
 constexpr float kScoreHeight = 0.85f;
 constexpr float kBestGapFactor = 0.382f;
 constexpr float kHandHeight = 0.382f;
-constexpr float kSmallButtonShare = 0.382f; // of half the width
-constexpr float kLargeButtonShare = 0.618f;
 
 // Opacities.
 constexpr int kVeilOpacity = 192;
@@ -84,18 +78,10 @@ constexpr float kHandSwellScale = 1.618f;
 constexpr float kHandShrinkScale = 0.1f;
 constexpr float kHandEaseRate = 3;
 
-// The card's slide-in.
-constexpr float kSlideEaseRate = 2;
+// The card's slide-in, beside the buttons'.
 constexpr float kVeilFadeSeconds = 0.5f;
-constexpr float kButtonSlideSeconds = 0.25f;
 constexpr float kBestFadeSeconds = 0.5f;
-constexpr float kExtraSlideSeconds = 0.5f;
-constexpr float kHomeDelay = 0.5f;
-constexpr float kShareDelay = 0.6f;
-constexpr float kRetryDelay = 0.7f;
-constexpr float kRankDelay = 0.8f;
 constexpr float kBestDelay = 0.9f;
-constexpr float kExtraDelay = 1.0f;
 constexpr float kButtonsWorkAfter = 1.0f;
 
 // The new-best fireworks.
@@ -170,6 +156,17 @@ bool GameLayerResult::init()
     mVeil->setPosition(w / 2, h / 2);
     addChild(mVeil, kVeilZ);
 
+    auto answer = [this](void (GameLayerResult::*callback)(engine::RefCounted*)) {
+        return [this, callback](engine::RefCounted* sender) { (this->*callback)(sender); };
+    };
+    Ptr<CardButtons> buttons = CardButtons::create(
+        UtilitiesView::bannerAdHeight(mShowBanner),
+        {answer(&GameLayerResult::pushMenuCloseCallback), answer(&GameLayerResult::pushMenuShareCallback),
+         answer(&GameLayerResult::pushMenuRetryCallback), answer(&GameLayerResult::pushMenuRankCallback),
+         answer(&GameLayerResult::pushMenuActionCallback)});
+    mButtons = buttons.get();
+    mVeil->addChild(buttons, kButtonsZ);
+
     mStarsIcon = UtilitiesObject::createResizeSprite("game_stars_icon.png", fit(kIconSize), fit(kIconSize));
     mStarsIcon->setPosition(w - fit(kCornerInset), h - fit(kCornerInset));
     mVeil->addChild(mStarsIcon, kStarsZ);
@@ -222,34 +219,10 @@ void GameLayerResult::buildLabels()
     mVeil->addChild(mBestLabel, kLabelZ);
 }
 
-Ptr<engine::Menu> GameLayerResult::addButton(engine::Rgb color, float width, Vec2 centre, int z,
-                                             void (GameLayerResult::*callback)(engine::RefCounted*))
-{
-    Ptr<engine::PictureItem> item = UtilitiesObject::createMenuItemSprite(
-        color, width, fit(kButtonHeight), [this, callback](engine::RefCounted* sender) { (this->*callback)(sender); });
-    item->setPosition(centre);
-    Ptr<engine::Menu> menu = engine::Menu::create({item});
-    menu->setPosition(0, 0);
-    menu->setOpacity(0);
-    menu->setVisible(false);
-    mVeil->addChild(menu, z);
-    return menu;
-}
-
-Ptr<engine::Sprite> GameLayerResult::addButtonIcon(const char* file, Vec2 centre, int z)
-{
-    Ptr<engine::Sprite> icon = UtilitiesObject::createResizeSprite(file, fit(kIconSize), fit(kIconSize));
-    icon->setPosition(centre);
-    icon->setOpacity(0);
-    icon->setVisible(false);
-    mVeil->addChild(icon, z);
-    return icon;
-}
-
 bool GameLayerResult::prepareToDraw()
 {
-    if (mButtonsBuilt) return false;
-    buildNextButton();
+    if (mButtons->isBuilt()) return false;
+    mButtons->buildNextButton();
     return true;
 }
 
@@ -259,63 +232,10 @@ void GameLayerResult::onShown()
     buttons();
 }
 
-GameLayerResult& GameLayerResult::buttons()
+CardButtons& GameLayerResult::buttons()
 {
-    while (!mButtonsBuilt)
-        buildNextButton();
-    return *this;
-}
-
-void GameLayerResult::buildNextButton()
-{
-    const float w = engine::Director::instance()->visibleSize().width;
-    const float small = w / 2 * kSmallButtonShare;
-    const float large = w / 2 * kLargeButtonShare;
-    const float y = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
-
-    // The lower row spans the whole width: home, share, retry, ranking; the extra button is above
-    // it. One button (with its icons) a step, in this order, which is also the order they are
-    // drawn in among equals.
-    switch (mButtonsMade++) {
-    case 0: {
-        const Vec2 extra(w / 2, y + fit(kButtonHeight));
-        mActionMenu =
-            addButton(UtilitiesColor::rainbowRed(), w, extra, kExtraButtonZ, &GameLayerResult::pushMenuActionCallback);
-        mHeroIcon = addButtonIcon("game_button_hero.png", extra, kExtraButtonZ);
-        mVideoIcon = addButtonIcon("game_button_video.png", extra, kExtraButtonZ);
-        mRateIcon = addButtonIcon("game_button_rate.png", extra, kExtraButtonZ);
-        break;
-    }
-    case 1: {
-        const Vec2 share(small + large / 2, y);
-        mShareMenu = addButton(UtilitiesColor::rainbowBlue(), large, share, kRowButtonZ,
-                               &GameLayerResult::pushMenuShareCallback);
-        mShareIcon = addButtonIcon("game_button_camera.png", share, kRowButtonZ);
-        break;
-    }
-    case 2: {
-        const Vec2 retry(small + 1.5f * large, y);
-        mRetryMenu = addButton(UtilitiesColor::rainbowGreen(), large, retry, kRowButtonZ,
-                               &GameLayerResult::pushMenuRetryCallback);
-        mRetryIcon = addButtonIcon("game_button_play.png", retry, kRowButtonZ);
-        break;
-    }
-    case 3: {
-        const Vec2 rank(1.5f * small + 2 * large, y);
-        mRankMenu = addButton(UtilitiesColor::rainbowYellow(), small, rank, kRowButtonZ,
-                              &GameLayerResult::pushMenuRankCallback);
-        mRankIcon = addButtonIcon("game_button_rank.png", rank, kRowButtonZ);
-        break;
-    }
-    default: {
-        const Vec2 home(small / 2, y);
-        mHomeMenu = addButton(UtilitiesColor::rainbowPurple(), small, home, kHomeButtonZ,
-                              &GameLayerResult::pushMenuCloseCallback);
-        mHomeIcon = addButtonIcon("game_button_home.png", home, kHomeButtonZ);
-        mButtonsBuilt = true;
-        break;
-    }
-    }
+    mButtons->buildAll();
+    return *mButtons;
 }
 
 // --- the game's calls ------------------------------------------------------------------------------
@@ -456,59 +376,14 @@ void GameLayerResult::chooseActionButton()
 
 void GameLayerResult::slideInCard()
 {
-    buttons();
-    const float m = fit(kSlideDistance);
     showView(mVeil.get(), kVeilOpacity, kVeilFadeSeconds, 0, 0, 0);
-
-    struct Row {
-        engine::Node* menu;
-        engine::Node* icon;
-        float delay;
-    };
-    const Row rows[] = {
-        {mHomeMenu.get(), mHomeIcon.get(), kHomeDelay},
-        {mShareMenu.get(), mShareIcon.get(), kShareDelay},
-        {mRetryMenu.get(), mRetryIcon.get(), kRetryDelay},
-        {mRankMenu.get(), mRankIcon.get(), kRankDelay},
-    };
-    for (const Row& row : rows) {
-        showView(row.menu, kShownOpacity, kButtonSlideSeconds, row.delay, 0, m);
-        showView(row.icon, kShownOpacity, kButtonSlideSeconds, row.delay, 0, m);
-    }
-
     if (mPlayAllIndex == kNoPlayAll) showView(mBestLabel.get(), kShownOpacity, kBestFadeSeconds, kBestDelay, 0, 0);
-
-    engine::Sprite* icon = nullptr;
-    switch (mActionType) {
-    case kActionNewHero:
-        icon = mHeroIcon.get();
-        break;
-    case kActionVideoGift:
-        icon = mVideoIcon.get();
-        break;
-    case kActionRateApp:
-        icon = mRateIcon.get();
-        break;
-    default:
-        break;
-    }
-    if (icon) {
-        showView(mActionMenu.get(), kShownOpacity, kExtraSlideSeconds, kExtraDelay, 0, m);
-        showView(icon, kShownOpacity, kExtraSlideSeconds, kExtraDelay, 0, m);
-    }
-}
-
-void GameLayerResult::showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
-{
-    const Vec2 home = node->position();
-    node->setVisible(true);
-    node->setOpacity(0);
-    node->setPosition(home + Vec2(dx, dy));
-    node->run(engine::Sequence::create(
-        engine::Delay::create(delay),
-        engine::Ease::out(engine::Together::create(engine::Fade::to(duration, static_cast<uint8_t>(opacity)),
-                                                   engine::Move::to(duration, home)),
-                          kSlideEaseRate)));
+    CardButtons& card = buttons();
+    engine::Sprite* extraIcon = nullptr;
+    if (mActionType == kActionNewHero) extraIcon = card.heroIcon();
+    if (mActionType == kActionVideoGift) extraIcon = card.videoIcon();
+    if (mActionType == kActionRateApp) extraIcon = card.rateIcon();
+    card.slideIn(extraIcon);
 }
 
 void GameLayerResult::setResultStatusDone()
@@ -684,12 +559,6 @@ void GameLayerResult::retryPlayAll()
     PlayAllRun::start(Navigation::Transition::Slide);
 }
 
-float GameLayerResult::highestRowY() const
-{
-    const float row = UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner);
-    return mActionType == kActionNone ? row : row + fit(kButtonHeight);
-}
-
 void GameLayerResult::drawPolygon()
 {
     if (!mChart) return;
@@ -720,14 +589,6 @@ void GameLayerResult::savePlayAllLastScore()
 }
 
 // --- the screenshot thumbnail ----------------------------------------------------------------------
-
-Vec2 GameLayerResult::shareButtonCentre() const
-{
-    const float w = engine::Director::instance()->visibleSize().width;
-    const float small = w / 2 * kSmallButtonShare;
-    const float large = w / 2 * kLargeButtonShare;
-    return Vec2(small + large / 2, UtilitiesView::bannerAdHeight(mShowBanner) + fit(kRowAboveBanner));
-}
 
 void GameLayerResult::createScreenShot()
 {

@@ -23,6 +23,7 @@
 #include "base/Constants.h"
 #include "base/Screen.h"
 #include "results/App2AppButton.h"
+#include "results/CardButtons.h"
 #include "results/PlayAllChart.h"
 #include "results/ResultThumbnail.h"
 
@@ -103,7 +104,10 @@ public:
     void hideTutorialView();
     void showBestFires();
     void playBestFire();
-    void showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy);
+    void showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
+    {
+        CardButtons::showView(node, opacity, duration, delay, dx, dy);
+    }
 
     // --- the buttons; the pressed item is ignored ---
     void pushMenuCloseCallback(engine::RefCounted* sender);
@@ -128,21 +132,21 @@ public:
     engine::Label* starsLabel() const { return mStarsLabel.get(); }
     engine::Sprite* tutorialHand() const { return mTutorialHand.get(); }
     // Whether the card's buttons are built yet (asking for one of them builds them all).
-    bool buttonsBuilt() const { return mButtonsBuilt; }
+    bool buttonsBuilt() const { return mButtons->isBuilt(); }
     // The menus of the five buttons (each holds one item).
-    engine::Menu* homeMenu() { return buttons().mHomeMenu.get(); }
-    engine::Menu* shareMenu() { return buttons().mShareMenu.get(); }
-    engine::Menu* retryMenu() { return buttons().mRetryMenu.get(); }
-    engine::Menu* rankMenu() { return buttons().mRankMenu.get(); }
-    engine::Menu* actionMenu() { return buttons().mActionMenu.get(); }
+    engine::Menu* homeMenu() { return buttons().homeMenu(); }
+    engine::Menu* shareMenu() { return buttons().shareMenu(); }
+    engine::Menu* retryMenu() { return buttons().retryMenu(); }
+    engine::Menu* rankMenu() { return buttons().rankMenu(); }
+    engine::Menu* actionMenu() { return buttons().actionMenu(); }
     // The icons drawn over the buttons; the extra button has one per offer.
-    engine::Sprite* homeIcon() { return buttons().mHomeIcon.get(); }
-    engine::Sprite* shareIcon() { return buttons().mShareIcon.get(); }
-    engine::Sprite* retryIcon() { return buttons().mRetryIcon.get(); }
-    engine::Sprite* rankIcon() { return buttons().mRankIcon.get(); }
-    engine::Sprite* heroIcon() { return buttons().mHeroIcon.get(); }
-    engine::Sprite* videoIcon() { return buttons().mVideoIcon.get(); }
-    engine::Sprite* rateIcon() { return buttons().mRateIcon.get(); }
+    engine::Sprite* homeIcon() { return buttons().homeIcon(); }
+    engine::Sprite* shareIcon() { return buttons().shareIcon(); }
+    engine::Sprite* retryIcon() { return buttons().retryIcon(); }
+    engine::Sprite* rankIcon() { return buttons().rankIcon(); }
+    engine::Sprite* heroIcon() { return buttons().heroIcon(); }
+    engine::Sprite* videoIcon() { return buttons().videoIcon(); }
+    engine::Sprite* rateIcon() { return buttons().rateIcon(); }
     engine::Sprite* starsIcon() const { return mStarsIcon.get(); }
     // The icon of the game being played (outside a Play-All run), or null before setGame.
     engine::Sprite* gameIcon() const { return mGameIcon.get(); }
@@ -166,13 +170,8 @@ public:
 
 private:
     void buildLabels();
-    // Builds the next of the card's buttons with its icons.
-    void buildNextButton();
-    // The overlay with its buttons built.
-    GameLayerResult& buttons();
-    engine::Ptr<engine::Menu> addButton(engine::Rgb color, float width, engine::Vec2 centre, int z,
-                                        void (GameLayerResult::*callback)(engine::RefCounted*));
-    engine::Ptr<engine::Sprite> addButtonIcon(const char* file, engine::Vec2 centre, int z);
+    // The card's buttons, all built.
+    CardButtons& buttons();
     void refreshBestLabel();
     void chooseActionButton();
     void slideInCard();
@@ -180,8 +179,8 @@ private:
     bool buttonsWork() const { return mResultStatus == kStatusDone; }
 
     void retryPlayAll();
-    engine::Vec2 shareButtonCentre() const;
-    float highestRowY() const;
+    engine::Vec2 shareButtonCentre() const { return mButtons->shareButtonCentre(); }
+    float highestRowY() const { return mButtons->highestRowY(mActionType != kActionNone); }
     void gotoCharacterScreen();
 
 public:
@@ -221,8 +220,6 @@ private:
     std::string mShareText;
     bool mPlaySe = false;
     bool mShowBanner = true;
-    int mButtonsMade = 0;
-    bool mButtonsBuilt = false;
     std::string mPlayAllOrder;
     int mPlayAllIndex = 0;
 
@@ -232,9 +229,7 @@ private:
     engine::Ptr<engine::Label> mStarsLabel;
     engine::Ptr<engine::Sprite> mStarsIcon;
     engine::Ptr<engine::Sprite> mTutorialHand;
-    engine::Ptr<engine::Menu> mHomeMenu, mShareMenu, mRetryMenu, mRankMenu, mActionMenu;
-    engine::Ptr<engine::Sprite> mHomeIcon, mShareIcon, mRetryIcon, mRankIcon;
-    engine::Ptr<engine::Sprite> mHeroIcon, mVideoIcon, mRateIcon;
+    CardButtons* mButtons = nullptr; // a child of the veil
     engine::Ptr<engine::Sprite> mGameIcon;
 
     // In a run: the run's icons, and in its fifth game the chart (a child of the veil).
