@@ -1,6 +1,6 @@
 #include "results/CardButtons.h"
 
-#include "toolkit/UtilitiesColor.h"
+#include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 

@@ -6,7 +6,6 @@
 #include "results/GameLayerResult.h"
 
 #include "base/Games.h"
-#include "base/LocalizedString.h"
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/Screenshot.h"
@@ -35,54 +34,32 @@ namespace {
 // one after another, and the ranking screen reads what was played last.
 GameId gCurrentGameId = 0;
 
-// Drawing order inside the veil.
+// Drawing order inside the veil; the pieces keep their own drawing orders inside themselves.
 constexpr int kVeilZ = 0;
 constexpr int kButtonsZ = 9;
 constexpr int kBestFireZ = 101;
-constexpr int kStarsZ = 200;
-constexpr int kLabelZ = 201; // also the cross-promotion button
-constexpr int kChartZ = 209; // the run's icons and chart, above everything else in the veil
-constexpr int kGameIconZ = 211;
+constexpr int kBoardZ = 200;
+constexpr int kApp2AppZ = 201;
+constexpr int kChartZ = 209;     // the run's icons and chart, above everything else in the veil
 constexpr int kThumbnailZ = 999; // in the overlay itself, above the veil
 
 // Design lengths (1280-wide units).
-constexpr float kIconSize = 200;
 constexpr float kButtonHeight = 200;
 constexpr float kCornerInset = 100; // centre of the corner icons from the screen's edges
-constexpr float kStarsBoxWidth = 320;
-constexpr float kStarsBoxHeight = 200;
-constexpr float kStarsFontSize = 80;
-constexpr float kStarsGap = 12; // between the counter's right end and the star icon's box
-constexpr float kLabelBoxWidth = 1280;
-constexpr float kScoreFontSize = 192;
-constexpr float kScoreBoxHeight = 256;
-constexpr float kBestFontSize = 64;
-constexpr float kBestBoxHeight = 128;
 
-// Proportions of the screen.
+// The score's height, as a share of the screen's: the fireworks burst around it.
 constexpr float kScoreHeight = 0.85f;
-constexpr float kBestGapFactor = 0.382f;
-constexpr float kHandHeight = 0.382f;
-
-// Opacities.
-constexpr int kVeilOpacity = 192;
-constexpr int kShownOpacity = 255;
-constexpr uint8_t kHandDimOpacity = 128;
-
-// The tutorial hand: when it first shows and how it pulses.
-constexpr float kHandDelay = 3.0f;
-constexpr float kHandGrowSeconds = 0.25f;
-constexpr float kHandGrowScale = 1.382f;
-constexpr float kHandSwellSeconds = 1.0f;
-constexpr float kHandSwellScale = 1.618f;
-constexpr float kHandShrinkScale = 0.1f;
-constexpr float kHandEaseRate = 3;
 
 // The card's slide-in, beside the buttons'.
+constexpr int kVeilOpacity = 192;
+constexpr int kShownOpacity = 255;
 constexpr float kVeilFadeSeconds = 0.5f;
 constexpr float kBestFadeSeconds = 0.5f;
 constexpr float kBestDelay = 0.9f;
 constexpr float kButtonsWorkAfter = 1.0f;
+
+// When the tutorial hand first shows.
+constexpr float kHandDelay = 3.0f;
 
 // The new-best fireworks.
 constexpr int kBestFireCount = 99;
@@ -99,32 +76,12 @@ constexpr float kApp2AppPlayAllX = 200 * 0.5f;
 
 // The run is stored this long after the chart is drawn.
 constexpr float kSaveRunAfter = 0.5f;
+
 const char* const kTimerTutorial = "tutorial";
 const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
 const char* const kTimerSaveRun = "saveRun";
-
-std::string bestText(int best)
-{
-    // The format comes from a text file, so it is filled in, never handed to printf.
-    return LocalizedText::fillFormat(LocalizedString("GameBest", "GameBest"), {}, {best});
-}
-
-Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, float boxWidth, float boxHeight,
-                                   engine::HAlign align, engine::Rgb color)
-{
-    Ptr<engine::Label> label =
-        engine::Label::create(text, UtilitiesView::getNumberFont(), fit(fontSize),
-                              engine::Size(fit(boxWidth), fit(boxHeight)), align, engine::VAlign::Center);
-    label->setTextColor(engine::Rgba(color));
-    return label;
-}
-
-Ptr<engine::TimedAction> scaleAndFade(float seconds, float scale, uint8_t opacity)
-{
-    return engine::Together::create(engine::Scale::to(seconds, scale), engine::Fade::to(seconds, opacity));
-}
 
 } // namespace
 
@@ -167,19 +124,9 @@ bool GameLayerResult::init()
     mButtons = buttons.get();
     mVeil->addChild(buttons, kButtonsZ);
 
-    mStarsIcon = UtilitiesObject::createResizeSprite("game_stars_icon.png", fit(kIconSize), fit(kIconSize));
-    mStarsIcon->setPosition(w - fit(kCornerInset), h - fit(kCornerInset));
-    mVeil->addChild(mStarsIcon, kStarsZ);
-
-    mStarsLabel = makeNumberLabel(std::to_string(mGameStars), kStarsFontSize, kStarsBoxWidth, kStarsBoxHeight,
-                                  engine::HAlign::Right, UtilitiesColor::menuBlack());
-    // Right-aligned against the star with a small gap, so a count of any length grows leftwards
-    // and never reaches into the star's arm.
-    mStarsLabel->setAnchor(engine::Vec2(1, 0.5f));
-    mStarsLabel->setPosition(w - fit(kCornerInset + kIconSize / 2 + kStarsGap), h - fit(kCornerInset));
-    mVeil->addChild(mStarsLabel, kStarsZ);
-
-    buildLabels();
+    Ptr<ScoreBoard> board = ScoreBoard::create(mGameStars, mScore, mGameBest);
+    mBoard = board.get();
+    mVeil->addChild(board, kBoardZ);
     if (mPlayAllIndex != kNoPlayAll) {
         Ptr<PlayAllChart> chart = PlayAllChart::create(mPlayAllOrder, mPlayAllIndex);
         chart->onStarLanded = [this](engine::Node* star, Vec2 place) { playAllStar(star, place); };
@@ -187,36 +134,10 @@ bool GameLayerResult::init()
         mVeil->addChild(chart, kChartZ);
     }
 
-    mTutorialHand = UtilitiesObject::createResizeSprite("game_tutorial_hand.png", fit(kIconSize), fit(kIconSize));
-    mTutorialHand->setPosition(w / 2, h * kHandHeight);
-    mTutorialHand->setOpacity(0);
-    mTutorialHand->setVisible(false);
-    mVeil->addChild(mTutorialHand, kLabelZ);
     setTutorialView();
-
-    UtilitiesView::starRote(mStarsIcon);
 
     AppScreens::addBackKeyListener(this, [this] { pushMenuCloseCallback(nullptr); });
     return true;
-}
-
-void GameLayerResult::buildLabels()
-{
-    const engine::Size visible = engine::Director::instance()->visibleSize();
-    const float w = visible.width;
-    const float scoreY = visible.height * kScoreHeight;
-
-    mScoreLabel = makeNumberLabel(std::to_string(mScore), kScoreFontSize, kLabelBoxWidth, kScoreBoxHeight,
-                                  engine::HAlign::Center, UtilitiesColor::textScore());
-    mScoreLabel->setPosition(w / 2, scoreY);
-    mScoreLabel->setOpacity(0);
-    mVeil->addChild(mScoreLabel, kLabelZ);
-
-    mBestLabel = makeNumberLabel(bestText(mGameBest), kBestFontSize, kLabelBoxWidth, kBestBoxHeight,
-                                 engine::HAlign::Center, UtilitiesColor::textScore());
-    mBestLabel->setPosition(w / 2, scoreY - fit((kScoreBoxHeight + kBestBoxHeight) * kBestGapFactor));
-    mBestLabel->setOpacity(0);
-    mVeil->addChild(mBestLabel, kLabelZ);
 }
 
 bool GameLayerResult::prepareToDraw()
@@ -251,13 +172,7 @@ void GameLayerResult::setGame(int gameId)
     mGameBest = getGameBest();
     refreshBestLabel();
 
-    if (mPlayAllIndex != kNoPlayAll) return;
-    const engine::Size visible = engine::Director::instance()->visibleSize();
-    if (mGameIcon) mGameIcon->detach();
-    mGameIcon = UtilitiesObject::createResizeSprite(getPlayGameIcon(gameId), fit(kIconSize), fit(kIconSize));
-    mGameIcon->setPosition(fit(kCornerInset), visible.height - fit(kCornerInset));
-    mVeil->addChild(mGameIcon, kGameIconZ);
-    UtilitiesView::popupOnAnime(mGameIcon.get(), 1.0f);
+    if (mPlayAllIndex == kNoPlayAll) mBoard->showGameIcon(getPlayGameIcon(gameId));
 }
 
 void GameLayerResult::setGameStart()
@@ -270,29 +185,27 @@ void GameLayerResult::setGameStart()
 void GameLayerResult::showScore(int score)
 {
     mScore = score;
-    mScoreLabel->setText(std::to_string(mScore));
-    UtilitiesView::popupOnAnime(mScoreLabel.get());
+    mBoard->showScore(mScore);
 
     if (score > 0 && score > mGameBest) {
         mGameBest = score;
         refreshBestLabel();
         if (!mIsNewBest) {
             mIsNewBest = true;
-            UtilitiesView::popupOnAnime(mBestLabel.get());
+            mBoard->popBest();
         }
     }
 }
 
 void GameLayerResult::refreshBestLabel()
 {
-    mBestLabel->setText(bestText(mGameBest));
+    mBoard->showBest(mGameBest);
 }
 
 void GameLayerResult::addStar(int count)
 {
     mGameStars = SaveData::saturatingAdd(mGameStars, count);
-    mStarsLabel->setText(std::to_string(mGameStars));
-    UtilitiesView::popupOnAnime(mStarsLabel.get());
+    mBoard->showStars(mGameStars);
 }
 
 void GameLayerResult::setGameOver()
@@ -349,7 +262,7 @@ void GameLayerResult::showResultView(bool show)
 
     if (mPlayAllIndex == kPlayAllLast) {
         // A pop-up still running from the last point would bring the labels back over the chart.
-        for (engine::Label* label : {mScoreLabel.get(), mBestLabel.get()}) {
+        for (engine::Label* label : {scoreLabel(), bestLabel()}) {
             label->stopActions();
             UtilitiesView::fadeOutAnime(label, 1.0f);
         }
@@ -377,7 +290,7 @@ void GameLayerResult::chooseActionButton()
 void GameLayerResult::slideInCard()
 {
     showView(mVeil.get(), kVeilOpacity, kVeilFadeSeconds, 0, 0, 0);
-    if (mPlayAllIndex == kNoPlayAll) showView(mBestLabel.get(), kShownOpacity, kBestFadeSeconds, kBestDelay, 0, 0);
+    if (mPlayAllIndex == kNoPlayAll) showView(bestLabel(), kShownOpacity, kBestFadeSeconds, kBestDelay, 0, 0);
     CardButtons& card = buttons();
     engine::Sprite* extraIcon = nullptr;
     if (mActionType == kActionNewHero) extraIcon = card.heroIcon();
@@ -428,21 +341,7 @@ void GameLayerResult::setTutorialView()
 void GameLayerResult::showTutorialView()
 {
     if (mResultStatus != kStatusReady) return;
-    mTutorialHand->setVisible(true);
-    mTutorialHand->run(engine::Sequence::create(
-        engine::Ease::out(scaleAndFade(kHandGrowSeconds, kHandGrowScale, kShownOpacity), kHandEaseRate),
-        engine::Scale::to(kHandSwellSeconds, kHandSwellScale),
-        engine::Ease::in(scaleAndFade(kHandGrowSeconds, 1.0f, kHandDimOpacity), kHandEaseRate),
-        engine::Call::create([this] { showTutorialView(); })));
-}
-
-void GameLayerResult::hideTutorialView()
-{
-    if (!mTutorialHand->isVisible()) return;
-    // The pulse would keep scaling the hand while it leaves.
-    mTutorialHand->stopActions();
-    mTutorialHand->run(engine::Sequence::create(
-        engine::Ease::in(scaleAndFade(kHandGrowSeconds, kHandShrinkScale, 0), kHandEaseRate), engine::Hide::create()));
+    mBoard->showTutorialView([this] { showTutorialView(); });
 }
 
 // --- the new-best fireworks ------------------------------------------------------------------------
@@ -461,7 +360,7 @@ void GameLayerResult::playBestFire()
                   scoreY + static_cast<float>(UtilitiesFunc::iRandom(-d, d)));
     if (Ptr<engine::ParticleSystem> fire = UtilitiesView::particleBestFire(at)) mVeil->addChild(fire, kBestFireZ);
     UtilitiesFunc::playSe(SOUND_SE_BOOM, mPlaySe);
-    UtilitiesView::popupOnAnime(mBestLabel.get());
+    mBoard->popBest();
 }
 
 // --- the buttons -----------------------------------------------------------------------------------
@@ -606,7 +505,7 @@ App2AppButton& GameLayerResult::app2AppButton()
     if (!mApp2AppButton) {
         Ptr<App2AppButton> button = App2AppButton::create(Vec2(mApp2AppX, mApp2AppY));
         mApp2AppButton = button.get();
-        mVeil->addChild(button, kLabelZ);
+        mVeil->addChild(button, kApp2AppZ);
     }
     return *mApp2AppButton;
 }

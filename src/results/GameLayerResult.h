@@ -26,6 +26,7 @@
 #include "results/CardButtons.h"
 #include "results/PlayAllChart.h"
 #include "results/ResultThumbnail.h"
+#include "results/ScoreBoard.h"
 
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
@@ -101,7 +102,7 @@ public:
     // --- pieces of the card ---
     void setTutorialView();
     void showTutorialView();
-    void hideTutorialView();
+    void hideTutorialView() { mBoard->hideTutorialView(); }
     void showBestFires();
     void playBestFire();
     void showView(engine::Node* node, int opacity, float duration, float delay, float dx, float dy)
@@ -127,10 +128,10 @@ public:
     int playAllIndex() const { return mPlayAllIndex; }
     const std::string& shareText() const { return mShareText; }
     engine::Sprite* veil() const { return mVeil.get(); }
-    engine::Label* scoreLabel() const { return mScoreLabel.get(); }
-    engine::Label* bestLabel() const { return mBestLabel.get(); }
-    engine::Label* starsLabel() const { return mStarsLabel.get(); }
-    engine::Sprite* tutorialHand() const { return mTutorialHand.get(); }
+    engine::Label* scoreLabel() const { return mBoard->scoreLabel(); }
+    engine::Label* bestLabel() const { return mBoard->bestLabel(); }
+    engine::Label* starsLabel() const { return mBoard->starsLabel(); }
+    engine::Sprite* tutorialHand() const { return mBoard->tutorialHand(); }
     // Whether the card's buttons are built yet (asking for one of them builds them all).
     bool buttonsBuilt() const { return mButtons->isBuilt(); }
     // The menus of the five buttons (each holds one item).
@@ -147,9 +148,9 @@ public:
     engine::Sprite* heroIcon() { return buttons().heroIcon(); }
     engine::Sprite* videoIcon() { return buttons().videoIcon(); }
     engine::Sprite* rateIcon() { return buttons().rateIcon(); }
-    engine::Sprite* starsIcon() const { return mStarsIcon.get(); }
+    engine::Sprite* starsIcon() const { return mBoard->starsIcon(); }
     // The icon of the game being played (outside a Play-All run), or null before setGame.
-    engine::Sprite* gameIcon() const { return mGameIcon.get(); }
+    engine::Sprite* gameIcon() const { return mBoard->gameIcon(); }
     // The run's icons in playing order (empty outside a run), the chart's star places and stars
     // (fifth game only), its score labels and layers (once drawn), and the thumbnail (while it flies).
     const std::vector<engine::Ptr<engine::Sprite>>& playAllIcons() const;
@@ -169,7 +170,6 @@ public:
     void onShown() override;
 
 private:
-    void buildLabels();
     // The card's buttons, all built.
     CardButtons& buttons();
     void refreshBestLabel();
@@ -224,13 +224,8 @@ private:
     int mPlayAllIndex = 0;
 
     engine::Ptr<engine::Sprite> mVeil;
-    engine::Ptr<engine::Label> mScoreLabel;
-    engine::Ptr<engine::Label> mBestLabel;
-    engine::Ptr<engine::Label> mStarsLabel;
-    engine::Ptr<engine::Sprite> mStarsIcon;
-    engine::Ptr<engine::Sprite> mTutorialHand;
+    ScoreBoard* mBoard = nullptr;    // a child of the veil
     CardButtons* mButtons = nullptr; // a child of the veil
-    engine::Ptr<engine::Sprite> mGameIcon;
 
     // In a run: the run's icons, and in its fifth game the chart (a child of the veil).
     PlayAllChart* mChart = nullptr;
