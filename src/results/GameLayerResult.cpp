@@ -3,6 +3,8 @@
 //
 // The card's nodes all exist from the start, hidden and transparent, so showing the result only
 // moves and fades them in; nothing is built at the moment the player is waiting for the buttons.
+// The overlay decides what happens and when; its pieces (the score board, the buttons, the
+// chart, the thumbnail, the cross-promotion button) build and animate what it tells them.
 #include "results/GameLayerResult.h"
 
 #include "base/Games.h"
@@ -16,10 +18,8 @@
 #include "results/Sharing.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
-#include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 
-#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -299,11 +299,6 @@ void GameLayerResult::slideInCard()
     card.slideIn(extraIcon);
 }
 
-void GameLayerResult::setResultStatusDone()
-{
-    mResultStatus = kStatusDone;
-}
-
 // --- stored results --------------------------------------------------------------------------------
 
 int GameLayerResult::getGameBest() const
@@ -434,16 +429,6 @@ void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
 
 // --- the Play-All run ------------------------------------------------------------------------------
 
-std::string GameLayerResult::getPlayAllIcon(const std::string& order, int pos)
-{
-    return PlayAllRun::iconAt(order, pos);
-}
-
-int GameLayerResult::getPlayAllLastScore(const std::string& order, int pos)
-{
-    return PlayAllRun::lastScoreAt(order, pos);
-}
-
 void GameLayerResult::gotoPlayAllGame(const std::string& digit)
 {
     if (PlayAllRun::showGame(digit, Navigation::Transition::Slide)) return;
@@ -451,11 +436,6 @@ void GameLayerResult::gotoPlayAllGame(const std::string& digit)
     // buttons never start working mid-run, so leave for the main menu rather than stand still.
     engine::log("GameLayerResult: the run cannot go on to \"%s\"; back to the main menu", digit.c_str());
     Navigation::goHome();
-}
-
-void GameLayerResult::retryPlayAll()
-{
-    PlayAllRun::start(Navigation::Transition::Slide);
 }
 
 void GameLayerResult::drawPolygon()
@@ -479,12 +459,6 @@ void GameLayerResult::playAllStar(engine::Node*, Vec2 position)
     UtilitiesFunc::playSe(SOUND_SE_BOOM, mPlaySe);
     if (Ptr<engine::ParticleSystem> burst = UtilitiesView::particlPlayAllStar(position))
         mVeil->addChild(burst, kBestFireZ);
-}
-
-// The worker gets copies of the two values it needs: this overlay may be gone before it ends.
-void GameLayerResult::savePlayAllLastScore()
-{
-    PlayAllRun::storeRunOnWorker(mScore, mPlayerName);
 }
 
 // --- the screenshot thumbnail ----------------------------------------------------------------------

@@ -11,13 +11,14 @@
 // Every node but the screenshot thumbnail is a child of the veil, a white full-screen rectangle
 // whose own opacity does not reach its children.
 //
-// The overlay builds and animates the card; three of its pieces are built and animated beside it:
-// PlayAllChart (the run's icons, its chart and stars), ResultThumbnail (the capture flying into the
-// share button) and App2AppButton (the cross-promotion button). The overlay keeps the calls the
-// game and its screens make and hands them on. The rules behind it all live in small units that
-// need no scene: StoredResults (what a result stores), PlayAllRun (the run's order, moving on, the
-// chart's geometry and rating, storing the run), Sharing (texts, capture path, thumbnail times and
-// place) and App2App (the cross-promotion draw).
+// The overlay decides what the card does and when; its pieces build and animate it: ScoreBoard
+// (the score, best, star counter, game icon and tutorial hand), CardButtons (the card's five
+// buttons), PlayAllChart (the run's icons, its chart and stars), ResultThumbnail (the capture
+// flying into the share button) and App2AppButton (the cross-promotion button). The overlay keeps
+// the calls the game and its screens make and hands them on. The rules behind it all live in small
+// units that need no scene: StoredResults (what a result stores), PlayAllRun (the run's order,
+// moving on, the chart's geometry and rating, storing the run), Sharing (texts, capture path,
+// thumbnail times and place) and App2App (the cross-promotion draw).
 #pragma once
 
 #include "base/Constants.h"
@@ -69,12 +70,12 @@ public:
     void saveGameBest();
     void saveGameLast();
     void saveGameScoreDB(int gameId);
-    void setResultStatusDone();
+    void setResultStatusDone() { mResultStatus = kStatusDone; }
     static std::string getPlayGameIcon(int gameId);
 
     // --- the Play-All run ---
-    static std::string getPlayAllIcon(const std::string& order, int pos);
-    static int getPlayAllLastScore(const std::string& order, int pos);
+    static std::string getPlayAllIcon(const std::string& order, int pos) { return PlayAllRun::iconAt(order, pos); }
+    static int getPlayAllLastScore(const std::string& order, int pos) { return PlayAllRun::lastScoreAt(order, pos); }
     void gotoPlayAllGame(const std::string& digit);
     void addPlayAllStar(int i)
     {
@@ -93,7 +94,8 @@ public:
         if (mChart) mChart->showResultStarIcon(star, i, duration, delay);
     }
     void playAllStar(engine::Node* star, engine::Vec2 position);
-    void savePlayAllLastScore();
+    // The worker gets copies of the two values it needs: this overlay may be gone before it ends.
+    void savePlayAllLastScore() { PlayAllRun::storeRunOnWorker(mScore, mPlayerName); }
 
     // --- the screenshot thumbnail ---
     void createScreenShot();
@@ -178,7 +180,7 @@ private:
     void playButtonSound();
     bool buttonsWork() const { return mResultStatus == kStatusDone; }
 
-    void retryPlayAll();
+    void retryPlayAll() { PlayAllRun::start(Navigation::Transition::Slide); }
     engine::Vec2 shareButtonCentre() const { return mButtons->shareButtonCentre(); }
     float highestRowY() const { return mButtons->highestRowY(mActionType != kActionNone); }
     void gotoCharacterScreen();
