@@ -271,6 +271,65 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The rating's star thresholds, one clamped point below each and exactly on it: the first four
+// scores are given, the fifth game scores what brings the clamped sum to edge + offset.
+struct RatingEdgeCase {
+    const char* what;
+    int edge;
+    int offset;
+    std::array<int, kGameCount - 1> firstFour;
+    int stars;
+};
+
+void PrintTo(const RatingEdgeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class RatingEdgeTest : public PlayAllTest, public testing::WithParamInterface<RatingEdgeCase> {};
+
+TEST_P(RatingEdgeTest, EachStarBeginsExactlyAtItsSum)
+{
+    const RatingEdgeCase& c = GetParam();
+    const int sum = c.edge + c.offset;
+    Scores scores{};
+    int firstFourSum = 0;
+    for (size_t k = 0; k + 1 < kGameCount; ++k) {
+        scores[k] = c.firstFour[k];
+        firstFourSum += std::clamp(c.firstFour[k], 1, 100);
+    }
+    scores[kGameCount - 1] = sum - firstFourSum;
+    ASSERT_GE(scores[kGameCount - 1], 1) << "the row's fifth score counts as itself";
+    ASSERT_LE(scores[kGameCount - 1], 100);
+
+    const PlayAllRun::Rating rating = PlayAllRun::rate(scores);
+    EXPECT_EQ(rating.sum, sum);
+    EXPECT_EQ(rating.stars, c.stars);
+
+    GameLayerResult* overlay = playFifthGame("12345", scores);
+    EXPECT_EQ(overlay->playAllStarsEarned(), c.stars);
+    stepSeconds(5);
+    int landed = 0;
+    for (int k = 0; k < kGameCount; ++k)
+        if (overlay->playAllStarIcon(k)->isVisible()) ++landed;
+    EXPECT_EQ(landed, c.stars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, RatingEdgeTest,
+                         testing::Values(RatingEdgeCase{"below10_zerosCountAsOne", 10, -1, {0, 0, 0, 0}, 0},
+                                         RatingEdgeCase{"at10_zerosCountAsOne", 10, 0, {0, 0, 0, 0}, 1},
+                                         RatingEdgeCase{"below25", 25, -1, {1, 1, 1, 1}, 1},
+                                         RatingEdgeCase{"at25", 25, 0, {1, 1, 1, 1}, 2},
+                                         RatingEdgeCase{"below75", 75, -1, {10, 10, 10, 10}, 2},
+                                         RatingEdgeCase{"at75", 75, 0, {10, 10, 10, 10}, 3},
+                                         RatingEdgeCase{"below150", 150, -1, {100, 10, 10, 10}, 3},
+                                         RatingEdgeCase{"at150", 150, 0, {100, 10, 10, 10}, 4},
+                                         RatingEdgeCase{"below250_above100CountsAs100", 250, -1, {101, 999, 1, 1}, 4},
+                                         RatingEdgeCase{"at250_above100CountsAs100", 250, 0, {101, 999, 1, 1}, 5}),
+                         [](const testing::TestParamInfo<RatingEdgeCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
 TEST_F(PlayAllTest, ARunBelowTheStoredBestKeepsIt)
 {
     SaveData::saveInt(UDKEY_BEST_PLAYALL, 300);
