@@ -34,7 +34,6 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
