@@ -163,7 +163,7 @@ TEST_F(App2AppCard, AServerThatNeverAnswersLeavesTheCardAloneAndLeavingEarlyIsHa
     EXPECT_EQ(overlay->app2AppMenu(), nullptr);
     EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusDone) << "the card works without the button";
 
-    // The player leaves before any answer; the request keeps the old overlay until the timeout.
+    // The player leaves before any answer; the request keeps the old card's button until the timeout.
     director()->reset();
     EXPECT_GT(engine::HttpClient::instance()->pendingCount(), 0u);
     ASSERT_TRUE(testsupport::stepUntil([] { return engine::HttpClient::instance()->pendingCount() == 0; }, 3000));
