@@ -11,7 +11,6 @@
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/Screenshot.h"
-#include "base/UtilitiesColor.h"
 #include "heroes/HeroCatalogue.h"
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"
