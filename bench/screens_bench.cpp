@@ -25,16 +25,18 @@
 #include "base/Screenshot.h"
 #include "games/GameStickBridge.h"
 #include "menu/MainMenu.h"
+#include "results/Sharing.h"
 #include "toolkit/UtilitiesFunc.h"
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
-#include "engine/FrameRecord.h"
 #include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/SettingsStore.h"
+#include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -102,7 +105,9 @@ template <class FirstScreen> void loadPicturesAsTheGameDoes(FirstScreen firstScr
     GameApp::preloadMainMenu();
     firstScreen();
     GameApp::preloadTheGame();
-    FrameWriter::startWorker(); // as the game does while its first screen rests
+    // As the game does while its first screen rests.
+    FrameWriter::startWorker();
+    Director::instance()->prepareCapture();
     waitForPreloads();
 }
 
@@ -367,103 +372,142 @@ void BM_PlayFrameCpu(benchmark::State& state)
     stopGrowingStick();
 }
 
+// The median of `seconds` (not empty).
+double medianOf(std::vector<double> seconds)
+{
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+// The worst and the median of `frames` frames, each measured with `frame` (which returns seconds).
+struct FrameRun {
+    double worst = 0;
+    double median = 0;
+};
+template <class Frame> FrameRun measureFrames(int frames, Frame frame)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < frames; ++i)
+        seconds.push_back(frame());
+    if (seconds.empty()) return {};
+    return {*std::max_element(seconds.begin(), seconds.end()), medianOf(seconds)};
+}
+
+// The result card's thumbnail as the card shows it: the captured picture, scaled to the free height
+// above two rows of buttons, growing in and settling.
+Ptr<Sprite> showThumbnail(Ptr<Texture> picture)
+{
+    Ptr<Sprite> shot = Sprite::createFromTexture(std::move(picture));
+    if (!shot) return nullptr;
+    const Size visible = Director::instance()->visibleSize();
+    const float buttons = visible.height * 200 / 1280;
+    const Sharing::ThumbnailPlace place = Sharing::thumbnailPlace(visible, 0, buttons, true, shot->size().height);
+    shot->setPosition(place.centre);
+    shot->setScale(place.scale);
+    shot->setOpacity(0);
+    shot->run(Sequence::create(
+        Together::create(Fade::to(Sharing::kThumbnailGrowSeconds, 255),
+                         Scale::to(Sharing::kThumbnailGrowSeconds, place.scale * Sharing::kThumbnailGrowScale)),
+        Scale::to(Sharing::kThumbnailSettleSeconds, place.scale)));
+    Director::instance()->runningScene()->addChild(shot, 999);
+    return shot;
+}
+
 // The frame in which a game is lost: the capture of the screen is asked for as the result overlay
 // asks for it the instant the hero fails (into "screenshot.jpg"), and the frame is stepped and
-// drawn as the window loop does it. The JPEG is written off the main thread; the frames after it,
-// until the answer has come, are watched too ("after_worst_us", the median over the repetitions of
-// the worst of them), so that work moved to a later frame shows.
+// drawn as the window loop does it. The frame is drawn once, into the captured picture, which is
+// copied to the window; the frames after it read the picture back a band a frame until the answer
+// has come ("after_worst_us", the median over the repetitions of the worst of them, and
+// "after_median_us", of their median), so that work moved to a later frame shows. Then the
+// captured picture is shown as the result card shows its thumbnail, through its growing in and
+// settling ("thumbnail_worst_us", "thumbnail_median_us"). Each is set against as many play frames
+// with no capture about ("plain_worst_us", "plain_median_us"): the worst of a few frames is always
+// above their mean.
 void BM_CaptureFrameCpu(benchmark::State& state)
 {
     if (!setUp(state)) return;
     startGrowingStick();
     Director* director = Director::instance();
     double wall = 0;
-    std::vector<double> afterWorst;
-    std::vector<double> plainWorst;
+    std::vector<double> afterWorst, afterMedian, thumbnailWorst, thumbnailMedian, plainWorst, plainMedian;
     std::vector<double> captureFrames;
     std::vector<double> framesBefore;
     int unanswered = 0;
+    const int thumbnailFrames =
+        static_cast<int>(std::lround((Sharing::kThumbnailGrowSeconds + Sharing::kThumbnailSettleSeconds) / kStep));
     for (auto _ : state) {
         // Untimed: the play frames just before, the fairest baseline on a machine whose load drifts.
         state.PauseTiming();
         std::vector<double> before;
         for (int i = 0; i < kFramesBeforeCapture; ++i)
             before.push_back(cpuSecondsOf(playFrame));
-        std::sort(before.begin(), before.end());
-        framesBefore.push_back(before[before.size() / 2]);
+        framesBefore.push_back(medianOf(before));
         state.ResumeTiming();
         // Shared with the answer, which may come after this repetition when it is late.
         auto answered = std::make_shared<bool>(false);
+        auto picture = std::make_shared<Ptr<Texture>>();
         wall += wallSecondsOf([&] {
             const double seconds = cpuSecondsOf([&] {
-                director->captureFrame([answered](bool, const std::string&) { *answered = true; }, screenshotPath());
+                director->captureFrame(
+                    [answered, picture](bool, const std::string&) {
+                        *answered = true;
+                        *picture = Director::instance()->capturedPicture();
+                    },
+                    screenshotPath());
                 playFrame();
             });
             state.SetIterationTime(seconds);
             captureFrames.push_back(seconds);
         });
-        // Untimed: the frames that follow, until the answer has come (the worker encodes meanwhile).
-        double worst = 0;
-        int watched = 0;
-        for (; watched < kFramesAfterCapture && !*answered; ++watched)
-            worst = std::max(worst, cpuSecondsOf(playFrame));
-        afterWorst.push_back(worst);
-        if (!*answered) ++unanswered;
+        // Untimed: the frames that follow, until the answer has come (the picture is read back and
+        // the worker encodes meanwhile).
+        std::vector<double> after;
+        while (static_cast<int>(after.size()) < kFramesAfterCapture && !*answered)
+            after.push_back(cpuSecondsOf(playFrame));
+        if (!*answered || after.empty()) {
+            ++unanswered;
+            continue;
+        }
+        afterWorst.push_back(*std::max_element(after.begin(), after.end()));
+        afterMedian.push_back(medianOf(after));
         FrameWriter::waitUntilIdle();
-        // The worst of as many frames with no capture about: the worst of a few frames is always
-        // above their mean, so this is what the worst frame until the answer is fairly set against.
-        double plain = 0;
-        for (int i = 0; i < std::max(watched, kFramesBetweenCaptures); ++i)
-            plain = std::max(plain, cpuSecondsOf(playFrame));
-        plainWorst.push_back(plain);
+        Ptr<Sprite> thumbnail = showThumbnail(*picture);
+        *picture = nullptr;
+        const FrameRun shown = measureFrames(thumbnailFrames, [] { return cpuSecondsOf(playFrame); });
+        thumbnailWorst.push_back(shown.worst);
+        thumbnailMedian.push_back(shown.median);
+        if (thumbnail) director->runningScene()->removeChild(thumbnail.get());
+        const FrameRun plain = measureFrames(std::max(static_cast<int>(after.size()), thumbnailFrames),
+                                             [] { return cpuSecondsOf(playFrame); });
+        plainWorst.push_back(plain.worst);
+        plainMedian.push_back(plain.median);
+        for (int i = 0; i < kFramesBetweenCaptures; ++i)
+            playFrame();
     }
     if (unanswered > 0) state.SkipWithError("a capture was not answered within the frames watched");
     setMeanMicroseconds(state, "wall_us", wall);
     setMedianMicroseconds(state, "after_worst_us", afterWorst);
+    setMedianMicroseconds(state, "after_median_us", afterMedian);
+    setMedianMicroseconds(state, "thumbnail_worst_us", thumbnailWorst);
+    setMedianMicroseconds(state, "thumbnail_median_us", thumbnailMedian);
     setMedianMicroseconds(state, "plain_worst_us", plainWorst);
+    setMedianMicroseconds(state, "plain_median_us", plainMedian);
     setMedianMicroseconds(state, "capture_us", captureFrames);
     setMedianMicroseconds(state, "before_us", framesBefore);
     stopGrowingStick();
 }
 
-// A frame of Stick Bridge while the stick grows, recorded as a capture records it.
-std::shared_ptr<FrameRecord> recordPlayFrame()
-{
-    Director* director = Director::instance();
-    Renderer* renderer = director->renderer();
-    auto record = std::make_shared<FrameRecord>();
-    record->width = static_cast<int>(director->windowSize().width);
-    record->height = static_cast<int>(director->windowSize().height);
-    renderer->startRecording(record);
-    renderer->beginFrame(Rgba(0, 0, 0, 255));
-    director->runningScene()->drawWithChildren(*renderer, Transform::identity(), 255, Rgb::kWhite);
-    std::shared_ptr<FrameRecord> drawn = renderer->stopRecording();
-    renderer->endFrame();
-    return drawn;
-}
-
-// The work a capture leaves to the writer's worker: drawing the game-over frame from its record,
-// set against encoding and writing its JPEG, which the worker did alone before.
-void BM_DrawRecordedFrame(benchmark::State& state)
-{
-    if (!setUp(state)) return;
-    startGrowingStick();
-    const std::shared_ptr<FrameRecord> record = recordPlayFrame();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(drawRecord(*record));
-    state.counters["triangles"] = static_cast<double>(record->indices.size() / 3);
-    stopGrowingStick();
-}
-
+// The work a capture leaves to the writer's worker: encoding and writing the JPEG of a play frame.
 void BM_WriteCapturedJpeg(benchmark::State& state)
 {
     if (!setUp(state)) return;
     startGrowingStick();
-    const std::shared_ptr<FrameRecord> record = recordPlayFrame();
     CapturedFrame frame;
-    frame.rgba = drawRecord(*record);
-    frame.width = record->width;
-    frame.height = record->height;
+    if (!Director::instance()->readFrame(frame.rgba, frame.width, frame.height)) {
+        state.SkipWithError("the frame could not be read");
+        stopGrowingStick();
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(FrameWriter::writeJpeg(frame, screenshotPath()));
     stopGrowingStick();
@@ -586,7 +630,6 @@ BENCHMARK(BM_StickBridgeStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaptureFrameCpu)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawRecordedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteCapturedJpeg)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstBuildEmptyCacheCpu)
     ->DenseRange(0, kTargetCount - 1)
@@ -624,14 +667,25 @@ int main(int argc, char** argv)
         times.printRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "capture frame, main-thread CPU");
         times.printCounterPairRatio("BM_CaptureFrameCpu/", "capture_us", "before_us",
                                     "capture frame, against the play frames just before it");
+        times.printCounterRatio("BM_CaptureFrameCpu/", "after_median_us", "BM_PlayFrameCpu/",
+                                "frames reading the picture back (median), CPU");
+        times.printCounterPairRatio("BM_CaptureFrameCpu/", "after_median_us", "plain_median_us",
+                                    "frames reading the picture back, against as many play frames (medians)");
         times.printCounterRatio("BM_CaptureFrameCpu/", "after_worst_us", "BM_PlayFrameCpu/",
                                 "worst frame until the answer, CPU");
         times.printCounterPairRatio("BM_CaptureFrameCpu/", "after_worst_us", "plain_worst_us",
                                     "worst frame until the answer, against the worst of as many play frames");
+        times.printCounterRatio("BM_CaptureFrameCpu/", "thumbnail_median_us", "BM_PlayFrameCpu/",
+                                "frames showing the thumbnail (median), CPU");
+        times.printCounterPairRatio("BM_CaptureFrameCpu/", "thumbnail_median_us", "plain_median_us",
+                                    "frames showing the thumbnail, against as many play frames (medians)");
+        times.printCounterRatio("BM_CaptureFrameCpu/", "thumbnail_worst_us", "BM_PlayFrameCpu/",
+                                "worst frame until the thumbnail has settled, CPU");
+        times.printCounterPairRatio("BM_CaptureFrameCpu/", "thumbnail_worst_us", "plain_worst_us",
+                                    "worst frame until the thumbnail has settled, against the worst of as many "
+                                    "play frames");
         times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
                                  "capture frame, wall time (for information)");
-        times.printRatio("BM_DrawRecordedFrame/", "BM_WriteCapturedJpeg/",
-                         "on the worker: drawing the frame from its record, against writing its JPEG");
         const std::vector<Target> all = targets();
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].make) continue;

@@ -118,6 +118,10 @@ std::string Director::rendererName() const
 
 void Director::destroyView()
 {
+    // A picture still being read back is read whole while its texture is there.
+    finishReadBack();
+    mCaptureTexture = nullptr;
+    mCapturedPicture = nullptr;
     mRenderer.attach(nullptr, 0, 0);
     if (mSDLRenderer) SDL_DestroyRenderer(mSDLRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
@@ -369,28 +373,35 @@ void Director::advance(float dt)
     if (!mCaptures.empty() && !mLoopDrawsFrames) drawFrame();
 }
 
+void Director::stopFrameLoop()
+{
+    mAnimating = false;
+    finishReadBack();
+}
+
 void Director::drawFrame()
 {
     if (!hasView()) {
         finishPendingCaptures(false);
         return;
     }
-    // While the window loop draws, a captured frame's draws are written down on their way to the
-    // window and a worker draws its picture from them; headless stepping reads the frame at once.
-    const bool recorded = !mCaptures.empty() && mLoopDrawsFrames;
-    if (recorded) {
-        auto record = std::make_shared<FrameRecord>();
-        record->width = static_cast<int>(mWinSize.width);
-        record->height = static_cast<int>(mWinSize.height);
-        mRenderer.startRecording(std::move(record));
+    Ptr<Texture> picture;
+    if (!mCaptures.empty()) {
+        // Answers come in the order of their frames: a picture still being read is read whole first.
+        finishReadBack();
+        picture = takeCaptureTexture();
+    } else if (mReadBack.frame) {
+        // The picture of an earlier capture frame: the next rows, a band a frame.
+        readBackRows(std::max(1, kCapturePixelsPerFrame / mReadBack.frame->width));
     }
     mRenderer.beginFrame(Rgba(0, 0, 0, 255));
-    drawScenes();
-    mRenderer.flush();
-    if (recorded)
-        handOverRecord(mRenderer.stopRecording());
-    else
+    if (picture) {
+        drawCapturedFrame(std::move(picture));
+    } else {
+        drawScenes();
+        mRenderer.flush();
         finishPendingCaptures(true);
+    }
     if (!mPendingPng.empty()) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -398,6 +409,30 @@ void Director::drawFrame()
         mPendingPng.clear();
     }
     mRenderer.endFrame();
+}
+
+void Director::drawCapturedFrame(Ptr<Texture> picture)
+{
+    mRenderer.pushTarget(*picture);
+    mRenderer.clear(Rgba(0, 0, 0, 255));
+    drawScenes();
+    mRenderer.popTarget();
+    const Vec2 corners[4] = {{0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
+    const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    mRenderer.drawQuad(picture.get(), corners, uvs, Rgba(255, 255, 255, 255), BlendMode::Replace);
+    mRenderer.flush();
+    const int width = picture->pixelWidth();
+    const int height = picture->pixelHeight();
+    mReadBack.picture = std::move(picture);
+    mReadBack.frame = std::make_shared<CapturedFrame>();
+    mReadBack.frame->width = width;
+    mReadBack.frame->height = height;
+    // Room for the whole picture, touched only as its rows arrive.
+    mReadBack.frame->rgba.reserve(static_cast<size_t>(width) * height * 4);
+    mReadBack.rowsRead = 0;
+    mReadBack.captures.swap(mCaptures);
+    // Nobody draws the next frames when headless stepping: the picture is read now.
+    if (!mLoopDrawsFrames) finishReadBack();
 }
 
 void Director::drawScenes()
@@ -424,40 +459,100 @@ void Director::drawScenes()
     if (mOverlay) mOverlay->drawWithChildren(mRenderer, identity, 255, Rgb::kWhite);
 }
 
-void Director::handOverRecord(std::shared_ptr<const FrameRecord> record)
+bool Director::fitsCapture(const Texture* texture) const
 {
-    std::vector<Capture> captures;
-    captures.swap(mCaptures);
+    return texture && texture->sdlTexture() && texture->pixelWidth() == static_cast<int>(mWinSize.width) &&
+           texture->pixelHeight() == static_cast<int>(mWinSize.height);
+}
+
+Ptr<Texture> Director::makeCaptureTexture() const
+{
+    if (!mSDLRenderer) return nullptr;
+    Ptr<Texture> texture = Texture::createTarget(static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    if (!texture) {
+        log("Director: no texture to capture into; captures read the window");
+        return nullptr;
+    }
+    // Its pixels are the written picture's, and a picture loaded from that file would be this size.
+    texture->setDrawnAtPixelSize(false);
+    return texture;
+}
+
+void Director::prepareCapture()
+{
+    if (!fitsCapture(mCaptureTexture.get())) mCaptureTexture = makeCaptureTexture();
+}
+
+Ptr<Texture> Director::takeCaptureTexture()
+{
+    Ptr<Texture> texture = std::move(mCaptureTexture);
+    if (fitsCapture(texture.get())) return texture;
+    // Held by the director alone, the last captured picture is one nobody shows any more.
+    if (mCapturedPicture && mCapturedPicture->refCount() == 1 && fitsCapture(mCapturedPicture.get()))
+        return std::move(mCapturedPicture);
+    return makeCaptureTexture();
+}
+
+void Director::readBackRows(int rows)
+{
+    if (!mReadBack.frame) return;
+    CapturedFrame& frame = *mReadBack.frame;
+    const int count = std::min(rows, frame.height - mReadBack.rowsRead);
+    SDL_Texture* source = mReadBack.picture ? mReadBack.picture->sdlTexture() : nullptr;
+    bool ok = count >= 0 && source != nullptr;
+    if (ok && count > 0) {
+        const size_t pitch = static_cast<size_t>(frame.width) * 4;
+        frame.rgba.resize(frame.rgba.size() + pitch * static_cast<size_t>(count));
+        const SDL_Rect rect{0, mReadBack.rowsRead, frame.width, count};
+        // RGBA in memory order is both the texture's format and what the JPEG writer takes, so
+        // the rows come back unconverted.
+        SDL_Texture* previous = SDL_GetRenderTarget(mSDLRenderer);
+        ok = SDL_SetRenderTarget(mSDLRenderer, source) == 0 &&
+             SDL_RenderReadPixels(mSDLRenderer, &rect, SDL_PIXELFORMAT_RGBA32,
+                                  frame.rgba.data() + pitch * static_cast<size_t>(mReadBack.rowsRead),
+                                  static_cast<int>(pitch)) == 0;
+        if (!ok) log("Director: the captured picture could not be read back (%s)", SDL_GetError());
+        SDL_SetRenderTarget(mSDLRenderer, previous);
+        mReadBack.rowsRead += count;
+    }
+    if (ok && mReadBack.rowsRead < frame.height) return;
+
+    // Whole (or failed): every capture of that frame gets its file, or its failure, from here.
+    ReadBack whole = std::move(mReadBack);
+    mReadBack = {};
+    handOver(ok ? std::move(whole.frame) : nullptr, whole.captures, std::move(whole.picture));
+}
+
+void Director::handOver(std::shared_ptr<const CapturedFrame> frame, std::vector<Capture>& captures,
+                        Ptr<Texture> picture)
+{
     // The worker counts a capture done as it posts the answer.
     auto post = [this](std::function<void()> fn) {
-        --mCapturesDrawing;
+        --mCapturesWriting;
         mScheduler.runOnMainThread(std::move(fn));
     };
     for (Capture& c : captures) {
-        ++mCapturesDrawing;
-        FrameWriter::write(
-            record, c.path,
-            [done = std::move(c.done), path = c.path](bool written) {
-                if (done) done(written, path);
-            },
-            post);
+        mPicturesWriting.push_back(picture);
+        auto answer = [this, shown = picture.get(), done = std::move(c.done), path = c.path](bool written) {
+            takeAnsweredPicture(shown);
+            if (done) done(written, path);
+        };
+        if (!frame) {
+            mScheduler.runOnMainThread([answer = std::move(answer)] { answer(false); });
+            continue;
+        }
+        ++mCapturesWriting;
+        FrameWriter::write(frame, c.path, std::move(answer), post);
     }
 }
 
-void Director::handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures)
+void Director::takeAnsweredPicture(const Texture* picture)
 {
-    auto post = [this](std::function<void()> fn) { mScheduler.runOnMainThread(std::move(fn)); };
-    for (Capture& c : captures) {
-        auto done = std::move(c.done);
-        const std::string path = c.path;
-        if (!picture) {
-            if (done) post([done, path] { done(false, path); });
-            continue;
-        }
-        FrameWriter::write(picture, path,
-                           done ? FrameWriter::Done([done, path](bool written) { done(written, path); }) : nullptr,
-                           post);
-    }
+    const auto held = std::find_if(mPicturesWriting.begin(), mPicturesWriting.end(),
+                                   [picture](const Ptr<Texture>& p) { return p.get() == picture; });
+    if (held == mPicturesWriting.end()) return;
+    mCapturedPicture = std::move(*held);
+    mPicturesWriting.erase(held);
 }
 
 bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
@@ -490,12 +585,20 @@ void Director::finishPendingCaptures(bool drawn)
     if (mCaptures.empty()) return;
     std::vector<Capture> captures;
     captures.swap(mCaptures);
-    // Without a capture texture the window is read back at once; the JPEG is still encoded and
-    // written by a worker, and each capture's answer comes on the main thread once its file is
-    // complete.
+    // The window is read back at once, and its pixels go up as the captured picture; the JPEG is
+    // still encoded and written by the worker, and each capture's answer comes on the main thread
+    // once its file is complete.
     auto frame = std::make_shared<CapturedFrame>();
     const bool haveFrame = drawn && readFrame(frame->rgba, frame->width, frame->height);
-    handOver(haveFrame ? std::move(frame) : nullptr, captures);
+    Ptr<Texture> picture;
+    if (haveFrame) {
+        if (SDL_Surface* over = SDL_CreateRGBSurfaceWithFormatFrom(frame->rgba.data(), frame->width, frame->height, 32,
+                                                                   frame->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            picture = Texture::fromSurface(over);
+            SDL_FreeSurface(over);
+        }
+    }
+    handOver(haveFrame ? std::move(frame) : nullptr, captures, std::move(picture));
 }
 
 void Director::captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path)
@@ -533,6 +636,8 @@ void Director::reset()
     mRunningScene = nullptr;
     mNextScene = nullptr;
     mCaptures.clear();
+    // A frame already captured still gets its file.
+    finishReadBack();
     mActionManager.clear();
     mScheduler.clear();
     mEventDispatcher.clear();

@@ -11,6 +11,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,10 @@ public:
     // many nodes are done), so that neither it nor the frame that first shows the scene does all.
     static constexpr std::chrono::microseconds kMidpointWork{150};
     static constexpr int kPreparedAtMidpointAtMost = 8;
+    // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a
+    // 720-wide frame, a sixteenth of it. Reading a whole phone-sized frame at once makes the main
+    // thread wait for the rasteriser and copy it all; a band of it fits within a frame unnoticed.
+    static constexpr int kCapturePixelsPerFrame = 720 * 80;
     static Director* instance();
 
     // --- the view ---
@@ -100,7 +105,8 @@ public:
     bool awaitingScene() const { return mTransition.make != nullptr; }
 
     // --- the frame loop ---
-    void stopFrameLoop() { mAnimating = false; }
+    // A captured picture still being read back is read whole first: no frame comes to read the rest.
+    void stopFrameLoop();
     void startFrameLoop() { mAnimating = true; }
     bool frameLoopRunning() const { return mAnimating; }
     // One frame of game time: posted functions, timers and updates, actions, physics, transitions.
@@ -114,17 +120,27 @@ public:
 
     // --- screen capture ---
     // Saves the next drawn frame as a JPEG at `path`; `done(ok, path)` runs on the main thread
-    // once the file is complete. While the window loop draws, the frame's draws are written down
-    // as they go to the window (FrameRecord) and a worker draws the picture from them and writes
-    // it, so the frame in which a game is lost costs the main thread little more than another.
-    // Headless stepping draws the frame at the end of the next advance and reads it at once.
+    // once the file is complete. The frame is drawn once, into a texture of its own (the captured
+    // picture), which is then copied to the window with one full-screen draw, so the window shows
+    // exactly what is captured and the scene is not drawn twice. While the window loop draws, the
+    // picture's pixels are read back a band a frame (kCapturePixelsPerFrame), so that no frame
+    // waits for the whole of it; headless stepping draws the frame at the end of the next advance
+    // and reads it at once. The writer's worker encodes and writes the JPEG.
     void captureFrame(std::function<void(bool, const std::string&)> done, const std::string& path);
+    // Makes the texture the next capture is drawn into, when the caller knows one will come:
+    // making it costs the driver more than the capture frame can spare.
+    void prepareCapture();
+    // The picture of the last capture answered, from its answer on: the texture its frame was
+    // drawn into, sized like the written picture (its pixels over the content scale). It shows the
+    // capture without reading its file (the result card's thumbnail) and is never drawn into again
+    // while anyone else holds it. Null when that capture drew nothing.
+    Ptr<Texture> capturedPicture() const { return mCapturedPicture; }
     // The window loop draws every frame it advances (App::run): a capture then waits for that
-    // drawing instead of drawing its frame a second time.
+    // drawing instead of drawing its frame a second time, and is read back over the next frames.
     void setLoopDrawsFrames(bool on) { mLoopDrawsFrames = on; }
     bool loopDrawsFrames() const { return mLoopDrawsFrames; }
-    // Whether the picture of a frame the window loop captured is still being drawn or written.
-    bool captureInFlight() const { return mCapturesDrawing.load() > 0; }
+    // Whether a captured picture is still being read back or written.
+    bool captureInFlight() const { return mReadBack.frame != nullptr || mCapturesWriting.load() > 0; }
     // Draws the current frame and writes it as a PNG (the driver's screenshots).
     bool saveFramePng(const std::string& path);
     // Reads the last drawn frame (RGBA, top row first).
@@ -164,11 +180,24 @@ private:
     // that steps of 1/60 s add up to its duration despite rounding).
     bool transitionOverAt(float elapsed) const { return elapsed >= mTransition.duration - 1e-4f; }
     void stepTransition(float dt);
+    // Without a capture texture: reads the window at once for every capture waiting.
     void finishPendingCaptures(bool drawn);
-    // Hands the recorded frame to the writer for every capture waiting for this frame.
-    void handOverRecord(std::shared_ptr<const FrameRecord> record);
     // The running scene (or the two of a transition) and the overlay, into the current target.
     void drawScenes();
+    // The captured frame: drawn into `picture`, which is then copied to the window.
+    void drawCapturedFrame(Ptr<Texture> picture);
+    // Whether a texture can take a capture of the game as it is now.
+    bool fitsCapture(const Texture* texture) const;
+    Ptr<Texture> makeCaptureTexture() const;
+    // The texture this frame's capture is drawn into: the one made ahead, else the last captured
+    // picture when nobody holds it, else a new one; null where the renderer cannot draw into one.
+    Ptr<Texture> takeCaptureTexture();
+    // Reads up to `rows` more rows of the picture being read back; once it is whole, hands it to
+    // the writer for every capture that asked for it.
+    void readBackRows(int rows);
+    void finishReadBack() { readBackRows(mReadBack.frame ? mReadBack.frame->height : 0); }
+    // The answer of a capture whose picture is `picture` has come: it becomes the captured picture.
+    void takeAnsweredPicture(const Texture* picture);
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mSDLRenderer = nullptr;
     SDL_Surface* mSoftwareSurface = nullptr;
@@ -202,11 +231,24 @@ private:
         std::function<void(bool, const std::string&)> done;
         std::string path;
     };
-    // Hands the picture to the writer for each capture, or (null) answers each with a failure.
-    void handOver(std::shared_ptr<const CapturedFrame> picture, std::vector<Capture>& captures);
+    // Hands the pixels to the writer for each capture, or (null) answers each with a failure;
+    // `picture` is the texture they were read from.
+    void handOver(std::shared_ptr<const CapturedFrame> frame, std::vector<Capture>& captures, Ptr<Texture> picture);
     std::vector<Capture> mCaptures; // waiting for the next drawn frame
-    // Recorded captures the writer's worker has not finished (it counts them down).
-    std::atomic<int> mCapturesDrawing{0};
+    // The picture of the last capture frame and how much of it is read, for the captures of it.
+    struct ReadBack {
+        Ptr<Texture> picture;
+        std::shared_ptr<CapturedFrame> frame;
+        int rowsRead = 0;
+        std::vector<Capture> captures;
+    } mReadBack;
+    Ptr<Texture> mCaptureTexture; // made ahead for the next capture
+    Ptr<Texture> mCapturedPicture;
+    // The pictures of captures being written, each kept here until its answer runs: the writer's
+    // worker only ever holds pixels, since a texture belongs to the main thread.
+    std::vector<Ptr<Texture>> mPicturesWriting;
+    // Captures the writer's worker has not finished (it counts them down).
+    std::atomic<int> mCapturesWriting{0};
     bool mLoopDrawsFrames = false;
     std::string mPendingPng;
     bool mPendingPngOk = false;

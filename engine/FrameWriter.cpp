@@ -20,7 +20,6 @@ constexpr int kJpegQuality = 90;
 
 struct Job {
     std::shared_ptr<const CapturedFrame> frame;
-    std::shared_ptr<const FrameRecord> record; // drawn into `frame` when that is null
     std::string path;
     FrameWriter::Done done;
     std::function<void(std::function<void()>)> post;
@@ -47,9 +46,6 @@ Queue& queue()
 void writeFrames()
 {
     Queue& q = queue();
-    // The picture of the last record drawn, for the next captures of the same frame.
-    std::shared_ptr<const FrameRecord> lastRecord;
-    std::shared_ptr<const CapturedFrame> lastDrawn;
     std::unique_lock lock(q.mutex);
     for (;;) {
         q.changed.wait(lock, [&] { return !q.jobs.empty() || q.stopping; });
@@ -58,24 +54,9 @@ void writeFrames()
         q.jobs.pop_front();
         q.busy = true;
         lock.unlock();
-        if (!job.frame && job.record) {
-            if (job.record != lastRecord) {
-                auto drawn = std::make_shared<CapturedFrame>();
-                drawn->rgba = drawRecord(*job.record);
-                drawn->width = job.record->width;
-                drawn->height = job.record->height;
-                lastRecord = job.record;
-                lastDrawn = std::move(drawn);
-            }
-            job.frame = lastDrawn;
-        }
         const bool ok = job.frame && FrameWriter::writeJpeg(*job.frame, job.path);
         if (job.done && job.post) job.post([done = std::move(job.done), ok] { done(ok); });
         job = {}; // what the frame holds is let go here, not under the lock
-        if (q.jobs.empty()) {
-            lastRecord = nullptr;
-            lastDrawn = nullptr;
-        }
         lock.lock();
         q.busy = false;
         q.changed.notify_all();
@@ -122,13 +103,7 @@ bool FrameWriter::writeJpeg(const CapturedFrame& frame, const std::string& path)
 void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
                         std::function<void(std::function<void()>)> post)
 {
-    queueJob({std::move(frame), nullptr, path, std::move(done), std::move(post)});
-}
-
-void FrameWriter::write(std::shared_ptr<const FrameRecord> record, const std::string& path, Done done,
-                        std::function<void(std::function<void()>)> post)
-{
-    queueJob({nullptr, std::move(record), path, std::move(done), std::move(post)});
+    queueJob({std::move(frame), path, std::move(done), std::move(post)});
 }
 
 void FrameWriter::startWorker()

@@ -3,11 +3,7 @@
 // reads the pixels back and hands them over; one worker encodes the frames in the order they were
 // captured into a temporary file beside the target and renames it into place, so a reader never
 // sees half a file and, of two captures to one path, the later one is what stays.
-// A frame may also come as the record of its draws (FrameRecord), which the worker draws into a
-// picture first, once for all the captures of that frame.
 #pragma once
-
-#include "engine/FrameRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +25,6 @@ public:
     // Queues the frame for `path`; `done` is handed to `post` once the file is complete (or could
     // not be written), from the worker thread: post runs it on the main thread.
     static void write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
-                      std::function<void(std::function<void()>)> post);
-    // The same for a recorded frame, drawn on the worker.
-    static void write(std::shared_ptr<const FrameRecord> record, const std::string& path, Done done,
                       std::function<void(std::function<void()>)> post);
     // Writes a JPEG now, on the calling thread (through a temporary file and a rename).
     static bool writeJpeg(const CapturedFrame& frame, const std::string& path);

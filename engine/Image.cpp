@@ -157,9 +157,9 @@ Ptr<Image> Image::create(int width, int height)
 {
     if (width <= 0 || height <= 0) return nullptr;
     // Memory of its own, four bytes a pixel and no padding, which the picture's surface only points at.
-    auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     SDL_Surface* over =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!over) {
         log("Image: cannot hold a %dx%d picture (%s)", width, height, SDL_GetError());
         return nullptr;
@@ -203,11 +203,6 @@ Ptr<Image> Image::fromSurface(SDL_Surface* surface)
         return nullptr;
     }
     return image;
-}
-
-std::shared_ptr<const PixelBuffer> Image::sharedPixels() const
-{
-    return PixelBuffer::over(mPixels, width(), height());
 }
 
 Image::~Image()

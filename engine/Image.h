@@ -4,20 +4,14 @@
 // be reached by a downloaded file. The size is read from the header and a picture larger than
 // kMaxPixels is refused before decoding, so a hostile file cannot make us allocate gigabytes.
 // Every failure logs one line naming the picture and gives null.
-//
-// The pixels live in memory of their own, shared with whoever asks for them (sharedPixels): a
-// texture keeps them so that captures can draw it off the renderer, on another thread, after the
-// picture itself is gone. They are never written once the picture is made.
 #pragma once
 
-#include "engine/FrameRecord.h"
 #include "engine/RefCounted.h"
 
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +27,7 @@ public:
     static Ptr<Image> decode(const unsigned char* data, size_t size, const std::string& name = "picture in memory");
     // Takes ownership of the surface; its pixels are copied as RGBA.
     static Ptr<Image> fromSurface(SDL_Surface* surface);
-    // A picture of transparent black, to be drawn into through surface() before it is shared.
+    // A picture of transparent black, to be drawn into through surface() before it is uploaded.
     static Ptr<Image> create(int width, int height);
     ~Image() override;
 
@@ -43,8 +37,6 @@ public:
     const uint8_t* pixels() const { return static_cast<const uint8_t*>(mSurface->pixels); }
     int pitch() const { return mSurface->pitch; }
     SDL_Surface* surface() const { return mSurface; }
-    // The pixels, safe to keep and read on any thread for as long as the holder likes.
-    std::shared_ptr<const PixelBuffer> sharedPixels() const;
 
     // Writes a PNG, or a JPEG when the name ends in .jpg / .jpeg.
     bool save(const std::string& path) const;
@@ -52,7 +44,7 @@ public:
 private:
     // A surface over mPixels, which it does not own.
     SDL_Surface* mSurface = nullptr;
-    std::shared_ptr<std::vector<uint8_t>> mPixels;
+    std::vector<uint8_t> mPixels;
 };
 
 } // namespace engine

@@ -392,8 +392,7 @@ void Label::rasterize()
     const int w = static_cast<int>(mTextSize.width);
     const int h = static_cast<int>(mTextSize.height);
     if (w <= 0 || h <= 0) return;
-    // The texts are drawn straight into the picture, which keeps its pixels for captures drawn
-    // off the renderer.
+    // The texts are drawn straight into a picture, which is uploaded and let go.
     Ptr<Image> picture = Image::create(w, h);
     if (!picture) {
         log("Label: no %dx%d surface for \"%s\" (%s)", w, h, mText.c_str(), SDL_GetError());

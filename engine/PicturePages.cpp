@@ -60,8 +60,6 @@ bool PicturePages::newPage()
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     Page page;
     page.texture = Texture::fromSdlTexture(sdl, mSize, mSize);
-    page.pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(mSize) * mSize * 4);
-    page.texture->keepPixels(PixelBuffer::over(page.pixels, mSize, mSize));
     mPages.push_back(std::move(page));
     return true;
 }
@@ -178,10 +176,6 @@ Ptr<Texture> PicturePages::place(const Image& image, const std::string& family, 
         log("PicturePages: could not write a %dx%d picture onto a page (%s)", w, h, SDL_GetError());
         return nullptr;
     }
-    const size_t rowBytes = static_cast<size_t>(blockWidth) * 4;
-    for (int row = 0; row < blockHeight; ++row)
-        std::memcpy(page->pixels->data() + (static_cast<size_t>(y + row) * size + x) * 4,
-                    pixels.data() + static_cast<size_t>(row) * rowBytes, rowBytes);
     return Texture::partOf(page->texture, x + kBorder, y + kBorder, w, h);
 }
 

@@ -20,10 +20,6 @@
 // the game's own picture set, which is uploaded once. A page lives while any picture on it does.
 // Main thread only, like every upload.
 //
-// A page keeps a copy of its pixels in memory for captures drawn off the renderer (see
-// FrameRecord): a picture is written into it once, into space no record has seen yet, so a
-// worker reading the pictures already on it never meets a write.
-//
 // A new page costs the driver the memory of the whole page at once (a software rasteriser clears
 // it: about 3 ms for 1024 x 1024 here, 11 ms for 2048 x 2048), so pages are kept small enough
 // that the one the first menu needs adds little to the start; the large pictures (the logo, the
@@ -35,7 +31,6 @@
 
 #include <SDL.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +61,6 @@ private:
     };
     struct Page {
         Ptr<Texture> texture;
-        std::shared_ptr<std::vector<uint8_t>> pixels; // what the texture holds, kept by it too
         std::vector<Shelf> shelves;
         int usedHeight = 0; // below the last shelf
         std::vector<std::string> families;

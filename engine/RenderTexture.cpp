@@ -23,8 +23,6 @@ bool RenderTexture::initSize(int width, int height)
         log("RenderTexture: no %dx%d offscreen target", width, height);
         return false;
     }
-    // Drawn once and shown for long after: its drawing is kept for the captures that show it.
-    mTexture->setRecordsDrawing(true);
     mSprite = Sprite::createFromTexture(mTexture);
     setSize(Size(static_cast<float>(width), static_cast<float>(height)));
     mSprite->setPosition(width / 2.0f, height / 2.0f);

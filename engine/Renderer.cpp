@@ -19,7 +19,6 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight)
     dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
-    mWindowRecord = nullptr;
 }
 
 void Renderer::beginFrame(Rgba clearColor)
@@ -28,12 +27,6 @@ void Renderer::beginFrame(Rgba clearColor)
     dropOpenBatches();
     mTargets.clear();
     mWindowClips.clear();
-    if (mWindowRecord) {
-        RecordedDraw cleared;
-        cleared.kind = RecordedDraw::Kind::Clear;
-        cleared.color = clearColor;
-        mWindowRecord->draws.push_back(cleared);
-    }
     if (!mSDL || !mDrawingEnabled) return;
     SDL_SetRenderTarget(mSDL, nullptr);
     SDL_RenderSetClipRect(mSDL, nullptr);
@@ -66,6 +59,8 @@ SDL_BlendMode sdlBlend(BlendMode mode)
         return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case BlendMode::Replace:
+        return SDL_BLENDMODE_NONE;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -201,7 +196,6 @@ void Renderer::drawOldestBatch()
 {
     if (mOpenBatches == 0) return;
     Batch& b = mBatches.front();
-    if (FrameRecord* record = currentRecord(); record && b.vertexCount > 0) recordBatch(b, *record);
     if (mDrawingEnabled && b.vertexCount > 0) {
         if (b.sdlTexture)
             SDL_SetTextureBlendMode(b.sdlTexture, sdlBlend(b.blend));
@@ -233,24 +227,6 @@ void Renderer::flush()
 void Renderer::clear(Rgba color)
 {
     flush();
-    if (!mTargets.empty() && mTargets.back().record) {
-        // A cleared texture's drawing starts again; records that sample it keep what they saw.
-        Target& target = mTargets.back();
-        std::shared_ptr<FrameRecord>& drawing = target.owner->drawing();
-        if (drawing.use_count() > 1)
-            drawing = std::make_shared<FrameRecord>();
-        else
-            *drawing = FrameRecord{};
-        drawing->width = target.width;
-        drawing->height = target.height;
-        target.record = drawing.get();
-    }
-    if (FrameRecord* record = currentRecord()) {
-        RecordedDraw draw;
-        draw.kind = RecordedDraw::Kind::Clear;
-        draw.color = color;
-        record->draws.push_back(draw);
-    }
     if (!mSDL || !mDrawingEnabled) return;
     SDL_SetRenderDrawColor(mSDL, color.r, color.g, color.b, color.a);
     SDL_RenderClear(mSDL);
@@ -311,34 +287,13 @@ void Renderer::applyClip()
 
 void Renderer::pushTarget(Texture& target)
 {
-    pushTarget(target.sdlTexture(), target.pixelWidth(), target.pixelHeight(), &target);
+    pushTarget(target.sdlTexture(), target.pixelWidth(), target.pixelHeight());
 }
 
 void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight)
 {
-    pushTarget(target, pixelWidth, pixelHeight, nullptr);
-}
-
-void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight, Texture* owner)
-{
     flush();
-    FrameRecord* record = nullptr;
-    if (owner && (mWindowRecord || owner->recordsDrawing())) {
-        // This pass adds to the texture's drawing, copied first if a record shares it.
-        std::shared_ptr<FrameRecord>& drawing = owner->drawing();
-        if (!drawing) {
-            drawing = std::make_shared<FrameRecord>();
-            drawing->width = pixelWidth;
-            drawing->height = pixelHeight;
-        } else if (drawing.use_count() > 1) {
-            drawing = std::make_shared<FrameRecord>(*drawing);
-        }
-        record = drawing.get();
-    } else if (owner) {
-        // Drawn unrecorded: what a record had of it is out of date.
-        owner->drawing() = nullptr;
-    }
-    mTargets.push_back({target, pixelWidth, pixelHeight, {}, owner, record});
+    mTargets.push_back({target, pixelWidth, pixelHeight, {}});
     if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, target);
     applyClip();
 }
@@ -349,57 +304,6 @@ void Renderer::popTarget()
     if (!mTargets.empty()) mTargets.pop_back();
     if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, mTargets.empty() ? nullptr : mTargets.back().texture);
     applyClip();
-}
-
-void Renderer::startRecording(std::shared_ptr<FrameRecord> record)
-{
-    flush();
-    mWindowRecord = std::move(record);
-}
-
-std::shared_ptr<FrameRecord> Renderer::stopRecording()
-{
-    flush();
-    return std::move(mWindowRecord);
-}
-
-void Renderer::recordBatch(const Batch& batch, FrameRecord& record) const
-{
-    // The texture, named once per record: by its kept pixels, or by the drawing it shows.
-    int textureIndex = -1;
-    if (batch.sdlTexture) {
-        const Texture& owner = static_cast<const Texture*>(batch.texture.get())->sdlOwner();
-        RecordedTexture seen{owner.pixelWidth(), owner.pixelHeight(), owner.keptPixels(), owner.drawing()};
-        if (seen.pixels) seen.drawing = nullptr;
-        for (size_t i = 0; i < record.textures.size(); ++i) {
-            const RecordedTexture& t = record.textures[i];
-            if (t.pixels == seen.pixels && t.drawing == seen.drawing && t.width == seen.width &&
-                t.height == seen.height) {
-                textureIndex = static_cast<int>(i);
-                break;
-            }
-        }
-        if (textureIndex < 0) {
-            textureIndex = static_cast<int>(record.textures.size());
-            record.textures.push_back(std::move(seen));
-        }
-    }
-    RecordedDraw draw;
-    draw.blend = batch.blend;
-    draw.texture = textureIndex;
-    const std::vector<SDL_Rect>& stack = clips();
-    if (!stack.empty()) {
-        draw.clipped = true;
-        // An empty clip hides everything, as applyClip has SDL do.
-        if (stack.back().w > 0 && stack.back().h > 0) draw.clip = stack.back();
-    }
-    const auto base = static_cast<int>(record.vertices.size());
-    draw.firstIndex = static_cast<uint32_t>(record.indices.size());
-    draw.indexCount = static_cast<uint32_t>(batch.indexCount);
-    record.vertices.insert(record.vertices.end(), batch.vertices.begin(), batch.vertices.begin() + batch.vertexCount);
-    for (int i = 0; i < batch.indexCount; ++i)
-        record.indices.push_back(base + batch.indices[static_cast<size_t>(i)]);
-    record.draws.push_back(draw);
 }
 
 bool Renderer::supportsMasking()

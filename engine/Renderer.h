@@ -11,14 +11,8 @@
 //
 // Offscreen targets (render textures, shaped clipping) are a stack; each target keeps its own
 // clip stack, so a clip pushed on the window does not leak into a texture drawn meanwhile.
-//
-// While a frame is recorded (startRecording), every batch sent to SDL for the window is also
-// written into a FrameRecord, and so is every drawing into a texture target meanwhile, into that
-// texture's own record (Texture::drawing), which the frame's record then names. Textures that
-// always record their drawings (render textures) do so in every frame.
 #pragma once
 
-#include "engine/FrameRecord.h"
 #include "engine/Math.h"
 #include "engine/RefCounted.h"
 
@@ -42,6 +36,7 @@ enum class BlendMode {
     Premultiplied, // source colours already multiplied by their alpha (offscreen results)
     MaskKeep,      // multiplies what is there by the source alpha (shape masks)
     MaskCut,       // multiplies what is there by one minus the source alpha (inverted masks)
+    Replace,       // the source replaces what is there (a finished frame copied to the window)
 };
 
 class Renderer {
@@ -73,7 +68,7 @@ public:
     // Redirects drawing into a texture (render textures); its size in pixels sets the mapping.
     // The caller keeps the texture alive until popTarget.
     void pushTarget(Texture& target);
-    // The same into a bare SDL texture, whose drawing is never recorded (the capture texture).
+    // The same into a bare SDL texture.
     void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight);
     void popTarget();
     // Size of what is drawn into now: the top texture target, or the window.
@@ -93,18 +88,7 @@ public:
 
     int drawCallCount() const { return mDrawCalls; }
 
-    // Writes down what is drawn into the window from now on, after the draws `record` holds
-    // already (its size is the window's), the clear of a frame begun meanwhile included;
-    // stopRecording hands the record back complete.
-    void startRecording(std::shared_ptr<FrameRecord> record);
-    std::shared_ptr<FrameRecord> stopRecording();
-    bool isRecording() const { return mWindowRecord != nullptr; }
-
 private:
-    void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight, Texture* owner);
-    // The record the current target's draws go into, or null.
-    FrameRecord* currentRecord() const { return mTargets.empty() ? mWindowRecord.get() : mTargets.back().record; }
-
     void applyClip();
     std::vector<SDL_Rect>& clips() { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
     const std::vector<SDL_Rect>& clips() const { return mTargets.empty() ? mWindowClips : mTargets.back().clips; }
@@ -140,8 +124,6 @@ private:
     void drawOldestBatch();
     // Closes the open batches undrawn, letting go of their textures.
     void dropOpenBatches();
-    // Writes a batch about to be drawn into the current target's record.
-    void recordBatch(const Batch& batch, FrameRecord& record) const;
 
     // Open batches, oldest first, are the first mOpenBatches of mBatches; the rest is storage kept
     // for later frames.
@@ -154,12 +136,9 @@ private:
         int width;
         int height;
         std::vector<SDL_Rect> clips;
-        Texture* owner = nullptr;      // null for a bare SDL texture
-        FrameRecord* record = nullptr; // the owner's drawing, while this pass is recorded
     };
     std::vector<Target> mTargets;
     std::vector<SDL_Rect> mWindowClips;
-    std::shared_ptr<FrameRecord> mWindowRecord;
 };
 
 } // namespace engine

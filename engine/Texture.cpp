@@ -80,9 +80,7 @@ Ptr<Texture> Texture::fromSurface(SDL_Surface* surface)
 
 Ptr<Texture> Texture::fromImage(const Image& image)
 {
-    Ptr<Texture> t = fromSurface(image.surface());
-    if (t) t->keepPixels(image.sharedPixels());
-    return t;
+    return fromSurface(image.surface());
 }
 
 Ptr<Texture> Texture::createTarget(int pixelWidth, int pixelHeight)

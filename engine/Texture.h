@@ -4,18 +4,13 @@
 //
 // An SDL texture lives only as long as the renderer that made it; when that renderer goes, every
 // Texture it made lets go of its SDL texture and draws nothing from then on.
-//
-// A texture also keeps what a capture needs to draw it off the renderer (see FrameRecord): the
-// pixels it was uploaded from, or, for a texture drawn into, the record of that drawing.
 #pragma once
 
-#include "engine/FrameRecord.h"
 #include "engine/Math.h"
 #include "engine/RefCounted.h"
 
 #include <SDL.h>
 
-#include <memory>
 #include <string>
 
 namespace engine {
@@ -28,7 +23,7 @@ public:
     static Ptr<Texture> fromSdlTexture(SDL_Texture* texture, int pixelWidth, int pixelHeight);
     // Uploads a surface (any format); null when there is no renderer or the upload fails.
     static Ptr<Texture> fromSurface(SDL_Surface* surface);
-    // Uploads a picture and keeps its pixels.
+    // Uploads a picture.
     static Ptr<Texture> fromImage(const Image& image);
     // A texture that can be drawn into (render textures); null where targets are not supported.
     static Ptr<Texture> createTarget(int pixelWidth, int pixelHeight);
@@ -54,22 +49,6 @@ public:
     void setPremultiplied(bool on) { mPremultiplied = on; }
     bool isPremultiplied() const { return mPremultiplied; }
 
-    // The texture that owns the SDL texture drawn: a part's page, else this one.
-    const Texture& sdlOwner() const { return mPage ? *mPage : *this; }
-    // The pixels the SDL texture was made from, kept in memory and never written where a record
-    // reads them; null when not kept.
-    const std::shared_ptr<const PixelBuffer>& keptPixels() const { return sdlOwner().mPixels; }
-    void keepPixels(std::shared_ptr<const PixelBuffer> pixels) { mPixels = std::move(pixels); }
-    // For a texture drawn into: what has been drawn into it since its last clear, or null when
-    // that drawing was not recorded. The renderer writes it; records that sample the texture
-    // share it, so it is copied before it changes while shared.
-    std::shared_ptr<FrameRecord>& drawing() { return mDrawing; }
-    const std::shared_ptr<FrameRecord>& drawing() const { return mDrawing; }
-    // Whether every drawing into this texture is recorded, not only those of captured frames:
-    // render textures, drawn once and shown for long after.
-    void setRecordsDrawing(bool on) { mRecordsDrawing = on; }
-    bool recordsDrawing() const { return mRecordsDrawing; }
-
     // Called when a renderer goes away: every texture it made drops its SDL texture.
     static void dropTexturesOf(SDL_Renderer* renderer);
 
@@ -83,9 +62,6 @@ private:
     int mPixelHeight = 0;
     bool mDrawnAtPixelSize = false;
     bool mPremultiplied = false;
-    bool mRecordsDrawing = false;
-    std::shared_ptr<const PixelBuffer> mPixels;
-    std::shared_ptr<FrameRecord> mDrawing;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
+#include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/FrameWriter.h"
 #include "engine/Log.h"
@@ -20,8 +21,9 @@ namespace {
 
 // A picture every build has; the others lie beside it.
 constexpr const char* kAPicture = "game_stars_icon.png";
-// Seconds after the start at which the captures' writer thread starts, once the first screen rests.
-constexpr float kCaptureWriterStartDelay = 1.5f;
+// Seconds after the start at which the captures' writer thread starts and the texture the first
+// capture is drawn into is made, once the first screen rests.
+constexpr float kCapturePrepareDelay = 1.5f;
 
 // Every picture of the game, by file name: those in the folder of the game's pictures.
 std::vector<std::string> gamePictures()
@@ -88,10 +90,15 @@ bool GameApp::onLaunched()
     }
     director->runFirstScene(first);
     preloadTheGame();
-    // Starting a thread costs about a play frame's work: the writer that captures go to starts
-    // while the first screen rests, so that the first game over does not pay for it.
-    first->runAfter([](float) { engine::FrameWriter::startWorker(); }, kCaptureWriterStartDelay,
-                    "start the capture writer");
+    // Starting a thread costs about a play frame's work, and making the texture a capture is drawn
+    // into costs the driver more: both are done while the first screen rests, so that the first
+    // game over pays for neither.
+    first->runAfter(
+        [](float) {
+            engine::FrameWriter::startWorker();
+            engine::Director::instance()->prepareCapture();
+        },
+        kCapturePrepareDelay, "prepare the capture");
     return true;
 }
 

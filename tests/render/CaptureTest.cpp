@@ -1,6 +1,6 @@
-// Screen captures: while the window loop draws, the captured frame's draws are recorded and a
-// worker draws its picture from the record; headless stepping reads the frame at once. A worker
-// writes the JPEG; the answer comes on the main thread once the file is complete, the picture is
+// Screen captures: the captured frame is drawn into a texture that the window then shows; while
+// the window loop draws, its pixels are read back a band a frame, and headless stepping reads them
+// at once. A worker writes the JPEG; the answer comes on the main thread once the file is complete, the picture is
 // the frame the capture was asked in, a later capture to the same path is the one that stays, and
 // a capture that cannot be written says so. Each case runs both ways of drawing frames.
 #include "RenderTestSupport.h"
@@ -109,7 +109,7 @@ TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
         path);
     frame();
     if (GetParam() == Drawing::WindowLoop) {
-        // The window shows the captured frame as it is, and its picture is drawn and written meanwhile.
+        // The window shows the captured frame as it is, and its picture is read and written meanwhile.
         ASSERT_TRUE(Director::instance()->readFrame(mPixels, mFrameWidth, mFrameHeight));
         EXPECT_PIXEL(kWidth / 2, kHeight * 3 / 4, kRed);
         EXPECT_PIXEL(kWidth / 2, kHeight / 4, kBlue);

@@ -235,8 +235,9 @@ TEST_F(SharingTest, TheOtherScreensShareOnlyOnceTheirCaptureHasSucceeded)
     }
 }
 
-// While the window loop draws, a capture is drawn off the renderer from the record of the frame's
-// draws: on each screen that shares, the picture must be the frame the window showed.
+// While the window loop draws, a capture is drawn into a texture that is then copied to the window
+// and read back over the next frames: on each screen that shares, the picture must be the frame
+// the window showed.
 enum class Shown { MainMenu, Ranking, Characters, StickBridge, ResultCard };
 
 class CapturedScreenTest : public SharingTest, public ::testing::WithParamInterface<Shown> {
