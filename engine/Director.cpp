@@ -475,6 +475,10 @@ Ptr<Texture> Director::makeCaptureTexture() const
     }
     // Its pixels are the written picture's, and a picture loaded from that file would be this size.
     texture->setDrawnAtPixelSize(false);
+    // Drawn onto an opaque clear, every pixel of a captured frame is opaque, so its colours read
+    // the same taken as straight alpha; so taken, a sprite draws it with the renderer's plain blend
+    // mode, which costs a software rasteriser less than the one for premultiplied colours.
+    texture->setPremultiplied(false);
     return texture;
 }
 
