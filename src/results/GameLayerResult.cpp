@@ -215,9 +215,10 @@ void GameLayerResult::setGameOver()
     Ptr<GameLayerResult> self(this);
     engine::Director::instance()->captureFrame(
         [self](bool ok, const std::string& written) {
-            if (ok)
+            if (ok) {
                 self->mScreenShotPath = written;
-            else
+                self->mScreenShotPicture = engine::Director::instance()->capturedPicture();
+            } else
                 engine::log("GameLayerResult: screen capture into %s failed", written.c_str());
         },
         path);
@@ -466,7 +467,7 @@ void GameLayerResult::createScreenShot()
 {
     UtilitiesFunc::playSe(SOUND_SE_SHUTTER, mPlaySe);
     if (mScreenShotPath.empty()) return; // no capture succeeded: no thumbnail
-    if (mThumbnail.createScreenShot(this, kThumbnailZ, mScreenShotPath, UtilitiesView::bannerAdHeight(mShowBanner),
+    if (mThumbnail.createScreenShot(this, kThumbnailZ, mScreenShotPicture, UtilitiesView::bannerAdHeight(mShowBanner),
                                     fit(kButtonHeight), mActionType != kActionNone))
         showScreenShot();
 }

@@ -218,6 +218,8 @@ private:
     int mResultStatus = kStatusReady;
     int mActionType = 0;
     std::string mScreenShotPath;
+    // The picture of that capture, which the thumbnail shows.
+    engine::Ptr<engine::Texture> mScreenShotPicture;
     std::string mShareText;
     bool mPlaySe = false;
     bool mShowBanner = true;

@@ -7,7 +7,6 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
 
 namespace {
 
@@ -15,14 +14,12 @@ constexpr uint8_t kShownOpacity = 255;
 
 } // namespace
 
-bool ResultThumbnail::createScreenShot(engine::Node* layer, int z, const std::string& path, float bannerHeight,
-                                       float buttonHeight, bool extraButton)
+bool ResultThumbnail::createScreenShot(engine::Node* layer, int z, engine::Ptr<engine::Texture> picture,
+                                       float bannerHeight, float buttonHeight, bool extraButton)
 {
-    // Every capture rewrites the same file, so a cached picture of it would be an old one.
-    engine::TextureCache::instance()->remove(path);
-    mShot = engine::Sprite::create(path);
+    mShot = engine::Sprite::createFromTexture(std::move(picture));
     if (!mShot || mShot->size().height <= 0) {
-        engine::log("GameLayerResult: the screenshot %s cannot be shown", path.c_str());
+        engine::log("GameLayerResult: the captured screen cannot be shown");
         mShot = nullptr;
         return false;
     }

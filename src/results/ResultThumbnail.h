@@ -11,15 +11,14 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
-#include <string>
-
 class ResultThumbnail {
 public:
-    // Builds the frame and the picture of the capture at `path` in `layer` at z-order `z`,
-    // transparent, fitting the free height above one row of buttons (two with the extra button).
-    // False, with a log line and nothing built, when the file gives no picture.
-    bool createScreenShot(engine::Node* layer, int z, const std::string& path, float bannerHeight, float buttonHeight,
-                          bool extraButton);
+    // Builds the frame and the capture's own picture (the texture the engine captured into, as the
+    // window showed it) in `layer` at z-order `z`, transparent, fitting the free height above one
+    // row of buttons (two with the extra button). False, with a log line and nothing built, when
+    // there is no picture to show.
+    bool createScreenShot(engine::Node* layer, int z, engine::Ptr<engine::Texture> picture, float bannerHeight,
+                          float buttonHeight, bool extraButton);
     // Frame and picture grow in, settle, wait, fly into `shareButton` and leave their layer.
     void showScreenShot(engine::Vec2 shareButton);
 

@@ -1,12 +1,14 @@
 // Screen captures: the captured frame is drawn into a texture that the window then shows; while
 // the window loop draws, its pixels are read back a band a frame, and headless stepping reads them
-// at once. A worker writes the JPEG; the answer comes on the main thread once the file is complete, the picture is
-// the frame the capture was asked in, a later capture to the same path is the one that stays, and
-// a capture that cannot be written says so. Each case runs both ways of drawing frames.
+// at once. A worker writes the JPEG; the answer comes on the main thread once the file is
+// complete, the picture is the frame the capture was asked in, a later capture to the same path is
+// the one that stays, the captured picture handed out shows its frame for as long as it is held,
+// and a capture that cannot be written says so. Each case runs both ways of drawing frames.
 #include "RenderTestSupport.h"
 
 #include "engine/FrameWriter.h"
 #include "engine/Image.h"
+#include "engine/Sprite.h"
 
 #include <chrono>
 #include <filesystem>
@@ -59,6 +61,36 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
     static Pixel middleOf(const std::string& path) { return colourOf(path, 0.5f, 0.5f); }
+
+    // Captures the next frame into `path` and steps until the answer; the captured picture it
+    // handed out, or null when the capture failed.
+    static Ptr<Texture> captureAndTakePicture(const std::string& path)
+    {
+        bool answered = false;
+        Ptr<Texture> picture;
+        Director::instance()->captureFrame(
+            [&](bool ok, const std::string&) {
+                answered = true;
+                if (ok) picture = Director::instance()->capturedPicture();
+            },
+            path);
+        frame();
+        stepUntil([&] { return answered; });
+        return picture;
+    }
+
+    // Draws `picture` as a sprite over the whole window of a fresh green scene and keeps the pixels.
+    void drawAsSprite(Ptr<Texture> picture)
+    {
+        Ptr<Scene> scene = runScene({0, 255, 0});
+        Ptr<Sprite> sprite = Sprite::createFromTexture(std::move(picture));
+        ASSERT_TRUE(sprite);
+        sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setScale(kWidth / sprite->size().width);
+        scene->addChild(sprite);
+        Director::instance()->advance(1.0f / 60); // the scene comes in with the next step
+        drawFrame();
+    }
 
     // A scene whose upper half is `upper` and lower half `lower`.
     void runSplitScene(Rgb upper, Rgb lower)
@@ -125,6 +157,33 @@ TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
         EXPECT_PRED3(nearWithin, colourOf(path, 0.5f, fromTop), kRed, 12) << fromTop << " from the top";
     for (const float fromTop : {0.55f, 0.8f, 0.98f})
         EXPECT_PRED3(nearWithin, colourOf(path, 0.5f, fromTop), kBlue, 12) << fromTop << " from the top";
+}
+
+TEST_P(CaptureTest, TheCapturedPictureShowsItsFrameAtTheWrittenSizeForAsLongAsItIsHeld)
+{
+    Director::instance()->setContentScale(2);
+    const std::string path = scratchDir() + "capture_picture.jpg";
+    runSplitScene({255, 0, 0}, {0, 0, 255});
+    Ptr<Texture> first = captureAndTakePicture(path);
+    ASSERT_TRUE(first);
+    // Sized as a picture loaded from the written file would be.
+    Ptr<Image> written = Image::load(path);
+    ASSERT_TRUE(written);
+    EXPECT_FLOAT_EQ(first->size().width, written->width() / 2.0f);
+    EXPECT_FLOAT_EQ(first->size().height, written->height() / 2.0f);
+
+    // Later captures, one of them while nothing else holds its picture, do not draw into the held one.
+    runScene({255, 255, 0});
+    Ptr<Texture> second = captureAndTakePicture(path);
+    ASSERT_TRUE(second);
+    runScene({0, 255, 255});
+    captureAndTakePicture(path);
+
+    drawAsSprite(first);
+    EXPECT_PIXEL(kWidth / 2, kHeight * 3 / 4, kRed);
+    EXPECT_PIXEL(kWidth / 2, kHeight / 4, kBlue);
+    drawAsSprite(second);
+    EXPECT_PIXEL(kWidth / 2, kHeight / 2, kYellow);
 }
 
 TEST_P(CaptureTest, AFrameCapturedBeforeTheDirectorIsClearedStillGetsItsFile)

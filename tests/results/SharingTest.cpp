@@ -163,6 +163,10 @@ TEST_P(ThumbnailTest, TheThumbnailStartsOnTimeFitsAboveTheButtonsAndEndsInTheSha
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(effectsPlayed("se_shutter.mp3"), shutters + 1);
     EXPECT_EQ(shot->parent(), overlay) << "above the veil, in the overlay itself";
+    // The capture's own picture, as large as a picture loaded from its file.
+    engine::Ptr<engine::Image> written = engine::Image::load(path("screenshot.jpg"));
+    ASSERT_TRUE(written);
+    EXPECT_FLOAT_EQ(shot->size().height, written->height() / engine::Director::instance()->contentScale());
     EXPECT_EQ(frame->parent(), overlay);
 
     // Settled: 0.85 of the free height above one or two rows of buttons, centred in it.
