@@ -413,6 +413,8 @@ void Director::drawFrame()
 
 void Director::drawCapturedFrame(Ptr<Texture> picture)
 {
+    // The scene is drawn once, into the picture, and the window shows the picture: what the window
+    // shows is what is captured.
     mRenderer.pushTarget(*picture);
     mRenderer.clear(Rgba(0, 0, 0, 255));
     drawScenes();
