@@ -70,7 +70,7 @@ void App::enterForeground()
 void App::handleEvent(const SDL_Event& event)
 {
     Director* director = Director::instance();
-    EventDispatcher* events = director->events();
+    InputDispatcher* events = director->events();
     const float height = director->windowSize().height;
     // Mouse coordinates are window pixels with y down; scene units are pixels with y up.
     auto toScene = [height](int x, int y) { return Vec2(static_cast<float>(x), height - static_cast<float>(y)); };

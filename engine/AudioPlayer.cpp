@@ -279,11 +279,11 @@ bool AudioPlayer::isMusicPlaying()
     return state().device == DeviceState::Open && Mix_PlayingMusic() != 0;
 }
 
-int AudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain)
+int AudioPlayer::playSound(const std::string& file, bool loop, float pitch, float pan, float gain)
 {
     AudioState& s = state();
-    ++s.calls.playEffect;
-    s.calls.lastEffect = file;
+    ++s.calls.playSound;
+    s.calls.lastSound = file;
     ++s.calls.effects[file];
     if (!ensureOpen()) return -1;
 
@@ -302,14 +302,14 @@ int AudioPlayer::playEffect(const std::string& file, bool loop, float pitch, flo
     return channel;
 }
 
-void AudioPlayer::loadEffect(const std::string& file)
+void AudioPlayer::loadSound(const std::string& file)
 {
     if (!ensureOpen()) return;
     std::string fullPath;
     cachedEffect(file, fullPath);
 }
 
-void AudioPlayer::preloadEffects(const std::vector<std::string>& files)
+void AudioPlayer::preloadSounds(const std::vector<std::string>& files)
 {
     if (!ensureOpen()) return;
     std::vector<std::string> paths;

@@ -17,17 +17,17 @@ public:
     bool isMusicPlaying();
     // Plays an effect; pitch 1 is normal speed, pan -1 (left) to 1 (right), gain 0 to 1.
     // Returns an id for the playing effect, or -1.
-    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
-    void loadEffect(const std::string& file);
+    int playSound(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+    void loadSound(const std::string& file);
     // Decodes these effects on a worker thread, so their first play costs the main thread nothing.
-    void preloadEffects(const std::vector<std::string>& files);
+    void preloadSounds(const std::vector<std::string>& files);
 
     // Counts of calls, so tests can check that a screen made none or some.
     struct Calls {
         int playMusic = 0;
         int stopMusic = 0;
-        int playEffect = 0;
-        std::string lastEffect;
+        int playSound = 0;
+        std::string lastSound;
         std::string lastMusic;
         // Effects played, by file name.
         std::map<std::string, int> effects;

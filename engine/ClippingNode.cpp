@@ -54,46 +54,46 @@ Ptr<ClippingNode> ClippingNode::create()
     return createWithInit<ClippingNode>();
 }
 
-Ptr<ClippingNode> ClippingNode::create(Ptr<Node> stencil)
+Ptr<ClippingNode> ClippingNode::create(Ptr<Node> shape)
 {
     Ptr<ClippingNode> node = create();
-    node->setStencil(std::move(stencil));
+    node->setShape(std::move(shape));
     return node;
 }
 
 void ClippingNode::onEntered()
 {
     Node::onEntered();
-    if (mStencil && !mStencil->isInRunningScene()) mStencil->onEntered();
+    if (mShape && !mShape->isInRunningScene()) mShape->onEntered();
 }
 
 void ClippingNode::onLeaving()
 {
-    if (mStencil && mStencil->isInRunningScene()) mStencil->onLeaving();
+    if (mShape && mShape->isInRunningScene()) mShape->onLeaving();
     Node::onLeaving();
 }
 
 void ClippingNode::halt()
 {
-    if (mStencil) mStencil->halt();
+    if (mShape) mShape->halt();
     Node::halt();
 }
 
-bool ClippingNode::stencilAsClipRect(const Transform& transform, Rect& out) const
+bool ClippingNode::shapeAsClipRect(const Transform& transform, Rect& out) const
 {
-    if (!mStencil->children().empty()) return false;
+    if (!mShape->children().empty()) return false;
     Rect local;
-    if (const auto* draw = dynamic_cast<const DrawNode*>(mStencil.get())) {
+    if (const auto* draw = dynamic_cast<const DrawNode*>(mShape.get())) {
         if (!draw->isSingleRect(local)) return false;
-    } else if (const auto* sprite = dynamic_cast<const Sprite*>(mStencil.get())) {
+    } else if (const auto* sprite = dynamic_cast<const Sprite*>(mShape.get())) {
         if (sprite->texture()) return false;
         local = ownDrawnRect(*sprite);
-    } else if (dynamic_cast<const ColorLayer*>(mStencil.get())) {
-        local = ownDrawnRect(*mStencil);
+    } else if (dynamic_cast<const ColorLayer*>(mShape.get())) {
+        local = ownDrawnRect(*mShape);
     } else {
         return false;
     }
-    const Transform t = transform * mStencil->toParentTransform();
+    const Transform t = transform * mShape->toParentTransform();
     if (std::fabs(t.b) > 1e-4f || std::fabs(t.c) > 1e-4f) return false; // turned: not a rectangle on screen
     out = t.boundsOf(local);
     return true;
@@ -103,14 +103,14 @@ void ClippingNode::drawWithChildren(Renderer& renderer, const Transform& parentT
                                     Rgb parentColor)
 {
     if (!isVisible()) return;
-    if (!mStencil || !mStencil->isVisible()) {
-        // No shape to clip to: an inverted node shows everything, a plain one nothing.
-        if (!mStencil || mInverted) Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
+    if (!mShape || !mShape->isVisible()) {
+        // No shape to clip to: a node that shows outside shows everything, a plain one nothing.
+        if (!mShape || mShowsOutside) Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         return;
     }
     const Transform transform = parentTransform * toParentTransform();
     Rect clip;
-    if (!mInverted && stencilAsClipRect(transform, clip)) {
+    if (!mShowsOutside && shapeAsClipRect(transform, clip)) {
         renderer.pushClipRect(clip);
         Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         renderer.popClipRect();
@@ -118,11 +118,11 @@ void ClippingNode::drawWithChildren(Renderer& renderer, const Transform& parentT
     }
     if (renderer.supportsMasking() && visitMasked(renderer, parentTransform, transform, parentOpacity, parentColor))
         return;
-    if (mInverted) {
+    if (mShowsOutside) {
         Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
         return;
     }
-    renderer.pushClipRect(drawnBounds(*mStencil, transform));
+    renderer.pushClipRect(drawnBounds(*mShape, transform));
     Node::drawWithChildren(renderer, parentTransform, parentOpacity, parentColor);
     renderer.popClipRect();
 }
@@ -132,7 +132,7 @@ bool ClippingNode::ensureTargets(int width, int height)
     if (mContent && mContent->sdlTexture() && mContent->pixelWidth() >= width && mContent->pixelHeight() >= height &&
         mMask && mMask->sdlTexture())
         return true;
-    // Grown in steps so that a moving or growing stencil does not make new textures every frame.
+    // Grown in steps so that a moving or growing shape does not make new textures every frame.
     auto roundUp = [](int v) { return (v + 63) / 64 * 64; };
     mContent = Texture::createTarget(roundUp(width), roundUp(height));
     mMask = Texture::createTarget(roundUp(width), roundUp(height));
@@ -146,7 +146,7 @@ bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransf
     Rect region(0, 0, static_cast<float>(renderer.targetWidth()), static_cast<float>(renderer.targetHeight()));
     Rect clip;
     if (renderer.clipRect(clip) && !intersect(region, clip, region)) return true;
-    if (!mInverted && !intersect(region, drawnBounds(*mStencil, transform), region)) return true;
+    if (!mShowsOutside && !intersect(region, drawnBounds(*mShape, transform), region)) return true;
     const int rx = static_cast<int>(std::floor(region.minX()));
     const int ry = static_cast<int>(std::floor(region.minY()));
     const int rw = static_cast<int>(std::ceil(region.maxX())) - rx;
@@ -164,11 +164,11 @@ bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransf
     Node::drawWithChildren(renderer, toRegion * parentTransform, parentOpacity, parentColor);
     renderer.popTarget();
 
-    // 2. The stencil's coverage into the mask texture.
+    // 2. The shape's coverage into the mask texture.
     renderer.pushTarget(*mMask);
     renderer.clear(transparent);
-    renderer.setForceOpaque(mAlphaThreshold >= 1);
-    mStencil->drawWithChildren(renderer, toRegion * transform, 255, Rgb::kWhite);
+    renderer.setForceOpaque(!mMasksByAlpha);
+    mShape->drawWithChildren(renderer, toRegion * transform, 255, Rgb::kWhite);
     renderer.flush();
     renderer.setForceOpaque(false);
     renderer.popTarget();
@@ -181,7 +181,7 @@ bool ClippingNode::visitMasked(Renderer& renderer, const Transform& parentTransf
     const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     renderer.pushTarget(*mContent);
     renderer.drawQuad(mMask.get(), local, uvs, Rgba(255, 255, 255, 255),
-                      mInverted ? BlendMode::MaskCut : BlendMode::MaskKeep);
+                      mShowsOutside ? BlendMode::MaskCut : BlendMode::MaskKeep);
     renderer.popTarget();
 
     // 4. The result in place; its colours are already multiplied by alpha.

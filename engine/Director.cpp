@@ -68,7 +68,7 @@ bool Director::createView(const ViewConfig& config)
     int width = config.width;
     int height = config.height;
     if (!mHeadless) fitToScreen(width, height);
-    mWinSize = Size(static_cast<float>(width), static_cast<float>(height));
+    mWindowSize = Size(static_cast<float>(width), static_cast<float>(height));
 
     if (!(mHeadless && config.forceSoftware)) {
         const Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
@@ -99,12 +99,12 @@ bool Director::createView(const ViewConfig& config)
         // The game is laid out for portrait screens: a window wider than a tablet gets a
         // phone-shaped game in its middle.
         if (!mHeadless && w > h * kWidestAspect) w = std::max(1, static_cast<int>(std::lround(h * kPhoneAspect)));
-        mWinSize = Size(static_cast<float>(w), static_cast<float>(h));
+        mWindowSize = Size(static_cast<float>(w), static_cast<float>(h));
         // The game keeps this size when the window is resized: SDL scales the frame to fit, keeps
         // its aspect with bars beside or above it, and maps the mouse back into game pixels.
         SDL_RenderSetLogicalSize(mSDLRenderer, w, h);
     }
-    mRenderer.attach(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    mRenderer.attach(mSDLRenderer, static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     return true;
 }
@@ -230,7 +230,7 @@ void Director::enterIncoming(Ptr<Scene> incoming)
 {
     mTransition.incoming = incoming;
     mRunningScene = incoming;
-    if (mTransition.kind == TransitionKind::SlideFromRight) incoming->setPosition(mWinSize.width, 0);
+    if (mTransition.kind == TransitionKind::SlideFromRight) incoming->setPosition(mWindowSize.width, 0);
     incoming->onEntered();
     if (mTransition.kind == TransitionKind::Fade) incoming->setVisible(false);
 }
@@ -301,7 +301,7 @@ void Director::stepTransition(float dt)
         }
     }
     if (mTransition.kind == TransitionKind::SlideFromRight)
-        mTransition.incoming->setPosition(mWinSize.width * (1 - t), 0);
+        mTransition.incoming->setPosition(mWindowSize.width * (1 - t), 0);
     if (transitionOverAt(mTransition.elapsed)) finishTransition();
 }
 
@@ -362,7 +362,7 @@ void Director::advance(float dt)
     // Pictures decoded in the background go up a few a frame, so no frame pays for many.
     if (hasView()) TextureCache::instance()->uploadPreloaded(kPreloadUploadsPerFrame);
     mScheduler.update(dt);
-    mActionManager.update(dt);
+    mActionRunner.update(dt);
     // The old scene of a fade that has not made its new one yet rests, as it would have under a
     // new scene that was made at once.
     if (mRunningScene && mRunningScene->world() && !awaitingScene()) mRunningScene->world()->step(dt);
@@ -419,7 +419,7 @@ void Director::drawCapturedFrame(Ptr<Texture> picture)
     mRenderer.clear(Rgba(0, 0, 0, 255));
     drawScenes();
     mRenderer.popTarget();
-    const Vec2 corners[4] = {{0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
+    const Vec2 corners[4] = {{0, 0}, {mWindowSize.width, 0}, {mWindowSize.width, mWindowSize.height}, {0, mWindowSize.height}};
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     mRenderer.drawQuad(picture.get(), corners, uvs, Rgba(255, 255, 255, 255), BlendMode::Replace);
     mRenderer.flush();
@@ -450,7 +450,7 @@ void Director::drawScenes()
             const float t = mTransition.duration > 0 ? mTransition.elapsed / mTransition.duration : 1.0f;
             const float cover = mTransition.coverOnly ? 1.0f : t < 0.5f ? t * 2 : (1 - t) * 2;
             const Vec2 corners[4] = {
-                {0, 0}, {mWinSize.width, 0}, {mWinSize.width, mWinSize.height}, {0, mWinSize.height}};
+                {0, 0}, {mWindowSize.width, 0}, {mWindowSize.width, mWindowSize.height}, {0, mWindowSize.height}};
             const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             const auto alpha = static_cast<uint8_t>(std::clamp(cover, 0.0f, 1.0f) * 255);
             mRenderer.drawQuad(nullptr, corners, uvs, Rgba(mTransition.color, alpha));
@@ -463,14 +463,14 @@ void Director::drawScenes()
 
 bool Director::fitsCapture(const Texture* texture) const
 {
-    return texture && texture->sdlTexture() && texture->pixelWidth() == static_cast<int>(mWinSize.width) &&
-           texture->pixelHeight() == static_cast<int>(mWinSize.height);
+    return texture && texture->sdlTexture() && texture->pixelWidth() == static_cast<int>(mWindowSize.width) &&
+           texture->pixelHeight() == static_cast<int>(mWindowSize.height);
 }
 
 Ptr<Texture> Director::makeCaptureTexture() const
 {
     if (!mSDLRenderer) return nullptr;
-    Ptr<Texture> texture = Texture::createTarget(static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    Ptr<Texture> texture = Texture::createTarget(static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     if (!texture) {
         log("Director: no texture to capture into; captures read the window");
         return nullptr;
@@ -564,8 +564,8 @@ void Director::takeAnsweredPicture(const Texture* picture)
 bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
     if (!mSDLRenderer) return false;
-    width = static_cast<int>(mWinSize.width);
-    height = static_cast<int>(mWinSize.height);
+    width = static_cast<int>(mWindowSize.width);
+    height = static_cast<int>(mWindowSize.height);
     int outWidth = 0, outHeight = 0;
     const bool scaled = mWindow && SDL_GetRendererOutputSize(mSDLRenderer, &outWidth, &outHeight) == 0 &&
                         (outWidth != width || outHeight != height);
@@ -582,7 +582,7 @@ bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     height = outHeight;
     rgba.resize(static_cast<size_t>(width) * height * 4);
     const bool ok = SDL_RenderReadPixels(mSDLRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
-    SDL_RenderSetLogicalSize(mSDLRenderer, static_cast<int>(mWinSize.width), static_cast<int>(mWinSize.height));
+    SDL_RenderSetLogicalSize(mSDLRenderer, static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     return ok;
 }
 
@@ -644,9 +644,9 @@ void Director::reset()
     mCaptures.clear();
     // A frame already captured still gets its file.
     finishReadBack();
-    mActionManager.clear();
+    mActionRunner.clear();
     mScheduler.clear();
-    mEventDispatcher.clear();
+    mInputDispatcher.clear();
     mAnimating = true;
     mEndRequested = false;
     mFrames = 0;

@@ -68,19 +68,19 @@ public:
 
     // One scene unit is one window pixel, so the visible size is the window size and its origin
     // the lower-left corner.
-    Size windowSize() const { return mWinSize; }
-    Size visibleSize() const { return mWinSize; }
+    Size windowSize() const { return mWindowSize; }
+    Size visibleSize() const { return mWindowSize; }
     Vec2 visibleOrigin() const { return {}; }
     // Sets the window size without a view (tests that only lay out).
-    void setWindowSizeForTests(Size size) { mWinSize = size; }
+    void setWindowSizeForTests(Size size) { mWindowSize = size; }
 
-    // A picture p pixels wide is drawn p / contentScaleFactor units wide.
+    // A picture p pixels wide is drawn p / contentScale() units wide.
     void setContentScale(float scale) { mContentScale = scale; }
     float contentScale() const { return mContentScale; }
-    void setFrameInterval(float seconds) { mAnimationInterval = seconds; }
-    float frameInterval() const { return mAnimationInterval; }
-    void setStatsShown(bool on) { mDisplayStats = on; }
-    bool statsShown() const { return mDisplayStats; }
+    void setFrameInterval(float seconds) { mFrameInterval = seconds; }
+    float frameInterval() const { return mFrameInterval; }
+    void setStatsShown(bool on) { mStatsShown = on; }
+    bool statsShown() const { return mStatsShown; }
 
     // --- scenes ---
     void runFirstScene(Ptr<Scene> scene);
@@ -153,8 +153,8 @@ public:
     Node* overlay() const { return mOverlay.get(); }
 
     Scheduler* scheduler() { return &mScheduler; }
-    ActionRunner* actionRunner() { return &mActionManager; }
-    EventDispatcher* events() { return &mEventDispatcher; }
+    ActionRunner* actionRunner() { return &mActionRunner; }
+    InputDispatcher* events() { return &mInputDispatcher; }
     Renderer* renderer() { return &mRenderer; }
 
     // Runs the functions posted so far, then drops the scenes, actions, timers and listeners.
@@ -202,10 +202,10 @@ private:
     SDL_Renderer* mSDLRenderer = nullptr;
     SDL_Surface* mSoftwareSurface = nullptr;
     bool mHeadless = false;
-    Size mWinSize{720, 1280};
+    Size mWindowSize{720, 1280};
     float mContentScale = 1;
-    float mAnimationInterval = 1.0f / 60;
-    bool mDisplayStats = false;
+    float mFrameInterval = 1.0f / 60;
+    bool mStatsShown = false;
     bool mAnimating = true;
     bool mEndRequested = false;
     uint64_t mFrames = 0;
@@ -254,8 +254,8 @@ private:
     bool mPendingPngOk = false;
 
     Scheduler mScheduler;
-    ActionRunner mActionManager;
-    EventDispatcher mEventDispatcher;
+    ActionRunner mActionRunner;
+    InputDispatcher mInputDispatcher;
     Renderer mRenderer;
 };
 

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-void EventDispatcher::addListener(Ptr<Listener> listener, Node* node)
+void InputDispatcher::addListener(Ptr<Listener> listener, Node* node)
 {
     if (!listener || !node) return;
     listener->mNode = node;
@@ -17,7 +17,7 @@ void EventDispatcher::addListener(Ptr<Listener> listener, Node* node)
     mListeners.push_back(std::move(listener));
 }
 
-void EventDispatcher::removeListener(Listener* listener)
+void InputDispatcher::removeListener(Listener* listener)
 {
     auto it = std::find_if(mListeners.begin(), mListeners.end(),
                            [listener](const Ptr<Listener>& l) { return l.get() == listener; });
@@ -27,7 +27,7 @@ void EventDispatcher::removeListener(Listener* listener)
     mListeners.erase(it);
 }
 
-void EventDispatcher::removeListenersOf(Node* node)
+void InputDispatcher::removeListenersOf(Node* node)
 {
     for (const Ptr<Listener>& l : mListeners) {
         if (l->mNode == node) {
@@ -68,7 +68,7 @@ bool appendDrawKey(const Node* node, const Node* scene, const Node* overlay, std
 }
 } // namespace
 
-template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
+template <class T> std::vector<Ptr<T>> InputDispatcher::listenersOfKind() const
 {
     Director* director = Director::instance();
     // A scene on its way out takes no input while the new one is still to be made.
@@ -106,7 +106,7 @@ template <class T> std::vector<Ptr<T>> EventDispatcher::listenersOfKind() const
     return out;
 }
 
-void EventDispatcher::sendTouchBegan(Vec2 location)
+void InputDispatcher::sendTouchBegan(Vec2 location)
 {
     if (mTouchDown) finishTouch(true);
     mTouch.start(location);
@@ -122,7 +122,7 @@ void EventDispatcher::sendTouchBegan(Vec2 location)
     }
 }
 
-void EventDispatcher::sendTouchMoved(Vec2 location)
+void InputDispatcher::sendTouchMoved(Vec2 location)
 {
     if (!mTouchDown) return;
     mTouch.setLocation(location);
@@ -134,19 +134,19 @@ void EventDispatcher::sendTouchMoved(Vec2 location)
     }
 }
 
-void EventDispatcher::sendTouchEnded(Vec2 location)
+void InputDispatcher::sendTouchEnded(Vec2 location)
 {
     if (!mTouchDown) return;
     mTouch.setLocation(location);
     finishTouch(false);
 }
 
-void EventDispatcher::sendTouchCancelled()
+void InputDispatcher::sendTouchCancelled()
 {
     if (mTouchDown) finishTouch(true);
 }
 
-void EventDispatcher::finishTouch(bool cancelled)
+void InputDispatcher::finishTouch(bool cancelled)
 {
     mTouchDown = false;
     // Claimed listeners hear the end even if their node has left the scene since: they started it.
@@ -175,7 +175,7 @@ void EventDispatcher::finishTouch(bool cancelled)
     }
 }
 
-void EventDispatcher::sendKeyPressed(Key key)
+void InputDispatcher::sendKeyPressed(Key key)
 {
     if (!mEnabled || Director::instance()->inTransition()) return;
     for (const Ptr<KeyListener>& l : listenersOfKind<KeyListener>()) {
@@ -186,7 +186,7 @@ void EventDispatcher::sendKeyPressed(Key key)
     }
 }
 
-void EventDispatcher::sendKeyReleased(Key key)
+void InputDispatcher::sendKeyReleased(Key key)
 {
     if (!mEnabled || Director::instance()->inTransition()) return;
     for (const Ptr<KeyListener>& l : listenersOfKind<KeyListener>()) {
@@ -197,12 +197,12 @@ void EventDispatcher::sendKeyReleased(Key key)
     }
 }
 
-std::vector<Ptr<Listener>> EventDispatcher::listenersInOrder() const
+std::vector<Ptr<Listener>> InputDispatcher::listenersInOrder() const
 {
     return listenersOfKind<Listener>();
 }
 
-void EventDispatcher::cancelTouchForOthers(Listener* keeper)
+void InputDispatcher::cancelTouchExcept(Listener* keeper)
 {
     if (!mTouchDown) return;
     std::vector<Ptr<TouchListener>> claimed;
@@ -221,7 +221,7 @@ void EventDispatcher::cancelTouchForOthers(Listener* keeper)
     }
 }
 
-void EventDispatcher::clear()
+void InputDispatcher::clear()
 {
     for (const Ptr<Listener>& l : mListeners) {
         l->mRemoved = true;

@@ -55,7 +55,7 @@ public:
     Node* node() const { return mNode; }
 
 private:
-    friend class EventDispatcher;
+    friend class InputDispatcher;
     Node* mNode = nullptr; // not owned: the node removes its listeners when it goes away
     bool mEnabled = true;
     bool mRemoved = false;
@@ -74,7 +74,7 @@ public:
     bool isSwallowing() const { return mSwallow; }
 
 private:
-    friend class EventDispatcher;
+    friend class InputDispatcher;
     bool mSwallow = false;
     bool mClaimed = false;
 };
@@ -86,7 +86,7 @@ public:
     std::function<void(Key, Event*)> onReleased;
 };
 
-class EventDispatcher {
+class InputDispatcher {
 public:
     void addListener(Ptr<Listener> listener, Node* node);
     void removeListener(Listener* listener);
@@ -109,7 +109,7 @@ public:
     std::vector<Ptr<Listener>> listenersInOrder() const;
     // Ends the current touch as cancelled for every listener that claimed it except `keeper`, which
     // goes on hearing it: a scroll view that starts dragging takes the touch from the buttons in it.
-    void cancelTouchForOthers(Listener* keeper);
+    void cancelTouchExcept(Listener* keeper);
 
 private:
     // Listeners whose node is in the running scene, the top-most first.

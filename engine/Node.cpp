@@ -77,21 +77,21 @@ Ptr<Node> Node::create()
 
 void Node::addChild(Ptr<Node> child)
 {
-    const int z = child ? child->mLocalZOrder : 0;
+    const int z = child ? child->mZ : 0;
     addChild(std::move(child), z);
 }
 
-void Node::addChild(Ptr<Node> child, int localZOrder)
+void Node::addChild(Ptr<Node> child, int z)
 {
     if (!child) return;
-    addChild(child, localZOrder, child->mTag);
+    addChild(child, z, child->mTag);
 }
 
-void Node::addChild(Ptr<Node> child, int localZOrder, int tag)
+void Node::addChild(Ptr<Node> child, int z, int tag)
 {
     if (!child || child->mParent) return; // a node has one parent; adding twice is a no-op
     child->mParent = this;
-    child->mLocalZOrder = localZOrder;
+    child->mZ = z;
     child->mTag = tag;
     child->mArrival = nextArrival();
     mChildren.push_back(child);
@@ -148,10 +148,10 @@ void Node::detach(bool halt)
     if (mParent) mParent->removeChild(this, halt);
 }
 
-void Node::setChildZ(Node* child, int localZOrder)
+void Node::setChildZ(Node* child, int z)
 {
     if (!child || child->mParent != this) return;
-    child->mLocalZOrder = localZOrder;
+    child->mZ = z;
     child->mArrival = nextArrival();
 }
 
@@ -160,7 +160,7 @@ void Node::setZ(int z)
     if (mParent)
         mParent->setChildZ(this, z);
     else
-        mLocalZOrder = z;
+        mZ = z;
 }
 
 Scene* Node::scene() const
@@ -178,7 +178,7 @@ std::vector<Node*> Node::sortedChildren() const
     for (const Ptr<Node>& c : mChildren)
         out.push_back(c.get());
     std::sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
-        if (a->mLocalZOrder != b->mLocalZOrder) return a->mLocalZOrder < b->mLocalZOrder;
+        if (a->mZ != b->mZ) return a->mZ < b->mZ;
         return a->mArrival < b->mArrival;
     });
     return out;
@@ -429,11 +429,11 @@ void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform
     }
     // Children are usually stored in drawing order already; then no sorted copy is needed.
     const bool inOrder = std::is_sorted(mChildren.begin(), mChildren.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
-        return a->mLocalZOrder != b->mLocalZOrder ? a->mLocalZOrder < b->mLocalZOrder : a->mArrival < b->mArrival;
+        return a->mZ != b->mZ ? a->mZ < b->mZ : a->mArrival < b->mArrival;
     });
     if (inOrder) {
         size_t i = 0;
-        for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
+        for (; i < mChildren.size() && mChildren[i]->mZ < 0; ++i)
             mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
         drawSelf(renderer, transform, opacity, color);
         for (; i < mChildren.size(); ++i)
@@ -442,7 +442,7 @@ void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform
     }
     const std::vector<Node*> children = sortedChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->mLocalZOrder < 0; ++i)
+    for (; i < children.size() && children[i]->mZ < 0; ++i)
         children[i]->drawWithChildren(renderer, transform, childOpacity, childColor);
     drawSelf(renderer, transform, opacity, color);
     for (; i < children.size(); ++i)

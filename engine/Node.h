@@ -33,8 +33,8 @@ public:
 
     // --- hierarchy ---
     void addChild(Ptr<Node> child);
-    void addChild(Ptr<Node> child, int localZOrder);
-    void addChild(Ptr<Node> child, int localZOrder, int tag);
+    void addChild(Ptr<Node> child, int z);
+    void addChild(Ptr<Node> child, int z, int tag);
     Node* parent() const { return mParent; }
     const std::vector<Ptr<Node>>& children() const { return mChildren; }
     Node* child(int tag) const;
@@ -43,7 +43,7 @@ public:
     void removeChildWithTag(int tag, bool halt = true);
     void removeChildren(bool halt = true);
     void detach(bool halt = true);
-    void setChildZ(Node* child, int localZOrder);
+    void setChildZ(Node* child, int z);
     // The scene this node is attached to, or null.
     Scene* scene() const;
 
@@ -83,7 +83,7 @@ public:
 
     // --- ordering, identity ---
     void setZ(int z);
-    int z() const { return mLocalZOrder; }
+    int z() const { return mZ; }
     // When the node joined its parent or last changed its z; siblings of equal z are drawn in this
     // order. Never 0.
     uint64_t arrival() const { return mArrival; }
@@ -176,7 +176,7 @@ private:
     float mScaleY = 1;
     bool mVisible = true;
 
-    int mLocalZOrder = 0;
+    int mZ = 0;
     int mTag = -1;
     std::string mName;
 

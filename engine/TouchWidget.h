@@ -38,7 +38,7 @@ public:
     void onLeaving() override;
 
 protected:
-    // The widget's own reaction; return false from onTouchBegan to leave the touch to others.
+    // The widget's own reaction; return false from touchBegan to leave the touch to others.
     virtual bool touchBegan(Touch* touch);
     virtual void touchMoved(Touch* touch);
     virtual void touchEnded(Touch* touch);

@@ -109,7 +109,7 @@ void ScrollView::touchMoved(Touch* touch)
         if (touch->location().distance(touch->startLocation()) < kDragThreshold) return;
         mDragging = true;
         // From here the touch is a drag: the buttons under the finger let go of it.
-        Director::instance()->events()->cancelTouchForOthers(touchListener());
+        Director::instance()->events()->cancelTouchExcept(touchListener());
         moveContainerBy(touch->location().y - touch->startLocation().y);
     } else {
         moveContainerBy(touch->delta().y);

@@ -31,11 +31,8 @@ public:
     bool bounces() const { return mBounce; }
 
     void addChild(Ptr<Node> child) { mContainer->addChild(std::move(child)); }
-    void addChild(Ptr<Node> child, int localZOrder) { mContainer->addChild(std::move(child), localZOrder); }
-    void addChild(Ptr<Node> child, int localZOrder, int tag)
-    {
-        mContainer->addChild(std::move(child), localZOrder, tag);
-    }
+    void addChild(Ptr<Node> child, int z) { mContainer->addChild(std::move(child), z); }
+    void addChild(Ptr<Node> child, int z, int tag) { mContainer->addChild(std::move(child), z, tag); }
 
     void scrollToTop();
     void scrollToBottom();

@@ -198,7 +198,7 @@ bool DriverScript::runFrame()
         return true;
     }
     engine::Director* director = engine::Director::instance();
-    engine::EventDispatcher* events = director->events();
+    engine::InputDispatcher* events = director->events();
     const float winWidth = director->windowSize().width;
     while (mNext < mCommands.size()) {
         const ScriptCommand& cmd = mCommands[mNext++];

@@ -50,7 +50,7 @@ GameApp::SceneFactory& firstSceneFactory()
 void GameApp::preloadTheGame()
 {
     engine::TextureCache::instance()->preload(gamePictures());
-    engine::AudioPlayer::instance()->preloadEffects(
+    engine::AudioPlayer::instance()->preloadSounds(
         {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
 }
 

@@ -39,7 +39,7 @@ std::pair<engine::Node*, engine::Node*> MiniGameLayer::taggedAndOther(const engi
 bool MiniGameLayer::init()
 {
     if (!engine::Layer::init()) return false;
-    engine::EventDispatcher* dispatcher = engine::Director::instance()->events();
+    engine::InputDispatcher* dispatcher = engine::Director::instance()->events();
 
     auto touches = engine::TouchListener::create();
     touches->onBegan = [this](engine::Touch* touch, engine::Event*) {

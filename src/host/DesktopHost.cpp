@@ -543,7 +543,7 @@ void DesktopHost::showFullScreen(FullScreen kind)
         event->consume();
         if (engine::isBackKey(key) && mFullScreenClosable) closeFullScreen();
     };
-    engine::EventDispatcher* events = engine::Director::instance()->events();
+    engine::InputDispatcher* events = engine::Director::instance()->events();
     events->addListener(touch, mFullScreen.get());
     events->addListener(keys, mFullScreen.get());
     root->addChild(mFullScreen, 1);

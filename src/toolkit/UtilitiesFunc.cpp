@@ -249,7 +249,7 @@ void UtilitiesFunc::stopBgm(bool enabled)
 void UtilitiesFunc::playSe(const std::string& file, bool enabled)
 {
     if (!enabled) return;
-    engine::AudioPlayer::instance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    engine::AudioPlayer::instance()->playSound(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 bool UtilitiesFunc::isPhoneScale()

@@ -209,7 +209,7 @@ struct Effect {
     bool loaded = false;
 };
 
-Effect loadEffect(const char* file)
+Effect loadSound(const char* file)
 {
     Effect effect{engine::ParticleSystem::create(file), true};
     if (!effect.system) {
@@ -260,7 +260,7 @@ Ptr<engine::ParticleSystem> place(Effect& effect, Vec2 position)
 
 Ptr<engine::ParticleSystem> UtilitiesView::particleGetCoin(Vec2 position)
 {
-    Effect effect = loadEffect(PARTICLE_GET_COIN);
+    Effect effect = loadSound(PARTICLE_GET_COIN);
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 64, 16, engine::kKeepStartSize, 0);
     setSpeed(s, 512, 128);
@@ -272,7 +272,7 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleGetCoin(Vec2 position)
 
 Ptr<engine::ParticleSystem> UtilitiesView::particleHeroOver(Vec2 position)
 {
-    Effect effect = loadEffect(PARTICLE_HERO_OVER);
+    Effect effect = loadSound(PARTICLE_HERO_OVER);
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 128, 32, 16, 16);
     setPositionVariance(s, 16, 16);
@@ -287,7 +287,7 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleHeroOver(Vec2 position)
 
 Ptr<engine::ParticleSystem> UtilitiesView::particleBestFire(Vec2 position)
 {
-    Effect effect = loadEffect(PARTICLE_BEST_FIRE);
+    Effect effect = loadSound(PARTICLE_BEST_FIRE);
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 64, 16, 32, 8);
     setPositionVariance(s, 16, 16);
@@ -302,7 +302,7 @@ Ptr<engine::ParticleSystem> UtilitiesView::particleBestFire(Vec2 position)
 
 Ptr<engine::ParticleSystem> UtilitiesView::particlPlayAllStar(Vec2 position)
 {
-    Effect effect = loadEffect(PARTICLE_PLAYALL_STAR);
+    Effect effect = loadSound(PARTICLE_PLAYALL_STAR);
     engine::ParticleSystem& s = *effect.system;
     setSizes(s, 80, 20, engine::kKeepStartSize, 0);
     setSpeed(s, 640, 160);

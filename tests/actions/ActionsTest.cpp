@@ -73,63 +73,63 @@ void endsAtMoved(const Node& n)
 const std::vector<EndCase>& endCases()
 {
     static const std::vector<EndCase> cases = {
-        {"MoveBy",
+        {"Move_by",
          [] {
              return Move::by(1, {100, -50});
          },
          endsAtMoved},
-        {"MoveTo",
+        {"Move_to",
          [] {
              return Move::to(1, {-3.3f, 777.7f});
          },
          [](const Node& n) {
              EXPECT_EQ(n.position(), (Vec2{-3.3f, 777.7f}));
          }},
-        {"BezierBy",
+        {"Curve_by",
          [] {
              return Curve::by(1, {{0, 300}, {200, 300}, {100, -50}});
          },
          endsAtMoved},
-        {"BezierTo",
+        {"Curve_to",
          [] {
              return Curve::to(1, {{0, 300}, {200, 300}, {0.1f, 640.3f}});
          },
          [](const Node& n) {
              EXPECT_EQ(n.position(), (Vec2{0.1f, 640.3f}));
          }},
-        {"JumpBy",
+        {"Jump_by",
          [] {
              return Jump::by(1, {100, -50}, 80, 3);
          },
          endsAtMoved},
-        {"JumpTo",
+        {"Jump_to",
          [] {
              return Jump::to(1, {360.5f, 12.25f}, 64, 1);
          },
          [](const Node& n) {
              EXPECT_EQ(n.position(), (Vec2{360.5f, 12.25f}));
          }},
-        {"RotateBy", [] { return Rotate::by(1, 450); }, [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 450); }},
-        {"RotateTo", [] { return Rotate::to(1, 270); }, [](const Node& n) { EXPECT_EQ(n.rotation(), 270); }},
-        {"ScaleToUniform", [] { return Scale::to(1, 1.618f); },
+        {"Rotate_by", [] { return Rotate::by(1, 450); }, [](const Node& n) { EXPECT_FLOAT_EQ(n.rotation(), 450); }},
+        {"Rotate_to", [] { return Rotate::to(1, 270); }, [](const Node& n) { EXPECT_EQ(n.rotation(), 270); }},
+        {"Scale_toUniform", [] { return Scale::to(1, 1.618f); },
          [](const Node& n) {
              EXPECT_EQ(n.scaleX(), 1.618f);
              EXPECT_EQ(n.scaleY(), 1.618f);
          }},
-        {"ScaleToXY", [] { return Scale::to(1, 0.1f, 3); },
+        {"Scale_toXY", [] { return Scale::to(1, 0.1f, 3); },
          [](const Node& n) {
              EXPECT_EQ(n.scaleX(), 0.1f);
              EXPECT_EQ(n.scaleY(), 3);
          }},
-        {"ScaleBy", [] { return Scale::by(1, 2, 0.5f); },
+        {"Scale_by", [] { return Scale::by(1, 2, 0.5f); },
          [](const Node& n) {
              EXPECT_FLOAT_EQ(n.scaleX(), 3);
              EXPECT_FLOAT_EQ(n.scaleY(), 0.75f);
          }},
-        {"FadeTo", [] { return Fade::to(1, 64); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 64); }},
-        {"FadeIn", [] { return Fade::in(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 255); }},
-        {"FadeOut", [] { return Fade::out(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 0); }},
-        {"TintTo", [] { return Tint::to(1, 255, 77, 0); },
+        {"Fade_to", [] { return Fade::to(1, 64); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 64); }},
+        {"Fade_in", [] { return Fade::in(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 255); }},
+        {"Fade_out", [] { return Fade::out(1); }, [](const Node& n) { EXPECT_EQ(n.opacity(), 0); }},
+        {"Tint_to", [] { return Tint::to(1, 255, 77, 0); },
          [](const Node& n) {
              EXPECT_EQ(n.color(), (Rgb{255, 77, 0}));
          }},
@@ -160,9 +160,9 @@ const std::vector<EndCase>& endCases()
              return Repeat::create(Move::by(0.25f, {25, -12.5f}), 4);
          },
          endsAtMoved},
-        {"EaseIn", [] { return movedBy([](auto a) { return Ease::in(a, 2.5f); }); }, endsAtMoved},
-        {"EaseOut", [] { return movedBy([](auto a) { return Ease::out(a, 3); }); }, endsAtMoved},
-        {"EaseSineOut", [] { return movedBy([](auto a) { return Ease::sineOut(a); }); }, endsAtMoved},
+        {"Ease_in", [] { return movedBy([](auto a) { return Ease::in(a, 2.5f); }); }, endsAtMoved},
+        {"Ease_out", [] { return movedBy([](auto a) { return Ease::out(a, 3); }); }, endsAtMoved},
+        {"Ease_sineOut", [] { return movedBy([](auto a) { return Ease::sineOut(a); }); }, endsAtMoved},
     };
     return cases;
 }

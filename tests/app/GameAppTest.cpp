@@ -107,7 +107,7 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutA
         EXPECT_EQ(director()->frameCount(), frames + 1);
 
         const engine::AudioPlayer::Calls& calls = audio->calls();
-        EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playEffect, 0);
+        EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playSound, 0);
     }
     audio->stopMusic();
 }

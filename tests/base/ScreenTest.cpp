@@ -93,7 +93,7 @@ TEST_F(ScreenTest, TheBackKeyActsOnReleaseOfEscapeBackOrBackspaceOnly)
     director()->runFirstScene(scene);
     int backs = 0;
     AppScreens::addBackKeyListener(scene->children().front().get(), [&backs] { ++backs; });
-    engine::EventDispatcher* events = director()->events();
+    engine::InputDispatcher* events = director()->events();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key));
         backs = 0;

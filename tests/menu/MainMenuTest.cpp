@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, TheShareButtonIsNeverShownAndNeverAnswers)
     }
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionShare)));
     step(3);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 0);
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 0);
     EXPECT_FALSE(director()->inTransition());
     EXPECT_FALSE(host->called("openShareDialog"));
 }
@@ -403,7 +403,7 @@ TEST_F(MainMenuTest, StoredSwitchesAreHonouredAndMissingValuesAreNotRewritten)
     EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "");
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionRank)));
     const engine::AudioPlayer::Calls& calls = engine::AudioPlayer::instance()->calls();
-    EXPECT_EQ(calls.playEffect, 0);
+    EXPECT_EQ(calls.playSound, 0);
     EXPECT_EQ(calls.playMusic, 0);
 }
 
@@ -418,7 +418,7 @@ TEST_F(MainMenuTest, TheBackKeyClosesTheAppOnReleaseWithoutASound)
     events()->sendKeyPressed(engine::Key::Backspace);
     events()->sendKeyReleased(engine::Key::Backspace);
     EXPECT_EQ(host->count("androidExit"), 2);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 0);
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 0);
     EXPECT_FALSE(director()->inTransition());
 }
 

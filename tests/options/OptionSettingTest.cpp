@@ -66,9 +66,9 @@ TEST_F(OptionSettingTest, SwitchingEffectsOnPlaysTheStarOnceAndOffPlaysNothing)
     EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Se), "option_sound_se_on.png"));
 
-    const int effects = engine::AudioPlayer::instance()->calls().playEffect;
+    const int effects = engine::AudioPlayer::instance()->calls().playSound;
     tapTile(screen, Tile::Se);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, effects);
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, effects);
     EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Se), "option_sound_se_off.png"));
 }
@@ -89,7 +89,7 @@ TEST_F(OptionSettingTest, SwitchingMusicStartsAndStopsTheMissionTrack)
     EXPECT_TRUE(audio->isMusicPlaying());
     EXPECT_EQ(audio->calls().playMusic, 1);
     EXPECT_EQ(audio->calls().lastMusic, SOUND_BGM_MISSION);
-    EXPECT_EQ(audio->calls().playEffect, 0); // the music tile makes no sound of its own
+    EXPECT_EQ(audio->calls().playSound, 0); // the music tile makes no sound of its own
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Bgm), "option_sound_bgm_on.png"));
 
     tapTile(screen, Tile::Bgm);

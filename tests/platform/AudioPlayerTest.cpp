@@ -108,13 +108,13 @@ TEST_F(Audio, EffectsPlayAtTheirPitchPanAndGain)
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    audio()->loadEffect("ramp.wav");
+    audio()->loadSound("ramp.wav");
     ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
     ASSERT_EQ(frequency, kRate);
     ASSERT_EQ(format, AUDIO_S16SYS);
     ASSERT_EQ(channels, 2);
 
-    const int plain = audio()->playEffect("ramp.wav");
+    const int plain = audio()->playSound("ramp.wav");
     ASSERT_GE(plain, 0);
     const Mix_Chunk* original = Mix_GetChunk(plain);
     ASSERT_EQ(original->alen, static_cast<Uint32>(kFrames * 4));
@@ -133,7 +133,7 @@ TEST_F(Audio, EffectsPlayAtTheirPitchPanAndGain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
-        const int id = audio()->playEffect("ramp.wav", false, c.pitch, c.pan, c.gain);
+        const int id = audio()->playSound("ramp.wav", false, c.pitch, c.pan, c.gain);
         ASSERT_GE(id, 0);
         const Mix_Chunk* played = Mix_GetChunk(id);
         EXPECT_EQ(played->alen, c.frames * 4);
@@ -150,18 +150,18 @@ TEST_F(Audio, EffectsPlayAtTheirPitchPanAndGain)
             ASSERT_EQ(sampleAt(played, i, 1), -expected) << "frame " << i;
         }
     }
-    EXPECT_EQ(Mix_GetChunk(audio()->playEffect("ramp.wav", false, 2.0f)),
-              Mix_GetChunk(audio()->playEffect("ramp.wav", false, 2.0f)))
+    EXPECT_EQ(Mix_GetChunk(audio()->playSound("ramp.wav", false, 2.0f)),
+              Mix_GetChunk(audio()->playSound("ramp.wav", false, 2.0f)))
         << "one resampled copy per pitch";
-    EXPECT_EQ(audio()->calls().playEffect, 9);
-    EXPECT_EQ(audio()->calls().lastEffect, "ramp.wav");
+    EXPECT_EQ(audio()->calls().playSound, 9);
+    EXPECT_EQ(audio()->calls().lastSound, "ramp.wav");
 }
 
 TEST_F(Audio, ManyEffectsAtOnceEachGetAChannel)
 {
     std::set<int> ids;
     for (int i = 0; i < 20; ++i)
-        ids.insert(audio()->playEffect("ramp.wav", true));
+        ids.insert(audio()->playSound("ramp.wav", true));
     EXPECT_EQ(ids.size(), 20u);
     EXPECT_GE(*ids.begin(), 0);
 }
@@ -173,10 +173,10 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
         const char* file;
     };
     for (const Case& c : {Case{"no-such-effect.wav"}, Case{"broken.wav"}}) {
-        EXPECT_EQ(audio()->playEffect(c.file), -1) << c.file;
+        EXPECT_EQ(audio()->playSound(c.file), -1) << c.file;
         EXPECT_TRUE(log.contains(c.file)) << c.file;
     }
-    audio()->loadEffect("no-such-preload.wav");
+    audio()->loadSound("no-such-preload.wav");
     EXPECT_TRUE(log.contains("no-such-preload.wav"));
 
     for (const char* file : {"no-such-music.ogg", "broken.wav"}) {
@@ -186,10 +186,10 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
     EXPECT_TRUE(log.contains("no-such-music.ogg"));
     audio()->stopMusic(true);
 
-    EXPECT_EQ(audio()->calls().playEffect, 2);
+    EXPECT_EQ(audio()->calls().playSound, 2);
     EXPECT_EQ(audio()->calls().playMusic, 2);
     EXPECT_EQ(audio()->calls().stopMusic, 1);
-    EXPECT_EQ(audio()->calls().lastEffect, "broken.wav");
+    EXPECT_EQ(audio()->calls().lastSound, "broken.wav");
     EXPECT_EQ(audio()->calls().lastMusic, "broken.wav");
 }
 
@@ -198,19 +198,19 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
 TEST_F(Audio, EffectsAreLookedForAgainWhenTheSearchPathsChangeOrTheyWereMissing)
 {
     LogCapture log;
-    EXPECT_GE(audio()->playEffect("ramp.wav"), 0);
+    EXPECT_GE(audio()->playSound("ramp.wav"), 0);
 
     ScratchDir front;
     writeFile(front / "ramp.wav", "RIFF not really a wave file");
     std::vector<std::string> dirs = Files::instance()->searchDirs();
     dirs.insert(dirs.begin(), front.path());
     Files::instance()->setSearchDirs(dirs);
-    EXPECT_EQ(audio()->playEffect("ramp.wav"), -1) << "the broken file in front is the one found now";
+    EXPECT_EQ(audio()->playSound("ramp.wav"), -1) << "the broken file in front is the one found now";
     EXPECT_TRUE(log.contains(front / "ramp.wav"));
 
-    EXPECT_EQ(audio()->playEffect("later.wav"), -1);
+    EXPECT_EQ(audio()->playSound("later.wav"), -1);
     writeFile(mDir / "later.wav", rampWav(kFrames));
-    EXPECT_GE(audio()->playEffect("later.wav"), 0);
+    EXPECT_GE(audio()->playSound("later.wav"), 0);
 }
 
 TEST_F(Audio, FallsBackToASilentDriverWhenTheDeviceFails)
@@ -222,7 +222,7 @@ TEST_F(Audio, FallsBackToASilentDriverWhenTheDeviceFails)
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             LogCapture log;
             audio()->playMusic("music.wav");
-            const int id = audio()->playEffect("ramp.wav");
+            const int id = audio()->playSound("ramp.wav");
             const bool ok = audio()->isMusicPlaying() && id >= 0 && log.contains("dummy");
             audio()->close();
             std::filesystem::remove_all(mDir.path()); // _exit skips the destructor

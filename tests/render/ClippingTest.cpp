@@ -38,7 +38,7 @@ protected:
     {
         Ptr<Scene> scene = runScene();
         Ptr<ClippingNode> clip = ClippingNode::create(std::move(stencil));
-        clip->setInverted(inverted);
+        clip->setShowsOutside(inverted);
         clip->setPosition(50, 50);
         clip->addChild(redSquare());
         scene->addChild(clip);
@@ -89,7 +89,7 @@ TEST_F(ClippingTest, PictureStencilMasksByItsAlpha)
     mask->setAnchor({0, 0});
     Ptr<Scene> scene = runScene();
     Ptr<ClippingNode> clip = ClippingNode::create(mask);
-    clip->setAlphaThreshold(0.5f);
+    clip->setMasksByAlpha(true);
     clip->setPosition(50, 50);
     clip->addChild(redSquare());
     scene->addChild(clip);

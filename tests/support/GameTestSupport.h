@@ -93,7 +93,7 @@ protected:
     }
 
     static engine::Director* director() { return engine::Director::instance(); }
-    static engine::EventDispatcher* events() { return director()->events(); }
+    static engine::InputDispatcher* events() { return director()->events(); }
 
     static void step(int frames = 1) { testsupport::step(frames); }
     static void stepSeconds(float seconds) { testsupport::stepSeconds(seconds); }

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-inline engine::EventDispatcher* touchEvents()
+inline engine::InputDispatcher* touchEvents()
 {
     return engine::Director::instance()->events();
 }

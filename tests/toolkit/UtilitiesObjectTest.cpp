@@ -332,14 +332,14 @@ TEST(RoundedMask, OutlineHasFourCornersOfNSamplesAndCloses)
 TEST_F(ToolkitTest, RoundedMaskClipsToTheRectangleFromTheOrigin)
 {
     Ptr<ClippingNode> mask = UtilitiesObject::createRoundedRectMaskNode(Size(200, 100), 20, 1, 10);
-    auto* stencil = dynamic_cast<DrawNode*>(mask->stencil());
+    auto* stencil = dynamic_cast<DrawNode*>(mask->shape());
     ASSERT_NE(stencil, nullptr);
     Rect drawn;
     ASSERT_TRUE(stencil->drawnBounds(drawn));
     expectPoint(drawn.origin, Vec2(0, 0), 0.01f);
     expectSize(drawn.size, Size(200, 100), 0.01f);
-    EXPECT_FALSE(mask->isInverted());
-    EXPECT_FLOAT_EQ(mask->alphaThreshold(), 1);
+    EXPECT_FALSE(mask->showsOutside());
+    EXPECT_FALSE(mask->masksByAlpha());
 
     const std::string file = writePicture("masked.png", 160, 90);
     Ptr<Sprite> picture = Sprite::create(file);
@@ -348,7 +348,7 @@ TEST_F(ToolkitTest, RoundedMaskClipsToTheRectangleFromTheOrigin)
     expectPoint(wrapped->position(), Vec2(0, 0));
     ASSERT_EQ(wrapped->children().size(), 1u);
     EXPECT_EQ(wrapped->children()[0].get(), picture.get());
-    auto* wrappedStencil = dynamic_cast<DrawNode*>(wrapped->stencil());
+    auto* wrappedStencil = dynamic_cast<DrawNode*>(wrapped->shape());
     ASSERT_NE(wrappedStencil, nullptr);
     ASSERT_TRUE(wrappedStencil->drawnBounds(drawn));
     expectSize(drawn.size, Size(160, 90), 0.01f);

@@ -169,7 +169,7 @@ TEST_F(SoundTest, SwitchedOffSoundCallsDoNothing)
     UtilitiesFunc::stopBgm(false);
     const auto& calls = engine::AudioPlayer::instance()->calls();
     EXPECT_EQ(calls.playMusic, 0);
-    EXPECT_EQ(calls.playEffect, 0);
+    EXPECT_EQ(calls.playSound, 0);
     EXPECT_EQ(calls.stopMusic, 0);
 }
 
@@ -198,8 +198,8 @@ TEST_F(SoundTest, EffectsPlayOncePerCall)
 {
     UtilitiesFunc::playSe("se_star.mp3", true);
     UtilitiesFunc::playSe("se_over.mp3", true);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playEffect, 2);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastEffect, "se_over.mp3");
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 2);
+    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastSound, "se_over.mp3");
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         TextureCache::instance()->clear();
     }
     static Director* director() { return Director::instance(); }
-    static EventDispatcher* touches() { return director()->events(); }
+    static InputDispatcher* touches() { return director()->events(); }
     static void frames(int n)
     {
         for (int i = 0; i < n; ++i)
