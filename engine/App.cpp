@@ -127,7 +127,7 @@ int App::run(std::function<bool()> beforeFrame)
     auto now = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
     // Each frame advances game time by one interval and ends at its own deadline, measured with the
     // performance counter, so game time keeps pace with the wall clock (whole-millisecond sleeps
-    // alone ran about 4 % fast).
+    // alone would cut each frame short of its interval and run the game fast).
     double deadline = now();
     mQuit = false;
     // Every frame this loop advances it also draws; captures wait for that drawing.

@@ -1,6 +1,6 @@
 // libcurl is opened when the first transfer starts, on that transfer's thread, not linked into the
 // program: it brings the TLS, Kerberos and LDAP libraries with it, and binding their symbols as the
-// program loads took about 14 ms of every start, for a client that the first screens never use.
+// program loads would lengthen every start, for a client that the first screens never use.
 // The header still gives the types and constants; the few calls made go through `Curl`.
 #include "engine/HttpClient.h"
 

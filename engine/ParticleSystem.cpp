@@ -131,7 +131,7 @@ ParticleConfig withinSaneRanges(ParticleConfig c)
     c.maxParticles = std::clamp(c.maxParticles, 0, ParticleSystem::kParticleCap);
     if (c.duration != kEmitForever)
         c.duration = std::isnan(c.duration) ? 0.0f : std::clamp(c.duration, 0.0f, kLongestDuration);
-    // A life of zero or less emits nothing, as before; any other is held to the range.
+    // A life of zero or less emits nothing; any other is held to the range.
     c.life = c.life > 0 ? lifeClamped(c.life) : 0.0f;
     c.lifeVariance = std::isnan(c.lifeVariance) ? 0.0f : std::clamp(c.lifeVariance, -kLongestLife, kLongestLife);
     for (float* v : {&c.startSize, &c.startSizeVariance, &c.endSizeVariance, &c.angle, &c.angleVariance, &c.speed,

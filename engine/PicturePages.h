@@ -21,7 +21,7 @@
 // Main thread only, like every upload.
 //
 // A new page costs the driver the memory of the whole page at once (a software rasteriser clears
-// it: about 3 ms for 1024 x 1024 here, 11 ms for 2048 x 2048), so pages are kept small enough
+// it, in time that grows with its area), so pages are kept small enough
 // that the one the first menu needs adds little to the start; the large pictures (the logo, the
 // colour wheel) keep textures of their own.
 #pragma once

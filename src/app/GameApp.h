@@ -12,7 +12,7 @@
 
 class GameApp : public engine::App {
 public:
-    // The frame interval, 1/60 s as the engine has always been given it.
+    // The frame interval: 1/60 s, as the float nearest it.
     static constexpr float kFrameInterval = 0.016666668f;
 
     using SceneFactory = std::function<engine::Ptr<engine::Scene>()>;

@@ -1,5 +1,5 @@
-// The names of every stored setting, in the order the game has always declared them. The stored
-// key text equals the constant's name. SaveData reads and writes them.
+// The names of every stored setting. The stored key text equals the constant's name. SaveData
+// reads and writes them.
 #pragma once
 
 inline constexpr const char* UDKEY_APP_LAUNCHED = "UDKEY_APP_LAUNCHED";

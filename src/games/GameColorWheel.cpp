@@ -75,7 +75,7 @@ GameColorWheel::GameColorWheel()
 
 int GameColorWheel::segmentAt(int cw)
 {
-    // Written with the truncations the judging has always had: segment k covers cw from
+    // The judging truncates twice, on purpose: segment k covers cw from
     // 72k - 36 up to 72k + 35, so red takes 324..359 and 0..35.
     const int halves = static_cast<int>((static_cast<float>(cw) + kHalfSegmentAngle) / kHalfSegmentAngle);
     return static_cast<int>(halves / 2.0) % kSegments;

@@ -415,7 +415,7 @@ bool SqlMgr::execute(const char* what, const char* sql)
 bool SqlMgr::createTable()
 {
     // Every visit to the main menu asks for the table; finding it there already is the usual
-    // answer (false, as before), not a failure worth a warning.
+    // answer (false), not a failure worth a warning.
     {
         std::lock_guard<std::recursive_mutex> guard(mLock);
         if (mDatabase && mTableKnown) {
