@@ -286,8 +286,8 @@ const Target* targetFor(benchmark::State& state)
     static const std::vector<Target> all = targets();
     const auto index = static_cast<size_t>(state.range(0));
     if (!setUp(state)) return nullptr;
-    if (index >= all.size() || !all[index].make) {
-        state.SkipWithError("not in this build");
+    if (index >= all.size()) {
+        state.SkipWithError("no such screen");
         return nullptr;
     }
     state.SetLabel(all[index].name);
@@ -688,7 +688,6 @@ int main(int argc, char** argv)
                                  "capture frame, wall time (for information)");
         const std::vector<Target> all = targets();
         for (size_t i = 0; i < all.size(); ++i) {
-            if (!all[i].make) continue;
             const std::string n = std::to_string(i);
             const std::string name = all[i].name;
             times.printRatio("BM_FirstBuildEmptyCacheCpu/" + n, "BM_PlayFrameCpu/",
@@ -708,7 +707,6 @@ int main(int argc, char** argv)
         std::printf("\nthe tap frame against a drawn frame of the screen tapped on (the menu; for the way home, "
                     "a game):\n");
         for (size_t i = 0; i < all.size(); ++i) {
-            if (!all[i].make) continue;
             const std::string n = std::to_string(i);
             const std::string name = all[i].name;
             const char* tappedOn = all[i].way == Way::Home ? "BM_PlayFrameCpu/" : "BM_MenuFrameCpu/";

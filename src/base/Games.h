@@ -4,7 +4,7 @@
 // games up here instead of switching over ids.
 //
 // A game's scene maker is declared here and defined beside the game itself, so this table (and
-// whoever reads it) never includes a game's header. A game not yet in the build has no maker.
+// whoever reads it) never includes a game's header.
 #pragma once
 
 #include "base/Constants.h"
@@ -13,6 +13,7 @@
 
 #include "engine/Scene.h"
 
+#include <algorithm>
 #include <array>
 
 struct GameInfo {
@@ -20,7 +21,7 @@ struct GameInfo {
     using Colour = engine::Rgb (*)();
 
     GameId id;
-    SceneMaker createScene; // null for a game this build does not play
+    SceneMaker createScene; // set for every game; the Play-All row has none
     const char* bestKey;
     const char* lastKey;
     const char* leaderboard;
@@ -58,6 +59,8 @@ inline constexpr std::array<GameInfo, kGameCount> kGames = {{
 }};
 // clang-format on
 static_assert(kGames.size() == kGameCount, "one row per game");
+static_assert(std::ranges::none_of(kGames, [](const GameInfo& game) { return game.createScene == nullptr; }),
+              "every game has a scene maker");
 
 // The Play-All run where a Part treats it like a game (id 0: history, ranking, last result). Its icon
 // is the red one, which is also what any unknown id shows.

@@ -17,24 +17,11 @@ void fadeToMade(SceneMaker maker)
     engine::Director::instance()->fadeToMadeScene(maker, kFadeSeconds, engine::Rgb::kWhite);
 }
 
-// Opens the screen a maker builds; a screen this build does not have yet logs and stays put.
-void open(SceneMaker maker, const char* name)
-{
-    if (!maker) {
-        engine::log("Navigation: the %s screen is not in this build", name);
-        return;
-    }
-    fadeToMade(maker);
-}
-
-// The game with this id when this build plays it; null, with a log line, otherwise.
-const GameInfo* playableGame(GameId id)
+// The game with this id; null, with a log line, for an id that is no game's.
+const GameInfo* knownGame(GameId id)
 {
     const GameInfo* game = findGame(id);
-    if (!game || !game->createScene) {
-        engine::log("Navigation: game %d is not playable in this build", id);
-        return nullptr;
-    }
+    if (!game) engine::log("Navigation: no game has the id %d", id);
     return game;
 }
 
@@ -56,7 +43,7 @@ void show(engine::Ptr<engine::Scene> scene, Transition how)
 
 bool startGame(GameId id, Transition how)
 {
-    const GameInfo* game = playableGame(id);
+    const GameInfo* game = knownGame(id);
     if (!game) return false;
     if (how == Transition::Fade) {
         fadeToMade(game->createScene);
@@ -71,32 +58,32 @@ bool startGame(GameId id, Transition how)
 
 void goHome()
 {
-    open(&makeMainMenuScene, "main menu");
+    fadeToMade(&makeMainMenuScene);
 }
 
 void openRanking()
 {
-    open(&makeScoreRankScene, "ranking");
+    fadeToMade(&makeScoreRankScene);
 }
 
 void openCharacters()
 {
-    open(&makeOptionCharacterScene, "character");
+    fadeToMade(&makeOptionCharacterScene);
 }
 
 void openNewCharacter()
 {
-    open(&makeNewCharacterScene, "new character");
+    fadeToMade(&makeNewCharacterScene);
 }
 
 void openSettings()
 {
-    open(&makeOptionSettingScene, "settings");
+    fadeToMade(&makeOptionSettingScene);
 }
 
 void openReminders()
 {
-    open(&makeOptionNotificationScene, "reminder");
+    fadeToMade(&makeOptionNotificationScene);
 }
 
 } // namespace Navigation

@@ -39,8 +39,7 @@ void openReminders();
 
 } // namespace Navigation
 
-// The scene makers of the screens, each defined in its screen's own source. A screen this build
-// does not have yet is left out of the table in Navigation.cpp.
+// The scene makers of the screens, each defined in its screen's own source.
 engine::Ptr<engine::Scene> makeMainMenuScene();
 // The pictures the main menu is built with, by file name.
 std::vector<std::string> mainMenuPictures();

@@ -90,8 +90,7 @@ private:
     void addLogo();
     void addStartHint();
 
-    // Plays the card sound and opens the game with this id through the fade; an id this build
-    // does not play leaves the menu as it is (and logs).
+    // Plays the card sound and opens the game with this id through the fade.
     void startGame(GameId id);
 
     void showMenuAnime(engine::ColorLayer* card, int index, engine::Vec2 offset);

@@ -432,7 +432,7 @@ void GameLayerResult::pushMenuActionCallback(engine::RefCounted*)
 void GameLayerResult::gotoPlayAllGame(const std::string& digit)
 {
     if (PlayAllRun::showGame(digit, Navigation::Transition::Slide)) return;
-    // A damaged order, or a game this build lacks: the run cannot go on, and this overlay's
+    // A damaged order: the run cannot go on, and this overlay's
     // buttons never start working mid-run, so leave for the main menu rather than stand still.
     engine::log("GameLayerResult: the run cannot go on to \"%s\"; back to the main menu", digit.c_str());
     Navigation::goHome();

@@ -28,8 +28,7 @@ void start(Navigation::Transition how);
 
 // The order's character at 0-based position `pos` as a one-character string; "" past its end.
 std::string digitAt(const std::string& order, int pos);
-// Shows the game of a digit "1".."5" the given way; false (and nothing shown) for any other string
-// or a game this build does not play.
+// Shows the game of a digit "1".."5" the given way; false (and nothing shown) for any other string.
 bool showGame(const std::string& digit, Navigation::Transition how);
 // After the result of the game at `position` (1..4): stores and returns the next position.
 int moveOn(int position);

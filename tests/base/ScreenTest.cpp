@@ -80,6 +80,25 @@ TEST_F(ScreenTest, AScreenChangeFadesThroughWhiteForAQuarterSecondAndReleasesThe
     EXPECT_EQ(gLayersAlive, before + 1) << "the replaced screen is gone: scenes are never stacked";
 }
 
+TEST_F(ScreenTest, StartingAGameOfAnIdThatIsNoGamesLeavesTheScreenAsItIs)
+{
+    director()->runFirstScene(SampleScreen::createScene());
+    step();
+    engine::Scene* before = director()->runningScene();
+    for (const GameId id : {kGamePlayAll, GameId{kGameCount + 1}, GameId{-1}}) {
+        for (const Navigation::Transition how : {Navigation::Transition::Fade, Navigation::Transition::Slide}) {
+            SCOPED_TRACE(testing::Message()
+                         << "id " << id << (how == Navigation::Transition::Fade ? " fade" : " slide"));
+            clearLog();
+            EXPECT_FALSE(Navigation::startGame(id, how));
+            EXPECT_TRUE(logged("no game has the id " + std::to_string(id)));
+            step();
+            EXPECT_FALSE(director()->inTransition());
+            EXPECT_EQ(director()->runningScene(), before);
+        }
+    }
+}
+
 TEST_F(ScreenTest, TheBackKeyActsOnReleaseOfEscapeBackOrBackspaceOnly)
 {
     struct Case {

@@ -221,15 +221,10 @@ TEST_P(GameButtonTest, StartsItsGameWithTheNewHeroCurrent)
     EXPECT_EQ(SaveData::loadString(UDKEY_CURRENT_HERO), hero);
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 0);
     finishTransition();
-    if (game->createScene) {
-        engine::Ptr<engine::Scene> expected = game->createScene();
-        ASSERT_NE(director()->runningScene(), nullptr);
-        const engine::Node* running = director()->runningScene()->children().front().get();
-        EXPECT_EQ(typeid(*running), typeid(*expected->children().front()));
-    } else {
-        EXPECT_TRUE(logged("game " + std::to_string(id) + " is not playable"));
-        EXPECT_EQ(runningLayer<NewCharacter>(), screen);
-    }
+    engine::Ptr<engine::Scene> expected = game->createScene();
+    ASSERT_NE(director()->runningScene(), nullptr);
+    const engine::Node* running = director()->runningScene()->children().front().get();
+    EXPECT_EQ(typeid(*running), typeid(*expected->children().front()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, GameButtonTest,
@@ -251,9 +246,7 @@ TEST_F(NewCharacterTest, PlayAllButtonStartsARunWithTheNewHeroCurrent)
     finishTransition();
     const GameInfo* game = findGame(gameIdFromDigit(first));
     ASSERT_NE(game, nullptr);
-    if (game->createScene) {
-        EXPECT_EQ(runningLayer<NewCharacter>(), nullptr) << "the run's first game is shown";
-    }
+    EXPECT_EQ(runningLayer<NewCharacter>(), nullptr) << "the run's first game is shown";
 }
 
 TEST_F(NewCharacterTest, GameButtonsDoNothingBeforeTheReveal)

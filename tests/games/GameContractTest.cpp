@@ -18,11 +18,11 @@ namespace {
 
 using gametest::GameTest;
 
-std::vector<GameId> playableGames()
+std::vector<GameId> everyGame()
 {
     std::vector<GameId> ids;
     for (const GameInfo& game : kGames)
-        if (game.createScene) ids.push_back(game.id);
+        ids.push_back(game.id);
     return ids;
 }
 
@@ -111,7 +111,7 @@ TEST_P(GameContract, AGameOverWaitsForTheDiskAtMostThreeTimesOnTheMainThread)
     EXPECT_EQ(testsupport::historyRows(GetParam()).size(), 1u) << "the result was stored all the same";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(playableGames()),
+INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(everyGame()),
                          [](const ::testing::TestParamInfo<GameId>& info) {
                              std::string name = findGame(info.param)->titleKey;
                              return name.substr(4); // "MenuStickBridge" -> "StickBridge"

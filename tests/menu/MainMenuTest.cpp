@@ -22,6 +22,7 @@
 
 #include <map>
 #include <set>
+#include <typeinfo>
 
 namespace {
 
@@ -439,13 +440,12 @@ TEST_F(MainMenuTest, TheStickBridgeCardStartsASingleGameThroughTheFade)
     EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
 }
 
-TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWhatThisBuildHas)
+TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenTheirScreen)
 {
     struct Case {
         const char* what;
         std::function<engine::Node*(MainMenu*)> target;
-        GameId game;         // the game it opens, kGamePlayAll for the run's first game, or -1 for none
-        bool screen = false; // it opens a screen this build has
+        GameId game; // the game it opens, kGamePlayAll for the run's first game, or -1 for a screen
     };
     const Case cases[] = {
         {"Color Wheel", [](MainMenu* m) { return m->getCard(kGameColorWheel); }, kGameColorWheel},
@@ -453,9 +453,9 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         {"Ping Pong", [](MainMenu* m) { return m->getCard(kGamePingPong); }, kGamePingPong},
         {"Jump Wall", [](MainMenu* m) { return m->getCard(kGameJumpWall); }, kGameJumpWall},
         {"Play-All", [](MainMenu* m) { return m->getCard(kGamePlayAll); }, kGamePlayAll},
-        {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1, true},
-        {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1, true},
-        {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1, true},
+        {"ranking", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionRank); }, -1},
+        {"characters", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionCharacter); }, -1},
+        {"settings", [](MainMenu* m) { return m->getOptionButton(MainMenu::kOptionSetting); }, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,15 +465,13 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenOnlyWha
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
         const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);
-        const GameId game = c.game == kGamePlayAll && !order.empty() ? gameIdFromDigit(order[0]) : c.game;
-        const bool opens = c.screen || (game > 0 && findGame(game) && findGame(game)->createScene != nullptr);
         if (c.game == kGamePlayAll) {
             EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1) << "a run starts at its first game";
             std::string sorted = order;
             std::sort(sorted.begin(), sorted.end());
             EXPECT_EQ(sorted, "12345") << order;
         }
-        EXPECT_EQ(director()->inTransition(), opens);
+        EXPECT_TRUE(director()->inTransition());
         director()->reset();
     }
 }
@@ -484,7 +482,8 @@ TEST_F(MainMenuTest, APlayAllGameIsOpenedOnlyByADigitOfAGame)
         const char* digit;
         bool opens;
     };
-    const Case cases[] = {{"1", true}, {"0", false}, {"6", false}, {"", false}, {"12", false}, {"a", false}};
+    const Case cases[] = {{"1", true},  {"2", true},  {"3", true}, {"4", true},   {"5", true},
+                          {"0", false}, {"6", false}, {"", false}, {"12", false}, {"a", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digit);
         MainMenu* menu = openSettledMenu();
@@ -493,16 +492,11 @@ TEST_F(MainMenuTest, APlayAllGameIsOpenedOnlyByADigitOfAGame)
         EXPECT_EQ(director()->inTransition(), c.opens);
         if (c.opens) {
             finishTransition();
-            EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
+            ASSERT_NE(director()->runningScene(), nullptr);
+            const engine::Node* running = director()->runningScene()->children().front().get();
+            const engine::Ptr<engine::Scene> expected = findGame(gameIdFromDigit(c.digit[0]))->createScene();
+            EXPECT_EQ(typeid(*running), typeid(*expected->children().front()));
         }
-        director()->reset();
-    }
-    for (const char* digit : {"2", "3", "4", "5"}) {
-        SCOPED_TRACE(digit);
-        MainMenu* menu = openSettledMenu();
-        menu->gotoPlayAllGame(digit);
-        EXPECT_EQ(director()->inTransition(),
-                  (findGame(digit[0] - '0') && findGame(digit[0] - '0')->createScene != nullptr));
         director()->reset();
     }
 }

@@ -310,7 +310,7 @@ TEST_F(ResultTest, TheCardSlidesUpIntoPlaceOverAVeil)
 
 TEST_F(ResultTest, AMidRunResultMovesTheRunOnWithoutACardOrAdvert)
 {
-    // Position 1 of "31524" ends; position 2 is Stick Bridge, which this build always plays.
+    // Position 1 of "31524" ends; position 2 is Stick Bridge.
     SaveData::saveString(UDKEY_PLAYALL_ORDER, "31524");
     SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
     SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, 4);
@@ -491,18 +491,6 @@ TEST_F(ResultTest, RetryStartsANewSceneOfTheSameGame)
     finishTransition();
     EXPECT_NE(director()->runningScene(), before);
     EXPECT_NE(runningLayer<GameStickBridge>(), nullptr);
-}
-
-TEST_F(ResultTest, RetryOfAGameWithNoSceneStaysPut)
-{
-    const auto unbuilt = std::find_if(kGames.begin(), kGames.end(), [](const GameInfo& g) { return !g.createScene; });
-    if (unbuilt == kGames.end()) GTEST_SKIP() << "every game has its scene now";
-    GameLayerResult* overlay = playToResult(2, unbuilt->id);
-    engine::Scene* before = director()->runningScene();
-    stepSeconds(1.5f);
-    tap(centreOf(overlay->retryMenu()));
-    finishTransition();
-    EXPECT_EQ(director()->runningScene(), before);
 }
 
 TEST_F(ResultTest, RankingOpensTheGamesLeaderboard)

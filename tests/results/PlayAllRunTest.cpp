@@ -451,14 +451,12 @@ TEST_F(PlayAllTest, RetryAfterTheFifthGameStartsANewRun)
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 1);
     const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);
     EXPECT_TRUE(isOrder(order)) << order;
-    const GameInfo* first = findGame(gameIdFromDigit(order[0]));
-    EXPECT_EQ(director()->inTransition(), first->createScene != nullptr);
+    EXPECT_TRUE(director()->inTransition());
 }
 
 TEST_F(PlayAllTest, AWholeRunOfRealGameScenesMovesOnGameByGameAndEndsOnTheChart)
 {
-    // Stick Bridge five times over: this build always plays it, and the run's mechanics do not
-    // care which games the order names.
+    // Stick Bridge five times over: the run's mechanics do not care which games the order names.
     SaveData::saveString(UDKEY_PLAYALL_ORDER, "11111");
     SaveData::saveInt(UDKEY_PLAYALL_INDEX, 1);
     createScoreTable();
@@ -477,9 +475,6 @@ TEST_F(PlayAllTest, AWholeRunOfRealGameScenesMovesOnGameByGameAndEndsOnTheChart)
 
 TEST_F(PlayAllTest, AWholeRunFromTheMainMenusCardThenRetry)
 {
-    for (const GameInfo& game : kGames)
-        if (!game.createScene) GTEST_SKIP() << game.titleKey << " is not playable in this build yet";
-
     runScene(MainMenu::createScene());
     stepSeconds(3);
     MainMenu* menu = runningLayer<MainMenu>();
