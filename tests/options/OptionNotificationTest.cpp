@@ -9,6 +9,9 @@
 #include "options/OptionSetting.h"
 #include "options/ReminderSchedule.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class OptionNotificationTest : public optionstest::OptionsTest {
@@ -19,14 +22,15 @@ protected:
         return runningLayer<OptionNotification>();
     }
 
-    // Presses the slider this far along its track (0 the left end, 1 the right end) and lets go.
-    void slideTo(OptionNotification* screen, float along)
+    // The point this far along the slider's track (0 the left end, 1 the right end).
+    static engine::Vec2 alongSlider(OptionNotification* screen, float along)
     {
         engine::Slider* slider = screen->slider();
         const engine::Size s = slider->size();
-        const engine::Vec2 at = slider->toWorld(engine::Vec2(1 + along * (s.width - 2), s.height / 2));
-        tap(at);
+        return slider->toWorld(engine::Vec2(1 + along * (s.width - 2), s.height / 2));
     }
+    // Presses the slider this far along its track and lets go.
+    void slideTo(OptionNotification* screen, float along) { tap(alongSlider(screen, along)); }
 
     // Closes the screen and waits for the reminder worker it starts.
     void closeAndWait(OptionNotification* screen)
@@ -93,6 +97,61 @@ TEST_F(OptionNotificationTest, MovingTheSliderSetsTheTimeInFiveMinuteSteps)
     EXPECT_EQ(screen->hourLabel()->text(), "23");
     EXPECT_EQ(screen->minuteLabel()->text(), "55");
 }
+
+// What the close button stores as the reminder's time: the time the slider was last left at, or the
+// stored time, as it was, when the slider was not touched.
+struct CloseTimeCase {
+    const char* what;
+    int storedHour, storedMinute;
+    // Each stroke presses at its first point, moves through the others and lifts at the last
+    // (fractions along the track).
+    std::vector<std::vector<float>> strokes;
+    int hour, minute; // stored after the close
+};
+
+void PrintTo(const CloseTimeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CloseTimeTest : public OptionNotificationTest, public ::testing::WithParamInterface<CloseTimeCase> {};
+
+TEST_P(CloseTimeTest, TheCloseButtonStoresTheTimeTheSliderWasLeftAt)
+{
+    const CloseTimeCase& c = GetParam();
+    SaveData::saveInt(UDKEY_NOTIFICATION_HOUR, c.storedHour);
+    SaveData::saveInt(UDKEY_NOTIFICATION_MINUTE, c.storedMinute);
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    for (const std::vector<float>& stroke : c.strokes) {
+        press(alongSlider(screen, stroke.front()));
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            step();
+            testsupport::moveTo(alongSlider(screen, stroke[i]));
+        }
+        release(alongSlider(screen, stroke.back()));
+        step(30);
+    }
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_HOUR), c.storedHour) << "nothing is stored before the close";
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_MINUTE), c.storedMinute);
+    closeAndWait(screen);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_HOUR), c.hour);
+    EXPECT_EQ(SaveData::loadInt(UDKEY_NOTIFICATION_MINUTE), c.minute);
+}
+
+// The track has 288 steps (0 to 287, five minutes each); a point a quarter along is step 72 (06:00)
+// and three quarters along step 215 (17:55).
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseTimeTest,
+    ::testing::Values(CloseTimeCase{"UntouchedKeepsAMinuteOffTheGrid", 21, 32, {}, 21, 32},
+                      CloseTimeCase{"UntouchedKeepsMidnight", 0, 0, {}, 0, 0},
+                      CloseTimeCase{"LeftEnd", 21, 30, {{0}}, 0, 0}, CloseTimeCase{"RightEnd", 7, 5, {{1}}, 23, 55},
+                      CloseTimeCase{"AQuarterAlong", 21, 30, {{0.25f}}, 6, 0},
+                      CloseTimeCase{"ThreeQuartersAlong", 21, 30, {{0.75f}}, 17, 55},
+                      CloseTimeCase{"ADragEndsWhereTheFingerLifts", 21, 30, {{0, 0.5f, 1, 0.25f}}, 6, 0},
+                      CloseTimeCase{"TheLastOfTwoTapsCounts", 12, 0, {{1}, {0}}, 0, 0},
+                      CloseTimeCase{"ATouchThatLeavesTheStepAsItWasKeepsTheStoredMinute", 23, 57, {{1}}, 23, 57}),
+    [](const ::testing::TestParamInfo<CloseTimeCase>& info) { return std::string(info.param.what); });
 
 TEST_F(OptionNotificationTest, AShortWeekIsShownAndStoredAsSevenDays)
 {

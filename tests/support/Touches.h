@@ -17,6 +17,10 @@ inline void press(engine::Vec2 at)
 {
     touchEvents()->sendTouchBegan(at);
 }
+inline void moveTo(engine::Vec2 at)
+{
+    touchEvents()->sendTouchMoved(at);
+}
 inline void release(engine::Vec2 at)
 {
     touchEvents()->sendTouchEnded(at);
