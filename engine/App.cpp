@@ -25,6 +25,12 @@ App* App::instance()
     return gInstance;
 }
 
+bool App::createView(ViewConfig config)
+{
+    config.surface = surfaceBits();
+    return Director::instance()->createView(config);
+}
+
 Key keyFromSdl(SDL_Keycode key)
 {
     switch (key) {

@@ -7,11 +7,13 @@
 // skip. In the background the loop draws nothing and wakes at most once a second.
 #pragma once
 
+#include "engine/Director.h"
 #include "engine/Events.h"
 
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 
 namespace engine {
 
@@ -26,6 +28,12 @@ public:
     // The app went to the background, or came back from it.
     virtual void onBackground() = 0;
     virtual void onForeground() = 0;
+
+    // The drawing surface the app's window is asked for; by default none, and SDL chooses.
+    virtual std::optional<SurfaceBits> surfaceBits() const { return std::nullopt; }
+    // Makes the director's view with the surface this app asks for (and SDL's choice when the
+    // driver cannot give it).
+    bool createView(ViewConfig config);
 
     // The desktop loop: runs until the window closes or Director::requestEnd() is asked for.
     // `beforeFrame`, when set, is called at the start of every frame (the driver's script);

@@ -71,13 +71,13 @@ bool Director::createView(const ViewConfig& config)
     mWindowSize = Size(static_cast<float>(width), static_cast<float>(height));
 
     if (!(mHeadless && config.forceSoftware)) {
-        const Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-        mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   flags);
-        if (mWindow) {
-            // Headless frames are read back rather than shown; vsync would only slow the stepping down.
-            mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-            if (!mSDLRenderer) mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+        openWindow(config, width, height, config.surface);
+        if (!mSDLRenderer && config.surface) {
+            const SurfaceBits& bits = *config.surface;
+            logDetail("Director: no window with a %d-%d-%d-%d colour, %d-bit depth and %d-bit stencil surface (%s); "
+                      "making it with SDL's own choice",
+                      bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil, SDL_GetError());
+            openWindow(config, width, height, std::nullopt);
         }
         if (!mSDLRenderer) log("Director: no window renderer (%s)", SDL_GetError());
     }
@@ -107,6 +107,35 @@ bool Director::createView(const ViewConfig& config)
     mRenderer.attach(mSDLRenderer, static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     return true;
+}
+
+void Director::openWindow(const ViewConfig& config, int width, int height, const std::optional<SurfaceBits>& surface)
+{
+    // The attributes are read when the window and its context are made, so they are set first.
+    SDL_GL_ResetAttributes();
+    Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (surface) {
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface->red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface->green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface->blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface->alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface->depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface->stencil);
+        // An OpenGL window from the start, so a surface the driver cannot give fails here.
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    mWindow =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!mWindow) return;
+    // Headless frames are read back rather than shown; vsync would only slow the stepping down.
+    mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // A window asked for a surface is for the accelerated renderer; without one, the caller makes
+    // the window again with SDL's own choice, where the window's software renderer may serve.
+    if (!mSDLRenderer && !surface) mSDLRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mSDLRenderer) {
+        SDL_DestroyWindow(mWindow);
+        mWindow = nullptr;
+    }
 }
 
 std::string Director::rendererName() const

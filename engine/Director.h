@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -25,6 +26,12 @@ struct SDL_Texture;
 
 namespace engine {
 
+// What a window's OpenGL context is asked for, in bits: each colour channel, depth and stencil.
+struct SurfaceBits {
+    int red = 8, green = 8, blue = 8, alpha = 8;
+    int depth = 24, stencil = 8;
+};
+
 struct ViewConfig {
     std::string title = "Quorvale";
     int width = 720; // window size in pixels
@@ -32,6 +39,9 @@ struct ViewConfig {
     bool headless = false;
     // Headless only: skip the OpenGL renderer and draw in software.
     bool forceSoftware = false;
+    // What the window's drawing context is asked for; unset, SDL's own choice. When no renderer
+    // can be made on a window with these bits, the window is made again with SDL's choice.
+    std::optional<SurfaceBits> surface = std::nullopt;
 };
 
 class Director {
@@ -167,6 +177,9 @@ private:
     Director() = default;
     // Shrinks a window size that would not fit the screen, keeping its aspect.
     static void fitToScreen(int& width, int& height);
+    // Makes the window and its renderer, the window's context asked for `surface` when set; leaves
+    // neither behind when no renderer could be made.
+    void openWindow(const ViewConfig& config, int width, int height, const std::optional<SurfaceBits>& surface);
     void setNextScene();
     enum class TransitionKind { None, Fade, SlideFromRight };
     void startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionKind kind, float duration, Rgb color);

@@ -321,12 +321,14 @@ int main(int argc, char** argv)
     GameApp::preloadMainMenu();
 
     engine::Director* director = engine::Director::instance();
+    // The app first: its window is made with the drawing surface it asks for.
+    GameApp app;
     engine::ViewConfig view;
     view.width = opt.width;
     view.height = opt.height;
     view.headless = opt.headless;
     view.forceSoftware = opt.software;
-    if ((!opt.headless && noDisplayNamed) || !director->createView(view)) {
+    if ((!opt.headless && noDisplayNamed) || !app.createView(view)) {
         if (opt.headless) return 1;
         if (opt.windowed) {
             std::fprintf(stderr, "quorvale: no display to open a window on (--windowed asks for one)\n");
@@ -335,11 +337,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvale: no display; running headless instead%s\n",
                      script ? "" : " for --seconds, then saving the last frame");
         view.headless = true;
-        if (!director->createView(view)) return 1;
+        if (!app.createView(view)) return 1;
     }
 
     NativeController::setHost(std::make_unique<DesktopHost>());
-    GameApp app;
     int rc = 0;
     // Once a frame: a stop signal ends the run after the frame in progress.
     auto stopAsked = [] { return gStopSignal != 0; };

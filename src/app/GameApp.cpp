@@ -71,7 +71,7 @@ bool GameApp::onLaunched()
     engine::Director* director = engine::Director::instance();
     if (!director->hasView()) {
         mView.title = "Quorvale";
-        if (!director->createView(mView)) {
+        if (!createView(mView)) {
             engine::log("GameApp: no view could be made; the game cannot start");
             return false;
         }

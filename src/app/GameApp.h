@@ -15,6 +15,12 @@ public:
     // The frame interval: 1/60 s, as the float nearest it.
     static constexpr float kFrameInterval = 0.016666668f;
 
+    // The game draws on 8 bits per colour channel with alpha, a 24-bit depth and an 8-bit stencil.
+    std::optional<engine::SurfaceBits> surfaceBits() const override
+    {
+        return engine::SurfaceBits{.red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
+    }
+
     using SceneFactory = std::function<engine::Ptr<engine::Scene>()>;
 
     // `view` is used only when the director has no view yet when launching finishes (on the

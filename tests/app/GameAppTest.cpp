@@ -11,7 +11,7 @@
 
 namespace {
 
-class AppDelegateTest : public AppTest {
+class GameAppTest : public AppTest {
 protected:
     void TearDown() override
     {
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(AppDelegateTest, LaunchingFitsTheDesignWidthToTheWindowAndRunsTheFirstScene)
+TEST_F(GameAppTest, LaunchingFitsTheDesignWidthToTheWindowAndRunsTheFirstScene)
 {
     struct Case {
         int width, height;
@@ -55,7 +55,7 @@ TEST_F(AppDelegateTest, LaunchingFitsTheDesignWidthToTheWindowAndRunsTheFirstSce
     }
 }
 
-TEST_F(AppDelegateTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
+TEST_F(GameAppTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
 {
     for (const bool failing : {false, true}) {
         director()->reset();
@@ -74,9 +74,67 @@ TEST_F(AppDelegateTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
     }
 }
 
+// The bits of the colour channels, depth and stencil of the current OpenGL context.
+engine::SurfaceBits currentContextBits()
+{
+    engine::SurfaceBits bits{0, 0, 0, 0, 0, 0};
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &bits.red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &bits.green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &bits.blue);
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &bits.alpha);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits.depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &bits.stencil);
+    return bits;
+}
+
+TEST_F(GameAppTest, TheWindowsContextHasTheGamesDrawingSurface)
+{
+    director()->reset();
+    director()->destroyView();
+    GameApp::setFirstSceneFactory([] { return engine::Scene::create(); });
+    engine::ViewConfig view;
+    view.headless = true;
+    GameApp app(view);
+    ASSERT_TRUE(app.onLaunched());
+    ASSERT_EQ(director()->rendererName(), "opengl") << "the headless view draws with OpenGL here";
+    ASSERT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    const engine::SurfaceBits bits = currentContextBits();
+    EXPECT_EQ(bits.red, 8);
+    EXPECT_EQ(bits.green, 8);
+    EXPECT_EQ(bits.blue, 8);
+    EXPECT_EQ(bits.alpha, 8);
+    EXPECT_GE(bits.depth, 24);
+    EXPECT_GE(bits.stencil, 8);
+}
+
+// An app asking for a surface no driver gives.
+class GreedyApp : public engine::App {
+public:
+    bool onLaunched() override { return true; }
+    void onBackground() override {}
+    void onForeground() override {}
+    std::optional<engine::SurfaceBits> surfaceBits() const override
+    {
+        return engine::SurfaceBits{.red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 96, .stencil = 64};
+    }
+};
+
+TEST_F(GameAppTest, AViewIsMadeWithSDLsChoiceWhenTheAskedSurfaceCannotBe)
+{
+    director()->reset();
+    director()->destroyView();
+    GreedyApp app;
+    engine::ViewConfig view;
+    view.headless = true;
+    ASSERT_TRUE(app.createView(view));
+    EXPECT_TRUE(logged("making it with SDL's own choice"));
+    EXPECT_EQ(director()->rendererName(), "opengl");
+    EXPECT_NE(director()->window(), nullptr);
+}
+
 // Goes through the desktop loop's own event handling: minimising or losing focus is the
 // background, restoring or regaining focus the foreground.
-TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAudioCall)
+TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAudioCall)
 {
     struct Case {
         const char* what;
