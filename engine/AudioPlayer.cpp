@@ -56,7 +56,7 @@ struct AudioState {
     std::thread preloader;
     std::map<std::pair<std::string, int>, PitchedEffect> pitchedEffects; // by full path and pitch step
 
-    AudioPlayer::Calls calls;
+    AudioPlayer::Listener listener;
 };
 
 // Never destroyed: the mixer may still play a cached chunk while the process exits, and the
@@ -65,6 +65,11 @@ AudioState& state()
 {
     static AudioState& s = *new AudioState;
     return s;
+}
+
+void tellListener(AudioPlayer::Request request, const std::string& file)
+{
+    if (const AudioPlayer::Listener& listener = state().listener) listener(request, file);
 }
 
 bool openMixer()
@@ -242,8 +247,7 @@ AudioPlayer* AudioPlayer::instance()
 void AudioPlayer::playMusic(const std::string& file, bool loop)
 {
     AudioState& s = state();
-    ++s.calls.playMusic;
-    s.calls.lastMusic = file;
+    tellListener(Request::PlayMusic, file);
     if (!ensureOpen()) return;
 
     const std::string fullPath = Files::instance()->resolve(file);
@@ -268,7 +272,7 @@ void AudioPlayer::playMusic(const std::string& file, bool loop)
 void AudioPlayer::stopMusic(bool releaseData)
 {
     AudioState& s = state();
-    ++s.calls.stopMusic;
+    tellListener(Request::StopMusic, "");
     if (s.device != DeviceState::Open) return;
     Mix_HaltMusic();
     if (releaseData) freeMusic(s);
@@ -281,10 +285,7 @@ bool AudioPlayer::isMusicPlaying()
 
 int AudioPlayer::playSound(const std::string& file, bool loop, float pitch, float pan, float gain)
 {
-    AudioState& s = state();
-    ++s.calls.playSound;
-    s.calls.lastSound = file;
-    ++s.calls.effects[file];
+    tellListener(Request::PlaySound, file);
     if (!ensureOpen()) return -1;
 
     std::string fullPath;
@@ -325,14 +326,9 @@ void AudioPlayer::preloadSounds(const std::vector<std::string>& files)
     });
 }
 
-const AudioPlayer::Calls& AudioPlayer::calls() const
+void AudioPlayer::setListener(Listener listener)
 {
-    return state().calls;
-}
-
-void AudioPlayer::resetCalls()
-{
-    state().calls = Calls();
+    state().listener = std::move(listener);
 }
 
 void AudioPlayer::close()

@@ -2,7 +2,7 @@
 // With no sound device it falls back to SDL's dummy driver: every call works and plays silently.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,18 +22,13 @@ public:
     // Decodes these effects on a worker thread, so their first play costs the main thread nothing.
     void preloadSounds(const std::vector<std::string>& files);
 
-    // Counts of calls, so tests can check that a screen made none or some.
-    struct Calls {
-        int playMusic = 0;
-        int stopMusic = 0;
-        int playSound = 0;
-        std::string lastSound;
-        std::string lastMusic;
-        // Effects played, by file name.
-        std::map<std::string, int> effects;
-    };
-    const Calls& calls() const;
-    void resetCalls();
+    // What the player is asked to do, as its listener hears it.
+    enum class Request { PlayMusic, StopMusic, PlaySound };
+    using Listener = std::function<void(Request request, const std::string& file)>;
+    // Hears every playMusic, stopMusic and playSound call as it is made, with its file ("" for
+    // stopMusic), whether or not a device plays it. For tests and the driver; set it on the main
+    // thread, which makes the calls. nullptr removes it.
+    void setListener(Listener listener);
     // Closes the audio device.
     void close();
 };

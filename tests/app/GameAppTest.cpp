@@ -1,5 +1,6 @@
 // Start-up and the frame loop's background and foreground.
 #include "AppTestSupport.h"
+#include "support/AudioLog.h"
 
 #include "app/GameApp.h"
 #include "menu/MainMenu.h"
@@ -148,7 +149,7 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
     audio->playMusic("mission.mp3");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        audio->resetCalls();
+        testsupport::audioLog().clear();
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = c.leave;
@@ -164,7 +165,7 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
         step(1);
         EXPECT_EQ(director()->frameCount(), frames + 1);
 
-        const engine::AudioPlayer::Calls& calls = audio->calls();
+        const testsupport::AudioCalls& calls = testsupport::audioLog().calls();
         EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playSound, 0);
     }
     audio->stopMusic();

@@ -4,6 +4,7 @@
 // sends a hero up, that a paddle grown too late knocks its hero away without scoring, when a hero
 // is lost, that nothing scores once it is, and a scripted player whose run ends once and is stored.
 #include "PingPongSupport.h"
+#include "support/AudioLog.h"
 
 #include "toolkit/UtilitiesView.h"
 
@@ -195,7 +196,7 @@ TEST_F(PingPongTest, ALaunchEarnsAStarOnlyWhileTheOtherPaddleMoves)
             ASSERT_NE(game, nullptr);
             GameLayerResult* overlay = game->resultLayer();
             ASSERT_NE(overlay, nullptr);
-            engine::AudioPlayer::instance()->resetCalls();
+            testsupport::audioLog().clear();
             const Side other = side == Side::Left ? Side::Right : Side::Left;
             game->setSideState(other, c.other);
             const size_t children = game->children().size();
@@ -426,7 +427,7 @@ TEST_F(PingPongTest, AHeroIsLostBelowOrBesideTheScreenAndTheRunEndsOnceWhenBothG
             hero->body()->setVelocity({0, 0});
         }
         // The frame's check runs before the world moves the heroes again.
-        engine::AudioPlayer::instance()->resetCalls();
+        testsupport::audioLog().clear();
         step();
         EXPECT_EQ(game->gameStatus(), c.lost ? MiniGameLayer::kStateLost : MiniGameLayer::kStatePlaying);
         EXPECT_EQ(game->overlayCalls().setGameOver, c.lost ? 1 : 0);

@@ -1,5 +1,6 @@
 // The main menu on a 720 x 1280 window: its layout, its entrance, the hint and banner rules, the
 // work it does on every visit, and where its cards, buttons and the back key lead.
+#include "support/AudioLog.h"
 #include "support/GameTestSupport.h"
 
 #include "base/Games.h"
@@ -215,7 +216,7 @@ TEST_F(MainMenuTest, TheShareButtonIsNeverShownAndNeverAnswers)
     }
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionShare)));
     step(3);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 0);
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 0);
     EXPECT_FALSE(director()->inTransition());
     EXPECT_FALSE(host->called("openShareDialog"));
 }
@@ -365,7 +366,7 @@ TEST_F(MainMenuTest, EveryVisitPreparesTheScoreTableAndAsksTheHostButFirstLaunch
     std::map<std::string, int> writes;
     SaveData::setWriteListener([&](const char* key) { ++writes[key]; });
     engine::AudioPlayer::instance()->stopMusic();
-    engine::AudioPlayer::instance()->resetCalls();
+    testsupport::audioLog().clear();
 
     ASSERT_NE(openMenu(), nullptr);
     EXPECT_TRUE(SaveData::loadBool(UDKEY_APP_LAUNCHED));
@@ -376,7 +377,7 @@ TEST_F(MainMenuTest, EveryVisitPreparesTheScoreTableAndAsksTheHostButFirstLaunch
     EXPECT_TRUE(logged("SqlMgr open = 1"));
     EXPECT_TRUE(logged("SqlMgr create = 1"));
     EXPECT_TRUE(logged("SqlMgr close = 1"));
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastMusic, "mission.mp3");
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, "mission.mp3");
 
     // Coming back: the table is there already, the first-launch values are not written again.
     SaveData::saveString(UDKEY_NOTIFICATION_WEEK, "1000001");
@@ -397,13 +398,13 @@ TEST_F(MainMenuTest, StoredSwitchesAreHonouredAndMissingValuesAreNotRewritten)
     // Launched before, but the switches were never written: both read false and stay so.
     SaveData::saveBool(UDKEY_APP_LAUNCHED, true);
     engine::AudioPlayer::instance()->stopMusic();
-    engine::AudioPlayer::instance()->resetCalls();
+    testsupport::audioLog().clear();
     MainMenu* menu = openSettledMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_EQ(SaveData::loadString(UDKEY_NOTIFICATION_WEEK), "");
     tap(worldCentre(menu->getOptionButton(MainMenu::kOptionRank)));
-    const engine::AudioPlayer::Calls& calls = engine::AudioPlayer::instance()->calls();
+    const testsupport::AudioCalls& calls = testsupport::audioLog().calls();
     EXPECT_EQ(calls.playSound, 0);
     EXPECT_EQ(calls.playMusic, 0);
 }
@@ -419,7 +420,7 @@ TEST_F(MainMenuTest, TheBackKeyClosesTheAppOnReleaseWithoutASound)
     events()->sendKeyPressed(engine::Key::Backspace);
     events()->sendKeyReleased(engine::Key::Backspace);
     EXPECT_EQ(host->count("androidExit"), 2);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 0);
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 0);
     EXPECT_FALSE(director()->inTransition());
 }
 
@@ -461,7 +462,7 @@ TEST_F(MainMenuTest, TheOtherCardsAndButtonsAnswerWithTheCardSoundAndOpenTheirSc
         SCOPED_TRACE(c.what);
         MainMenu* menu = openSettledMenu();
         ASSERT_NE(menu, nullptr);
-        engine::AudioPlayer::instance()->resetCalls();
+        testsupport::audioLog().clear();
         tap(worldCentre(c.target(menu)));
         EXPECT_EQ(effectsPlayed("se_card.mp3"), 1);
         const std::string order = SaveData::loadString(UDKEY_PLAYALL_ORDER);

@@ -2,6 +2,7 @@
 // switches play and store, where its tiles and the credit link lead, and the reminder badge, which
 // goes from here and from the main menu once the reminder screen has been opened.
 #include "options/OptionsTestSupport.h"
+#include "support/AudioLog.h"
 
 #include "base/Navigation.h"
 #include "base/SaveData.h"
@@ -66,9 +67,9 @@ TEST_F(OptionSettingTest, SwitchingEffectsOnPlaysTheStarOnceAndOffPlaysNothing)
     EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Se), "option_sound_se_on.png"));
 
-    const int effects = engine::AudioPlayer::instance()->calls().playSound;
+    const int effects = testsupport::audioLog().calls().playSound;
     tapTile(screen, Tile::Se);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, effects);
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, effects);
     EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_SE));
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Se), "option_sound_se_off.png"));
 }
@@ -83,27 +84,27 @@ TEST_F(OptionSettingTest, SwitchingMusicStartsAndStopsTheMissionTrack)
     EXPECT_FALSE(audio->isMusicPlaying());
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Bgm), "option_sound_bgm_off.png"));
 
-    audio->resetCalls();
+    testsupport::audioLog().clear();
     tapTile(screen, Tile::Bgm);
     EXPECT_TRUE(SaveData::loadBool(UDKEY_PLAY_BGM));
     EXPECT_TRUE(audio->isMusicPlaying());
-    EXPECT_EQ(audio->calls().playMusic, 1);
-    EXPECT_EQ(audio->calls().lastMusic, SOUND_BGM_MISSION);
-    EXPECT_EQ(audio->calls().playSound, 0); // the music tile makes no sound of its own
+    EXPECT_EQ(testsupport::audioLog().calls().playMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, SOUND_BGM_MISSION);
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 0); // the music tile makes no sound of its own
     EXPECT_TRUE(shows(screen->tileIcon(Tile::Bgm), "option_sound_bgm_on.png"));
 
     tapTile(screen, Tile::Bgm);
     EXPECT_FALSE(SaveData::loadBool(UDKEY_PLAY_BGM));
     EXPECT_FALSE(audio->isMusicPlaying());
-    EXPECT_EQ(audio->calls().stopMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().stopMusic, 1);
 
     // Opened with music stored on and none playing, the screen starts it.
     SaveData::saveBool(UDKEY_PLAY_BGM, true);
     director()->reset();
-    audio->resetCalls();
+    testsupport::audioLog().clear();
     ASSERT_NE(openSettings(), nullptr);
     EXPECT_TRUE(audio->isMusicPlaying());
-    EXPECT_EQ(audio->calls().lastMusic, SOUND_BGM_MISSION);
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, SOUND_BGM_MISSION);
     audio->stopMusic();
 }
 

@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "support/AudioLog.h"
 
 #include "engine/AudioPlayer.h"
 #include "engine/Files.h"
@@ -68,12 +69,12 @@ protected:
         writeFile(mDir / "music.wav", rampWav(kRate));
         writeFile(mDir / "broken.wav", "RIFF not really a wave file");
         Files::instance()->addSearchDir(mDir.path());
-        audio()->resetCalls();
+        testsupport::audioLog().clear();
     }
     void TearDown() override
     {
         audio()->close();
-        audio()->resetCalls();
+        testsupport::audioLog().clear();
         Files::instance()->setSearchDirs(mSavedPaths);
     }
     static AudioPlayer* audio() { return AudioPlayer::instance(); }
@@ -94,9 +95,9 @@ TEST_F(Audio, MusicLoopsStopsAndPlaysAgain)
     audio()->stopMusic(true);
     EXPECT_FALSE(audio()->isMusicPlaying());
 
-    EXPECT_EQ(audio()->calls().playMusic, 2);
-    EXPECT_EQ(audio()->calls().stopMusic, 2);
-    EXPECT_EQ(audio()->calls().lastMusic, "music.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().playMusic, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().stopMusic, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, "music.wav");
 
     audio()->close();
     audio()->playMusic("music.wav");
@@ -153,8 +154,8 @@ TEST_F(Audio, EffectsPlayAtTheirPitchPanAndGain)
     EXPECT_EQ(Mix_GetChunk(audio()->playSound("ramp.wav", false, 2.0f)),
               Mix_GetChunk(audio()->playSound("ramp.wav", false, 2.0f)))
         << "one resampled copy per pitch";
-    EXPECT_EQ(audio()->calls().playSound, 9);
-    EXPECT_EQ(audio()->calls().lastSound, "ramp.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 9);
+    EXPECT_EQ(testsupport::audioLog().calls().lastSound, "ramp.wav");
 }
 
 TEST_F(Audio, ManyEffectsAtOnceEachGetAChannel)
@@ -186,11 +187,11 @@ TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
     EXPECT_TRUE(log.contains("no-such-music.ogg"));
     audio()->stopMusic(true);
 
-    EXPECT_EQ(audio()->calls().playSound, 2);
-    EXPECT_EQ(audio()->calls().playMusic, 2);
-    EXPECT_EQ(audio()->calls().stopMusic, 1);
-    EXPECT_EQ(audio()->calls().lastSound, "broken.wav");
-    EXPECT_EQ(audio()->calls().lastMusic, "broken.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().playMusic, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().stopMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().lastSound, "broken.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, "broken.wav");
 }
 
 // Where an effect was found is remembered only while the search paths stay as they were, and a

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/Assets.h"
+#include "support/AudioLog.h"
 #include "support/History.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHost.h"
@@ -68,7 +69,7 @@ protected:
         host = recording.get();
         NativeController::setHost(std::move(recording));
 
-        engine::AudioPlayer::instance()->resetCalls();
+        testsupport::audioLog().clear();
         // No test reaches outside this machine: the cross-promotion document is fetched only where a
         // test serves one itself.
         App2App::setDocumentUrl("");
@@ -126,13 +127,8 @@ protected:
 
     bool logged(const std::string& text) const { return mLog.contains(text); }
     int loggedCount(const std::string& text) const { return mLog.count(text); }
-    // Effects played so far with this file name (the audio engine counts them).
-    static int effectsPlayed(const std::string& file)
-    {
-        const auto& effects = engine::AudioPlayer::instance()->calls().effects;
-        const auto it = effects.find(file);
-        return it == effects.end() ? 0 : it->second;
-    }
+    // Sounds played so far with this file name (the audio log hears them).
+    static int effectsPlayed(const std::string& file) { return testsupport::audioLog().soundsPlayed(file); }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
 

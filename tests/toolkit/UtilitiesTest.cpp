@@ -1,3 +1,4 @@
+#include "support/AudioLog.h"
 #include "support/DataTestSupport.h"
 
 #include "engine/AudioPlayer.h"
@@ -151,7 +152,7 @@ protected:
         writeSilentWav((mDir / "music_b.wav").string());
         mSavedPaths = engine::Files::instance()->searchDirs();
         engine::Files::instance()->addSearchDir(mDir.string());
-        engine::AudioPlayer::instance()->resetCalls();
+        testsupport::audioLog().clear();
     }
     void TearDown() override
     {
@@ -167,7 +168,7 @@ TEST_F(SoundTest, SwitchedOffSoundCallsDoNothing)
     UtilitiesFunc::playBgm("music_a.wav", false);
     UtilitiesFunc::playSe("se_card.mp3", false);
     UtilitiesFunc::stopBgm(false);
-    const auto& calls = engine::AudioPlayer::instance()->calls();
+    const auto& calls = testsupport::audioLog().calls();
     EXPECT_EQ(calls.playMusic, 0);
     EXPECT_EQ(calls.playSound, 0);
     EXPECT_EQ(calls.stopMusic, 0);
@@ -180,26 +181,26 @@ TEST_F(SoundTest, MusicAlreadyPlayingIsNeverRestarted)
     ASSERT_TRUE(audio->isMusicPlaying()) << "the dummy audio driver should play music";
     UtilitiesFunc::playBgm("music_a.wav", true);
     UtilitiesFunc::playBgm("music_b.wav", true);
-    EXPECT_EQ(audio->calls().playMusic, 1);
-    EXPECT_EQ(audio->calls().lastMusic, "music_a.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().playMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, "music_a.wav");
 
     UtilitiesFunc::stopBgm(true);
     EXPECT_FALSE(audio->isMusicPlaying());
-    EXPECT_EQ(audio->calls().stopMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().stopMusic, 1);
     UtilitiesFunc::stopBgm(true); // nothing playing: no second stop
-    EXPECT_EQ(audio->calls().stopMusic, 1);
+    EXPECT_EQ(testsupport::audioLog().calls().stopMusic, 1);
 
     UtilitiesFunc::playBgm("music_b.wav", true);
-    EXPECT_EQ(audio->calls().playMusic, 2);
-    EXPECT_EQ(audio->calls().lastMusic, "music_b.wav");
+    EXPECT_EQ(testsupport::audioLog().calls().playMusic, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().lastMusic, "music_b.wav");
 }
 
 TEST_F(SoundTest, EffectsPlayOncePerCall)
 {
     UtilitiesFunc::playSe("se_star.mp3", true);
     UtilitiesFunc::playSe("se_over.mp3", true);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().playSound, 2);
-    EXPECT_EQ(engine::AudioPlayer::instance()->calls().lastSound, "se_over.mp3");
+    EXPECT_EQ(testsupport::audioLog().calls().playSound, 2);
+    EXPECT_EQ(testsupport::audioLog().calls().lastSound, "se_over.mp3");
 }
 
 } // namespace
