@@ -98,15 +98,35 @@ std::vector<engine::Node*> MiniGameLayer::heroes() const
     return {mHero.get()};
 }
 
+namespace {
+
+MiniGameLayer::OverlayListener& overlayListener()
+{
+    static MiniGameLayer::OverlayListener listener;
+    return listener;
+}
+
+} // namespace
+
+void MiniGameLayer::setOverlayListener(OverlayListener listener)
+{
+    overlayListener() = std::move(listener);
+}
+
+void MiniGameLayer::tellOverlayListener(OverlayCall call) const
+{
+    if (const OverlayListener& listener = overlayListener()) listener(*this, call);
+}
+
 void MiniGameLayer::startRun()
 {
-    ++mOverlayCalls.setGameStart;
+    tellOverlayListener(OverlayCall::SetGameStart);
     if (GameLayerResult* result = resultLayer()) result->setGameStart();
 }
 
 void MiniGameLayer::showScore()
 {
-    ++mOverlayCalls.showScore;
+    tellOverlayListener(OverlayCall::ShowScore);
     if (GameLayerResult* result = resultLayer()) result->showScore(mScore);
 }
 
@@ -120,14 +140,14 @@ void MiniGameLayer::earnStar(engine::Vec2 at)
 {
     UtilitiesFunc::playSe(SOUND_SE_STAR, mPlaySe);
     addChild(UtilitiesView::particleGetCoin(at), kZParticle);
-    ++mOverlayCalls.addStar;
+    tellOverlayListener(OverlayCall::AddStar);
     if (GameLayerResult* result = resultLayer()) result->addStar(1);
 }
 
 void MiniGameLayer::loseRun()
 {
     mGameStatus = kStateLost;
-    ++mOverlayCalls.setGameOver;
+    tellOverlayListener(OverlayCall::SetGameOver);
     if (GameLayerResult* result = resultLayer()) result->setGameOver();
 }
 
@@ -143,6 +163,6 @@ void MiniGameLayer::finishRun(bool removeHeroes)
         for (engine::Node* hero : gone)
             UtilitiesObject::removeSelf(hero);
     mGameStatus = kStateOver;
-    ++mOverlayCalls.showResultView;
+    tellOverlayListener(OverlayCall::ShowResultView);
     if (GameLayerResult* result = resultLayer()) result->showResultView(true);
 }

@@ -20,6 +20,7 @@
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,14 +50,12 @@ public:
     static engine::Ptr<engine::Scene> physicsSceneWith(engine::Ptr<engine::Node> layer, engine::Vec2 gravity,
                                                        float speed);
 
-    // What this layer told its overlay so far; read by tests.
-    struct OverlayCalls {
-        int setGameStart = 0;
-        int showScore = 0;
-        int addStar = 0;
-        int setGameOver = 0;
-        int showResultView = 0;
-    };
+    // What a game tells its overlay, as the overlay listener hears it.
+    enum class OverlayCall { SetGameStart, ShowScore, AddStar, SetGameOver, ShowResultView };
+    using OverlayListener = std::function<void(const MiniGameLayer& game, OverlayCall call)>;
+    // Hears every hand-off of every game to its overlay, on the main thread, whether or not the
+    // overlay is there. For tests; nullptr removes it.
+    static void setOverlayListener(OverlayListener listener);
 
     bool init() override;
     void onShown() override;
@@ -69,7 +68,6 @@ public:
     int score() const { return mScore; }
     int gameStatus() const { return mGameStatus; }
     engine::Node* hero() const { return mHero.get(); }
-    const OverlayCalls& overlayCalls() const { return mOverlayCalls; }
 
 protected:
     // --- what each game fills in ---
@@ -113,6 +111,5 @@ protected:
 
 private:
     bool acceptsTouches() const { return mGameStatus != kStateLost && mGameStatus != kStateOver; }
-
-    OverlayCalls mOverlayCalls;
+    void tellOverlayListener(OverlayCall call) const;
 };

@@ -82,7 +82,7 @@ TEST_P(JudgedSegment, ARightTapScoresAndAnyOtherColourEndsTheRun)
         tapAt(game, c.cw, right ? c.segment : (c.segment + 1) % Game::kSegments);
         EXPECT_EQ(game->score(), right ? 1 : 0);
         EXPECT_EQ(game->gameStatus(), right ? Game::kStateChanging : MiniGameLayer::kStateLost);
-        EXPECT_EQ(game->overlayCalls().setGameOver, right ? 0 : 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, right ? 0 : 1);
     }
 }
 
@@ -116,7 +116,7 @@ TEST_P(StarBand, AStarComesWithinTwoDegreesOfTheCentreWithoutWrappingAtTheTop)
     ASSERT_NE(game, nullptr);
     tapAt(game, c.cw, c.segment);
     EXPECT_EQ(game->score(), 1) << "every tap in the segment scores";
-    EXPECT_EQ(game->overlayCalls().addStar, c.star ? 1 : 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, c.star ? 1 : 0);
     EXPECT_EQ(game->resultLayer()->gameStars(), c.star ? 1 : 0);
     EXPECT_EQ(effectsPlayed("se_star.mp3"), c.star ? 1 : 0);
 }
@@ -162,8 +162,8 @@ TEST_F(ColorWheelTest, TheFirstTapOnlyStartsTheHandTurningClockwiseFromTheTop)
     tapGame();
     EXPECT_EQ(game->gameStatus(), Game::kStateTurning);
     EXPECT_EQ(game->score(), 0);
-    EXPECT_EQ(game->overlayCalls().setGameStart, 1);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
 
     // Clockwise from the top at five degrees a frame (a turn in 1.2 s).
     for (int frame = 1; frame <= 30; ++frame) {
@@ -194,7 +194,7 @@ TEST_F(ColorWheelTest, TheHandStandsStillWhileItChangesColourAndIgnoresTaps)
     EXPECT_EQ(game->gameStatus(), Game::kStateTurning);
     EXPECT_NEAR(frames / 60.0f, 0.25f, 1.5f / 60) << "two fades of 0.125 s";
     EXPECT_EQ(game->score(), 1);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
     EXPECT_NE(game->arrowColor(), before);
     EXPECT_EQ(game->arrow()->opacity(), 255);
 }
@@ -306,7 +306,7 @@ TEST_F(ColorWheelTest, AScriptedPlayerTapsAtSegmentCentresAndTheRunIsStored)
     constexpr int kPoints = 25;
     Game* game = startGame();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "the score 0 is shown once the scene has entered";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "the score 0 is shown once the scene has entered";
     tapGame();
 
     int expectedStars = 0;
@@ -325,7 +325,7 @@ TEST_F(ColorWheelTest, AScriptedPlayerTapsAtSegmentCentresAndTheRunIsStored)
         ASSERT_EQ(game->score(), before + 1) << "tapped at cw " << cw << " for segment " << target;
     }
     EXPECT_GE(expectedStars, kPoints / 3) << "taps at the centre earn stars";
-    EXPECT_EQ(game->overlayCalls().addStar, expectedStars);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, expectedStars);
     EXPECT_EQ(game->resultLayer()->gameStars(), expectedStars);
 
     // Lose on purpose: tap while the hand points at another colour.
@@ -333,7 +333,7 @@ TEST_F(ColorWheelTest, AScriptedPlayerTapsAtSegmentCentresAndTheRunIsStored)
     ASSERT_TRUE(stepUntil([&] { return !game->isSameColor(); }, 120));
     tapGame();
     EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
     int endingFrames = 0;
     while (game->gameStatus() == MiniGameLayer::kStateLost && endingFrames < 120) {
         tapGame(); // touches while lost change nothing
@@ -346,8 +346,8 @@ TEST_F(ColorWheelTest, AScriptedPlayerTapsAtSegmentCentresAndTheRunIsStored)
     EXPECT_EQ(game->hero()->parent(), nullptr) << "the hero is gone after its burst";
     tapGame();
     step();
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
     EXPECT_EQ(game->score(), kPoints);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     expectStoredRun(*findGame(kGameColorWheel), kPoints, expectedStars);

@@ -50,49 +50,49 @@ protected:
 
 TEST_P(GameContract, ShowsTheScoreZeroOnceAfterItsEntrance)
 {
-    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1);
     EXPECT_EQ(game->score(), 0);
     stepSeconds(2);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "no point scored without a touch";
-    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "no point scored without a touch";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
 }
 
 TEST_P(GameContract, ALostRunSendsOneGameOverThenOneResultAndIgnoresTouchesAfterwards)
 {
     ASSERT_TRUE(loseCarelessly()) << "a careless player never lost";
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
     if (game->gameStatus() == MiniGameLayer::kStateLost) {
-        EXPECT_EQ(game->overlayCalls().showResultView, 0) << "the result waits for the ending";
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 0) << "the result waits for the ending";
     } else {
         // A game without an ending (Jump Wall) shows the result in the step the run is lost.
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
-        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
     }
 
     // Touches while the ending plays reach neither the game nor the overlay.
-    const MiniGameLayer::OverlayCalls lost = game->overlayCalls();
+    const testsupport::OverlayCalls lost = testsupport::overlayCallsOf(game);
     const int score = game->score();
     for (int i = 0; i < 5; ++i) {
         tapScreen();
         step(3);
     }
     EXPECT_EQ(game->score(), score);
-    EXPECT_EQ(game->overlayCalls().setGameStart, lost.setGameStart);
-    EXPECT_EQ(game->overlayCalls().addStar, lost.addStar);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, lost.setGameStart);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, lost.addStar);
 
     for (int i = 0; i < 60 * 10 && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
         step();
     ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
 
-    const MiniGameLayer::OverlayCalls over = game->overlayCalls();
+    const testsupport::OverlayCalls over = testsupport::overlayCallsOf(game);
     tapScreen();
     stepSeconds(3);
     EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
-    EXPECT_EQ(game->overlayCalls().showResultView, over.showResultView);
-    EXPECT_EQ(game->overlayCalls().setGameOver, over.setGameOver);
-    EXPECT_EQ(game->overlayCalls().setGameStart, over.setGameStart);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, over.showResultView);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, over.setGameOver);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, over.setGameStart);
 }
 
 // At game over the result is stored durably (the history row, the last score, the best, the

@@ -32,7 +32,7 @@ TEST_F(JumpWallTest, AScriptedPlayerScoresTwentyFivePointsThenLosesOnPurposeAndT
     ASSERT_NE(game, nullptr);
     GameLayerResult* overlay = game->resultLayer();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "the score 0 is shown once the scene has entered";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "the score 0 is shown once the scene has entered";
     EXPECT_EQ(host->count("hideAdmobBanner"), 1);
 
     JumpWallPlayer player(game);
@@ -42,8 +42,8 @@ TEST_F(JumpWallTest, AScriptedPlayerScoresTwentyFivePointsThenLosesOnPurposeAndT
             << "hit a wall at " << game->score() << " points, frame " << frame;
     }
     ASSERT_EQ(game->score(), kPoints);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
-    const int stars = game->overlayCalls().addStar;
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
+    const int stars = testsupport::overlayCallsOf(game).addStar;
     EXPECT_EQ(effectsPlayed("se_star.mp3"), stars);
     EXPECT_EQ(overlay->gameStars(), stars);
     EXPECT_EQ(overlay->score(), kPoints);
@@ -57,8 +57,8 @@ TEST_F(JumpWallTest, AScriptedPlayerScoresTwentyFivePointsThenLosesOnPurposeAndT
     ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
     step(120);
     EXPECT_EQ(game->score(), kPoints);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 
@@ -76,7 +76,7 @@ TEST_F(JumpWallTest, TheMenuCardStartsTheGameAndRetryStartsANewOne)
     GameJumpWall* game = runningLayer<GameJumpWall>();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(SaveData::loadInt(UDKEY_PLAYALL_INDEX), 0);
-    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1);
 
     tapScreen();
     ASSERT_TRUE(stepUntilOver(game));
@@ -112,7 +112,7 @@ TEST_F(JumpWallTest, TheFirstTapMakesTheFirstPairOfWallsAndJumps)
 
     tapScreen();
     EXPECT_EQ(game->gameStatus(), GameJumpWall::kStateRising);
-    EXPECT_EQ(game->overlayCalls().setGameStart, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
     EXPECT_FLOAT_EQ(game->hero()->rotation(), 45);
     const engine::Sprite* lower = game->lowerWall();
     const engine::Sprite* upper = game->upperWall();
@@ -207,7 +207,7 @@ TEST_F(JumpWallTest, EachTapAimsAJumpAboveWhereTheHeroIsSoQuickTapsClimb)
             EXPECT_GT(peak, previousPeak) << "more taps climb higher";
         }
         previousPeak = peak;
-        EXPECT_EQ(game->overlayCalls().setGameOver, 0);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(JumpWallStarTest, AStarNeedsTheHeroWithinTheWindowAcrossAndUpAndDown)
         const engine::Vec2 at = game->hero()->position();
         const size_t children = game->children().size();
         step();
-        EXPECT_EQ(game->overlayCalls().addStar, c.star ? 1 : 0);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, c.star ? 1 : 0);
         EXPECT_EQ(effectsPlayed("se_star.mp3"), c.star ? 1 : 0);
         EXPECT_EQ(game->starArmed(), !c.star);
         if (c.star) {
@@ -346,7 +346,7 @@ TEST_F(JumpWallStarTest, EachPairGivesAtMostOneStar)
             ASSERT_TRUE(placeHero(game, 0, 0));
             step();
         }
-        EXPECT_EQ(game->overlayCalls().addStar, pair);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, pair);
         // Back to its place, until this pair has passed and the next one comes.
         game->hero()->setPosition(heroX, game->heroRestY());
         for (int i = 0; i < 600 && game->lowerWall() == lower; ++i)
@@ -389,8 +389,8 @@ TEST_F(JumpWallTest, TheFloorAndTheCeilingNeverEndTheRun)
     EXPECT_TRUE(touched(GameJumpWall::kTagFloor)) << "landed on the floor";
     EXPECT_TRUE(touched(GameJumpWall::kTagCeiling)) << "bumped the ceiling";
     EXPECT_TRUE(game->gameStatus() == GameJumpWall::kStateRising || game->gameStatus() == GameJumpWall::kStateFalling);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 0);
-    EXPECT_EQ(game->overlayCalls().showResultView, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 0);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 0);
 }
 
@@ -426,8 +426,8 @@ TEST_F(JumpWallTest, AWallContactEndsTheRunInTheSameStepAndFreezesThePair)
         ASSERT_EQ(contactsWith(c.wall), 1);
         EXPECT_TRUE(stateBefore == GameJumpWall::kStateRising || stateBefore == GameJumpWall::kStateFalling);
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver) << "lost and over in the step of the contact";
-        EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
         EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
 
         const engine::Sprite* lower = game->lowerWall();
@@ -435,15 +435,16 @@ TEST_F(JumpWallTest, AWallContactEndsTheRunInTheSameStepAndFreezesThePair)
         const float lowerX = lower->x(), upperX = upper->x();
         EXPECT_EQ(lower->actionCount(), 0);
         EXPECT_EQ(upper->actionCount(), 0);
-        const MiniGameLayer::OverlayCalls calls = game->overlayCalls();
+        const testsupport::OverlayCalls calls = testsupport::overlayCallsOf(game);
         tapScreen();
         step(60);
         EXPECT_EQ(lower->x(), lowerX) << "the pair stays where it was hit";
         EXPECT_EQ(upper->x(), upperX);
         EXPECT_EQ(game->hero()->parent(), nullptr) << "the hero is gone";
-        EXPECT_EQ(game->overlayCalls().setGameStart, calls.setGameStart) << "a tap after the end changes nothing";
-        EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, calls.setGameStart)
+            << "a tap after the end changes nothing";
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
     }
 }

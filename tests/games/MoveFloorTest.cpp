@@ -158,7 +158,7 @@ TEST_P(FloorCut, TheOverhangIsCutOffAndFallsOrTheWholeFloorFalls)
 
     const Game::Cut& cut = game->lastCut();
     EXPECT_EQ(cut.perfect, c.perfect);
-    EXPECT_EQ(game->overlayCalls().addStar, c.perfect ? 1 : 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, c.perfect ? 1 : 0);
     EXPECT_EQ(effectsPlayed("se_star.mp3"), c.perfect ? 1 : 0);
     const bool left = c.side == Side::Left || c.overhang == Overhang::None;
     if (c.perfect) {
@@ -201,7 +201,7 @@ TEST_P(FloorCut, TheOverhangIsCutOffAndFallsOrTheWholeFloorFalls)
     } else {
         EXPECT_EQ(game->score(), 0);
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
-        EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
         EXPECT_EQ(game->child(Game::getGroundObjTag(1)), nullptr);
         // The hero follows the floor down in 0.618 s, fades out and stays where it fell.
         int frames = 0;
@@ -216,7 +216,7 @@ TEST_P(FloorCut, TheOverhangIsCutOffAndFallsOrTheWholeFloorFalls)
         EXPECT_NEAR(game->hero()->y(), floorY - game->floorHeight(), 1e-2f);
         step(10);
         EXPECT_EQ(game->hero()->parent(), game) << "the faded hero is not removed";
-        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
         EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     }
 
@@ -356,34 +356,34 @@ TEST_F(MoveFloorTest, AScriptedPlayerDropsEveryFloorPerfectlyAndTheRunIsStored)
     constexpr int kPoints = 25;
     Game* game = startGame();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "the score 0 is shown once the scene has entered";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "the score 0 is shown once the scene has entered";
     EXPECT_EQ(host->count("hideAdmobBanner"), 1);
     step(30);
     EXPECT_EQ(game->movingFloor(), nullptr) << "no floor slides before the first tap";
 
     tapGame();
     EXPECT_EQ(game->score(), 0) << "the first tap is never judged";
-    EXPECT_EQ(game->overlayCalls().setGameStart, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
     while (game->score() < kPoints) {
         const int before = game->score();
         ASSERT_TRUE(dropPerfectly(game));
         ASSERT_EQ(game->score(), before + 1);
         ASSERT_TRUE(game->lastCut().perfect) << "drop " << before + 1;
     }
-    EXPECT_EQ(game->overlayCalls().addStar, kPoints);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, kPoints);
     EXPECT_EQ(game->resultLayer()->gameStars(), kPoints);
 
     ASSERT_TRUE(dropAtTheEdgesUntilLost(game));
     const int finalScore = game->score();
     EXPECT_GT(finalScore, kPoints) << "the edge drops that narrowed the stack scored too";
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 0);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 0);
     ASSERT_TRUE(stepUntilState(game, MiniGameLayer::kStateOver, 120));
     step(120);
     tapGame();
     step();
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
     expectStoredRun(*findGame(kGameMoveFloor), finalScore, kPoints);

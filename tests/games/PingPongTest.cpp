@@ -45,17 +45,17 @@ TEST_F(PingPongTest, TheFirstTapStartsOnlyTheTappedSideAndLaunchesItsHero)
         const Side other = side == Side::Left ? Side::Right : Side::Left;
         step(30);
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateReady);
-        EXPECT_EQ(game->overlayCalls().setGameStart, 0);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 0);
 
         tapSide(side);
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStatePlaying);
-        EXPECT_EQ(game->overlayCalls().setGameStart, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
         EXPECT_EQ(game->sideState(side), SideState::Shrinking);
         EXPECT_EQ(game->sideState(other), SideState::NotStarted);
         EXPECT_GE(game->lastImpulse(side), game->impulseMin());
         EXPECT_LE(game->lastImpulse(side), game->impulseMax());
         EXPECT_EQ(game->lastImpulse(other), 0);
-        EXPECT_EQ(game->overlayCalls().addStar, 0) << "the other side has not been started";
+        EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, 0) << "the other side has not been started";
 
         // The tapped paddle shrinks from the next frame on; the other keeps its full width.
         step();
@@ -85,15 +85,15 @@ TEST_F(PingPongTest, ATapInPlayActsByTheStateOfTheTappedSide)
         step();
         game->setSideState(Side::Right, c.before);
         const float impulseBefore = game->lastImpulse(Side::Right);
-        const int starsBefore = game->overlayCalls().addStar;
+        const int starsBefore = testsupport::overlayCallsOf(game).addStar;
 
         tapSide(Side::Right);
         EXPECT_EQ(game->sideState(Side::Right), c.after);
         EXPECT_EQ(game->lastImpulse(Side::Right) != impulseBefore, c.launches);
         EXPECT_EQ(game->sideState(Side::Left), SideState::Shrinking) << "the other side is left alone";
-        EXPECT_EQ(game->overlayCalls().setGameStart, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
         // The right hero launched while the left paddle shrinks: a star.
-        EXPECT_EQ(game->overlayCalls().addStar - starsBefore, c.launches ? 1 : 0);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).addStar - starsBefore, c.launches ? 1 : 0);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(PingPongTest, ALaunchEarnsAStarOnlyWhileTheOtherPaddleMoves)
                 game->heroImpulseLeft();
             else
                 game->heroImpulseRight();
-            EXPECT_EQ(game->overlayCalls().addStar, c.star ? 1 : 0);
+            EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, c.star ? 1 : 0);
             EXPECT_EQ(overlay->gameStars(), c.star ? 1 : 0);
             EXPECT_EQ(effectsPlayed("se_star.mp3"), c.star ? 1 : 0);
             // The coin burst is a child of the game, over the launching side's paddle.
@@ -249,7 +249,7 @@ TEST_F(PingPongTest, ASideNeverStartedJoinsByItselfAtExactlyTenPoints)
     EXPECT_LE(game->lastImpulse(Side::Right), game->impulseMax());
     EXPECT_GT(heroSpeed(game, Side::Right), 0);
     // The left paddle was moving when the right hero was sent up: that launch is a star too.
-    EXPECT_EQ(game->sideState(Side::Left) == SideState::AtMinimum ? 0 : 1, game->overlayCalls().addStar);
+    EXPECT_EQ(game->sideState(Side::Left) == SideState::AtMinimum ? 0 : 1, testsupport::overlayCallsOf(game).addStar);
 
     step(10);
     EXPECT_EQ(game->score(), 10) << "joining is not a point";
@@ -377,7 +377,7 @@ TEST_F(PingPongTest, APaddleGrownTooLateKnocksTheHeroAwayWithoutScoringOrLaunchi
     EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
     EXPECT_EQ(game->score(), 0);
     EXPECT_EQ(game->lastImpulse(Side::Left), launch);
-    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1);
 }
 
 TEST_F(PingPongTest, AHeroIsLostBelowOrBesideTheScreenAndTheRunEndsOnceWhenBothGoTogether)
@@ -430,13 +430,13 @@ TEST_F(PingPongTest, AHeroIsLostBelowOrBesideTheScreenAndTheRunEndsOnceWhenBothG
         testsupport::audioLog().clear();
         step();
         EXPECT_EQ(game->gameStatus(), c.lost ? MiniGameLayer::kStateLost : MiniGameLayer::kStatePlaying);
-        EXPECT_EQ(game->overlayCalls().setGameOver, c.lost ? 1 : 0);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, c.lost ? 1 : 0);
         if (!c.lost) continue;
 
         ASSERT_TRUE(stepUntilOver(game, 60));
         step(60);
-        EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-        EXPECT_EQ(game->overlayCalls().showResultView, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
         EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
         EXPECT_EQ(game->heroOf(Side::Left), nullptr);
         EXPECT_EQ(game->heroOf(Side::Right), nullptr);
@@ -467,11 +467,11 @@ TEST_F(PingPongTest, AHeroThatLandsWhileTheLostRunEndsScoresNothing)
 
     ASSERT_TRUE(stepUntilOver(game, 60));
     EXPECT_EQ(game->score(), 0);
-    EXPECT_EQ(game->overlayCalls().showScore, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1);
     EXPECT_EQ(game->lastImpulse(Side::Right), launch);
     EXPECT_EQ(game->groundColor(Side::Right), colour);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
 }
 
 TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
@@ -481,14 +481,14 @@ TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
     ASSERT_NE(game, nullptr);
     GameLayerResult* overlay = game->resultLayer();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "the score 0 is shown once the scene has entered";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "the score 0 is shown once the scene has entered";
     EXPECT_EQ(host->count("hideAdmobBanner"), 1);
 
     ASSERT_TRUE(playUntilScore(game, kPoints)) << "lost at " << game->score();
-    EXPECT_EQ(game->overlayCalls().setGameStart, 1);
-    EXPECT_EQ(game->overlayCalls().showScore, 1 + kPoints);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1 + kPoints);
     EXPECT_EQ(overlay->score(), kPoints);
-    const int stars = game->overlayCalls().addStar;
+    const int stars = testsupport::overlayCallsOf(game).addStar;
     EXPECT_GT(stars, 0) << "with both sides in play some launches come while the other paddle moves";
     EXPECT_EQ(overlay->gameStars(), stars);
     EXPECT_EQ(effectsPlayed("se_star.mp3"), stars);
@@ -497,9 +497,9 @@ TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
     int framesLost = 0;
     while (game->gameStatus() != MiniGameLayer::kStateOver && framesLost < 1200) {
         step();
-        if (game->overlayCalls().setGameOver > 0) {
+        if (testsupport::overlayCallsOf(game).setGameOver > 0) {
             ++framesLost;
-            if (game->overlayCalls().showResultView == 0) {
+            if (testsupport::overlayCallsOf(game).showResultView == 0) {
                 EXPECT_EQ(effectsPlayed("se_over.mp3"), 0);
                 // Touches while the run is lost change nothing.
                 tapSide(Side::Left);
@@ -513,9 +513,9 @@ TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
     tapSide(Side::Right);
     step(180);
     EXPECT_EQ(game->score(), kPoints);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
-    EXPECT_EQ(game->overlayCalls().setGameStart, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, 1);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 

@@ -112,7 +112,7 @@ TEST_F(StickLandingTest, WhereTheTipLandsDecidesTheCrossing)
         EXPECT_EQ(game->moveResult(), c.result);
         EXPECT_EQ(loggedCount(c.logLine), 1);
         EXPECT_NEAR(game->rollDistance(), c.roll(l, reach), 1e-3f);
-        EXPECT_EQ(game->overlayCalls().addStar, c.star ? 1 : 0) << "the star comes as the stick lands";
+        EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, c.star ? 1 : 0) << "the star comes as the stick lands";
         EXPECT_EQ(effectsPlayed("se_star.mp3"), c.star ? 1 : 0);
 
         switch (c.ending) {
@@ -129,7 +129,7 @@ TEST_F(StickLandingTest, WhereTheTipLandsDecidesTheCrossing)
         case Ending::Lost: {
             ASSERT_TRUE(stepUntilSettled(game));
             EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateLost);
-            EXPECT_EQ(game->overlayCalls().setGameOver, 1);
+            EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
             float lowest = game->hero()->y();
             for (int i = 0; i < 600 && game->gameStatus() != MiniGameLayer::kStateOver; ++i) {
                 step();
@@ -144,7 +144,7 @@ TEST_F(StickLandingTest, WhereTheTipLandsDecidesTheCrossing)
             }
             EXPECT_EQ(game->score(), 0);
             EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
-            EXPECT_EQ(game->overlayCalls().showResultView, 1);
+            EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
             break;
         }
         }
@@ -226,7 +226,7 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
     ASSERT_NE(game, nullptr);
     GameLayerResult* overlay = game->resultLayer();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(game->overlayCalls().showScore, 1) << "the score 0 is shown once the scene has entered";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, 1) << "the score 0 is shown once the scene has entered";
     EXPECT_EQ(host->count("hideAdmobBanner"), 1);
 
     size_t mostBlocks = 0;
@@ -247,7 +247,7 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
         EXPECT_EQ(game->sticks().size(), 2u);
     }
     EXPECT_LE(mostBlocks, 3u);
-    EXPECT_EQ(game->overlayCalls().addStar, kPoints);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).addStar, kPoints);
     EXPECT_EQ(effectsPlayed("se_star.mp3"), kPoints);
     EXPECT_EQ(overlay->gameStars(), kPoints);
     EXPECT_EQ(overlay->score(), kPoints);
@@ -256,9 +256,9 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
     int framesLost = 0;
     while (game->gameStatus() != MiniGameLayer::kStateOver && framesLost < 1200) {
         step();
-        if (game->overlayCalls().setGameOver > 0) {
+        if (testsupport::overlayCallsOf(game).setGameOver > 0) {
             ++framesLost;
-            if (game->overlayCalls().showResultView == 0) {
+            if (testsupport::overlayCallsOf(game).showResultView == 0) {
                 EXPECT_EQ(effectsPlayed("se_over.mp3"), 0);
             }
         }
@@ -266,8 +266,8 @@ TEST_F(StickBridgeTest, AScriptedPlayerEarnsAStarOnEveryCrossingAndTheRunIsStore
     ASSERT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
     EXPECT_GT(framesLost, 1) << "the ending plays between the game over and the result";
     step(120);
-    EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-    EXPECT_EQ(game->overlayCalls().showResultView, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
     EXPECT_EQ(effectsPlayed("se_over.mp3"), 1);
     EXPECT_EQ(host->count("showAdmobBanner"), 1);
 
@@ -313,7 +313,7 @@ TEST_F(StickBridgeTest, TouchesAfterTheRunIsLostChangeNothingAndReachNoOverlay)
         if (state == MiniGameLayer::kStateOver) {
             ASSERT_TRUE(stepUntilOver(game));
         }
-        const MiniGameLayer::OverlayCalls calls = game->overlayCalls();
+        const testsupport::OverlayCalls calls = testsupport::overlayCallsOf(game);
         const float length = game->stickLength();
         const size_t hostCalls = host->calls.size();
         const int resultStatus = game->resultLayer()->resultStatus();
@@ -324,10 +324,10 @@ TEST_F(StickBridgeTest, TouchesAfterTheRunIsLostChangeNothingAndReachNoOverlay)
         release(touchPoint());
         step();
         EXPECT_EQ(game->gameStatus(), state);
-        EXPECT_EQ(game->overlayCalls().setGameStart, calls.setGameStart);
-        EXPECT_EQ(game->overlayCalls().showScore, calls.showScore);
-        EXPECT_EQ(game->overlayCalls().setGameOver, 1);
-        EXPECT_EQ(game->overlayCalls().showResultView, calls.showResultView);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameStart, calls.setGameStart);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showScore, calls.showScore);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).setGameOver, 1);
+        EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, calls.showResultView);
         if (state == MiniGameLayer::kStateLost) {
             EXPECT_EQ(host->calls.size(), hostCalls) << "nothing reached the host";
         }

@@ -117,9 +117,9 @@ protected:
                 return nullptr;
             }
             // The game's ending plays, then it hands the result to its overlay.
-            for (int i = 0; i < 60 * 10 && game->overlayCalls().showResultView == 0; ++i)
+            for (int i = 0; i < 60 * 10 && testsupport::overlayCallsOf(game).showResultView == 0; ++i)
                 step();
-            EXPECT_EQ(game->overlayCalls().showResultView, 1);
+            EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
             scores.push_back(game->score());
 
             EXPECT_EQ(SaveData::loadInt(findGame(id)->lastKey), game->score());

@@ -8,6 +8,7 @@
 #include "support/AudioLog.h"
 #include "support/History.h"
 #include "support/LogCapture.h"
+#include "support/OverlayLog.h"
 #include "support/RecordingHost.h"
 #include "support/ScratchDir.h"
 #include "support/Stepping.h"
@@ -70,6 +71,7 @@ protected:
         NativeController::setHost(std::move(recording));
 
         testsupport::audioLog().clear();
+        testsupport::overlayLog().clear();
         // No test reaches outside this machine: the cross-promotion document is fetched only where a
         // test serves one itself.
         App2App::setDocumentUrl("");
