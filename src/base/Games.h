@@ -13,7 +13,6 @@
 
 #include "engine/Scene.h"
 
-#include <algorithm>
 #include <array>
 
 struct GameInfo {
@@ -59,8 +58,6 @@ inline constexpr std::array<GameInfo, kGameCount> kGames = {{
 }};
 // clang-format on
 static_assert(kGames.size() == kGameCount, "one row per game");
-static_assert(std::ranges::none_of(kGames, [](const GameInfo& game) { return game.createScene == nullptr; }),
-              "every game has a scene maker");
 
 // The Play-All run where a Part treats it like a game (id 0: history, ranking, last result). Its icon
 // is the red one, which is also what any unknown id shows.

@@ -33,6 +33,7 @@ protected:
         GameTest::SetUp();
         SaveData::writeFirstLaunchValues();
         createScoreTable();
+        ASSERT_NE(findGame(GetParam())->createScene, nullptr) << "every game has a scene maker";
         runScene(findGame(GetParam())->createScene());
         finishTransition();
         game = runningLayer<MiniGameLayer>();
