@@ -75,6 +75,15 @@ TEST_F(GameAppTest, LaunchingOpensTheMainMenuAlsoWhenAnotherFirstSceneFails)
     }
 }
 
+// Keeps the OpenGL driver loaded until the program ends, as every test program that draws does:
+// a driver unloaded when its window goes leaves the leak checker allocations in a library it can
+// no longer name.
+void keepTheGlDriverLoaded()
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
+}
+
 // The bits of the colour channels, depth and stencil of the current OpenGL context.
 engine::SurfaceBits currentContextBits()
 {
@@ -90,6 +99,7 @@ engine::SurfaceBits currentContextBits()
 
 TEST_F(GameAppTest, TheWindowsContextHasTheGamesDrawingSurface)
 {
+    keepTheGlDriverLoaded();
     director()->reset();
     director()->destroyView();
     GameApp::setFirstSceneFactory([] { return engine::Scene::create(); });
@@ -122,6 +132,7 @@ public:
 
 TEST_F(GameAppTest, AViewIsMadeWithSDLsChoiceWhenTheAskedSurfaceCannotBe)
 {
+    keepTheGlDriverLoaded();
     director()->reset();
     director()->destroyView();
     GreedyApp app;
