@@ -448,7 +448,8 @@ void Director::drawCapturedFrame(Ptr<Texture> picture)
     mRenderer.clear(Rgba(0, 0, 0, 255));
     drawScenes();
     mRenderer.popTarget();
-    const Vec2 corners[4] = {{0, 0}, {mWindowSize.width, 0}, {mWindowSize.width, mWindowSize.height}, {0, mWindowSize.height}};
+    const Vec2 corners[4] = {
+        {0, 0}, {mWindowSize.width, 0}, {mWindowSize.width, mWindowSize.height}, {0, mWindowSize.height}};
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     mRenderer.drawQuad(picture.get(), corners, uvs, Rgba(255, 255, 255, 255), BlendMode::Replace);
     mRenderer.flush();
@@ -499,7 +500,8 @@ bool Director::fitsCapture(const Texture* texture) const
 Ptr<Texture> Director::makeCaptureTexture() const
 {
     if (!mSDLRenderer) return nullptr;
-    Ptr<Texture> texture = Texture::createTarget(static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
+    Ptr<Texture> texture =
+        Texture::createTarget(static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     if (!texture) {
         log("Director: no texture to capture into; captures read the window");
         return nullptr;
