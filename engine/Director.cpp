@@ -2,6 +2,7 @@
 
 #include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
+#include "engine/WorkQueue.h"
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -387,6 +388,8 @@ void Director::advance(float dt)
     // The settings the frame saves (a result stores several) reach the disk together at its end.
     const SettingsBatch batch;
     if (mNextScene) setNextScene();
+    // Without threads the queue's tasks run here, before the answers they post.
+    WorkQueue::instance()->runBetweenFrames();
     mScheduler.runQueued();
     // Pictures decoded in the background go up a few a frame, so no frame pays for many.
     if (hasView()) TextureCache::instance()->uploadPreloaded(kPreloadUploadsPerFrame);
