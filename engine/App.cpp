@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/WorkQueue.h"
 
 namespace engine {
 
@@ -62,8 +63,9 @@ void App::enterBackground()
     if (mInBackground) return;
     mInBackground = true;
     onBackground();
-    // The system may end a backgrounded app without asking: what it saved reaches the disk first.
-    SettingsStore::instance()->waitUntilWritten();
+    // The system may end a backgrounded app without asking: what it saved reaches the disk (and
+    // the reminders the host) first.
+    WorkQueue::instance()->drainDurable();
 }
 
 void App::enterForeground()

@@ -9,16 +9,18 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,8 +54,14 @@ struct AudioState {
     std::string musicPath;
 
     std::unordered_map<std::string, Mix_Chunk*> effects; // by full path
-    std::mutex effectsMutex;                             // the effect cache is also filled by the preloading thread
-    std::thread preloader;
+    std::mutex effectsMutex;                             // the effect cache is also filled by the preloading task
+    // Effects waiting to be preloaded, one a task on the work queue's shared workers, and whether
+    // one is being decoded now (close waits for it), under preloadMutex.
+    std::mutex preloadMutex;
+    std::condition_variable preloadChanged;
+    std::deque<std::string> preloadQueue;
+    bool preloadPosted = false;
+    bool preloading = false;
     std::map<std::pair<std::string, int>, PitchedEffect> pitchedEffects; // by full path and pitch step
 
     AudioPlayer::Listener listener;
@@ -117,7 +125,7 @@ bool ensureOpen()
 }
 
 // The decoded effect of a full path, decoded now if no one has yet. Decoding happens outside the
-// cache's lock, so the main thread never waits for the preloading thread's other effects.
+// cache's lock, so the main thread never waits for the preloading task's other effects.
 Mix_Chunk* cachedEffectAt(const std::string& fullPath)
 {
     AudioState& s = state();
@@ -134,6 +142,28 @@ Mix_Chunk* cachedEffectAt(const std::string& fullPath)
     const auto [it, added] = s.effects.emplace(fullPath, chunk);
     if (!added) Mix_FreeChunk(chunk); // decoded twice at once: keep the first
     return it->second;
+}
+
+// Decodes the effect at the front of the preload queue, then posts itself again while effects
+// wait: one effect a task, one after another.
+void preloadNext()
+{
+    AudioState& s = state();
+    std::unique_lock lock(s.preloadMutex);
+    if (!s.preloadQueue.empty()) {
+        const std::string path = std::move(s.preloadQueue.front());
+        s.preloadQueue.pop_front();
+        s.preloading = true;
+        lock.unlock();
+        cachedEffectAt(path);
+        lock.lock();
+        s.preloading = false;
+    }
+    const bool more = !s.preloadQueue.empty();
+    s.preloadPosted = more;
+    s.preloadChanged.notify_all();
+    lock.unlock();
+    if (more) WorkQueue::instance()->postShared(preloadNext);
 }
 
 Mix_Chunk* cachedEffect(const std::string& file, std::string& fullPath)
@@ -318,12 +348,13 @@ void AudioPlayer::preloadSounds(const std::vector<std::string>& files)
         if (std::string path = Files::instance()->resolveRemembered(file); !path.empty())
             paths.push_back(std::move(path));
     AudioState& s = state();
-    if (s.preloader.joinable()) s.preloader.join();
-    s.preloader = std::thread([paths = std::move(paths)] {
-        for (const std::string& path : paths)
-            cachedEffectAt(path);
-        SDL_TLSCleanup(); // SDL's per-thread error text, which a thread it did not start must free
-    });
+    std::unique_lock lock(s.preloadMutex);
+    for (std::string& path : paths)
+        s.preloadQueue.push_back(std::move(path));
+    if (s.preloadPosted || s.preloadQueue.empty()) return;
+    s.preloadPosted = true;
+    lock.unlock();
+    WorkQueue::instance()->postShared(preloadNext);
 }
 
 void AudioPlayer::setListener(Listener listener)
@@ -334,7 +365,12 @@ void AudioPlayer::setListener(Listener listener)
 void AudioPlayer::close()
 {
     AudioState& s = state();
-    if (s.preloader.joinable()) s.preloader.join();
+    {
+        // What waits is not decoded; the effect being decoded is waited for.
+        std::unique_lock lock(s.preloadMutex);
+        s.preloadQueue.clear();
+        s.preloadChanged.wait(lock, [&] { return !s.preloading; });
+    }
     if (s.device == DeviceState::Open) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();

@@ -19,7 +19,8 @@ public:
     // Returns an id for the playing effect, or -1.
     int playSound(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     void loadSound(const std::string& file);
-    // Decodes these effects on a worker thread, so their first play costs the main thread nothing.
+    // Decodes these effects on the work queue's shared workers, so their first play costs the main
+    // thread nothing.
     void preloadSounds(const std::vector<std::string>& files);
 
     // What the player is asked to do, as its listener hears it.

@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <curl/curl.h>
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
-#include <thread>
 
 namespace engine {
 
@@ -105,7 +105,14 @@ struct Limits {
     size_t maxBody;
 };
 
-// Runs on a worker thread: everything it needs comes by value.
+// curl asks this during a transfer (about once a second while nothing arrives): leaving the program
+// ends a download rather than wait for its timeout.
+int stopWhenLeaving(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return WorkQueue::instance()->stopping() ? 1 : 0;
+}
+
+// Runs on a shared worker of the work queue: everything it needs comes by value.
 HttpResponse fetch(const std::string& url, const Limits& limits)
 {
     HttpResponse response;
@@ -136,6 +143,8 @@ HttpResponse fetch(const std::string& url, const Limits& limits)
     lib.setOption(handle, CURLOPT_WRITEDATA, &transfer);
     lib.setOption(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     lib.setOption(handle, CURLOPT_USERAGENT, "Quorvale/1.0");
+    lib.setOption(handle, CURLOPT_XFERINFOFUNCTION, stopWhenLeaving);
+    lib.setOption(handle, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode rc = lib.perform(handle);
     lib.getInfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
@@ -187,11 +196,11 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> 
 
     const Limits limits{static_cast<long>(mConnectTimeout * 1000), static_cast<long>(mTotalTimeout * 1000),
                         mMaxBodySize};
-    std::thread([this, id, url, limits, scheduler] {
+    WorkQueue::instance()->postShared([this, id, url, limits, scheduler] {
         HttpResponse response = fetch(url, limits);
         scheduler->runOnMainThread(
             [this, id, response = std::move(response)]() mutable { finish(id, std::move(response)); });
-    }).detach();
+    });
 }
 
 void HttpClient::finish(uint64_t id, HttpResponse response)

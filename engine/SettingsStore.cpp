@@ -1,11 +1,11 @@
 // The settings store. Values live in memory as typed variants and the whole store is rewritten on
 // every change (it holds a few dozen small values, so this costs less than the fsync that follows).
-// The rewriting is done by one writer thread: a save there costs a few hundred microseconds of
-// system time and one to twenty milliseconds of waiting for the disk, which the main thread would
-// pay in the frame that saves (a tap that starts a game, a game over). The main thread only hands
-// over a copy of the store; the writer turns it into text. Each copy is the whole store, so the
-// writer writes only the newest it has been handed: saves queued while one is on its way become
-// one, in order.
+// The rewriting is done on the work queue's settings lane: a save there costs a few hundred
+// microseconds of system time and one to twenty milliseconds of waiting for the disk, which the
+// main thread would pay in the frame that saves (a tap that starts a game, a game over). The main
+// thread only hands over a copy of the store; the lane's task turns it into text. Each copy is the
+// whole store, so the task writes only the newest it has been handed: saves queued while one is on
+// its way become one, in order.
 //
 // On disk it is one JSON object: {"key": {"type": "float", "value": 1700000128.0}, ...}. The type is
 // stored so that a float reads back as the same 32-bit float: a float widens to a double exactly and
@@ -15,26 +15,21 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <nlohmann/json.hpp>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <new>
-#include <thread>
 #include <variant>
-
-#include <pthread.h>
 
 namespace engine {
 
@@ -256,26 +251,19 @@ void ensureLoadedLocked(Store& s)
     if (!s.loaded) loadLocked(s);
 }
 
-// ----- the writer thread -----
+// ----- the writer: the settings lane of the work queue -----
 
+// What waits for the lane: the newest copy of the store. Never destroyed, so that a write made while
+// the process ends still finds it.
 struct Writer {
     std::mutex mutex;
-    std::condition_variable work; // the writer waits here for a store to write
-    std::condition_variable done; // callers wait here for a write to end
-    std::thread thread;
-    bool started = false;
-    bool stopping = false; // the process is ending: the writer ends once it has written everything
-    bool stopped = false;  // after that, writes are made on the caller's thread
-    bool pending = false;
+    bool pending = false; // a copy waits, and a task on the lane will write it
     std::string path;
-    // The whole store as it was saved; the writer turns it into the file's text, so the JSON is
-    // made off the caller's thread (it cost more than the rest of a tap that saves a setting).
+    // The whole store as it was saved; the lane's task turns it into the file's text, so the JSON
+    // is made off the caller's thread (it cost more than the rest of a tap that saves a setting).
     std::map<std::string, Value> values;
-    uint64_t queued = 0;  // stores handed over so far
-    uint64_t written = 0; // of those, the ones whose write has ended (the newest covers the older)
 };
 
-// Never destroyed, so that a write made while the process ends still finds it.
 Writer& writer()
 {
     static auto* w = new Writer();
@@ -288,109 +276,39 @@ void write(const std::map<std::string, Value>& values, const std::string& path)
         log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
 }
 
-void writeLoop()
+// The lane's task: writes the newest copy handed over, which covers every older one.
+void writeNewest()
 {
     Writer& w = writer();
-    std::unique_lock lock(w.mutex);
-    for (;;) {
-        w.work.wait(lock, [&] { return w.pending || w.stopping; });
-        if (!w.pending) break; // stopping, with everything written
-        const std::string path = std::move(w.path);
-        const std::map<std::string, Value> values = std::move(w.values);
-        const uint64_t upTo = w.queued;
-        w.pending = false;
-        lock.unlock();
-        write(values, path);
-        lock.lock();
-        w.written = upTo;
-        w.done.notify_all();
-    }
-}
-
-void waitForWriter()
-{
-    Writer& w = writer();
-    std::unique_lock lock(w.mutex);
-    const uint64_t target = w.queued;
-    w.done.wait(lock, [&] { return w.written >= target; });
-}
-
-// At exit: what was saved reaches the disk, and the writer thread ends and is joined, so no thread
-// of ours is left for the process's last moments.
-void stopWriter()
-{
-    Writer& w = writer();
-    std::thread thread;
-    {
-        std::lock_guard lock(w.mutex);
-        w.stopping = true;
-        thread = std::move(w.thread);
-    }
-    w.work.notify_all();
-    if (thread.joinable()) thread.join();
-    // A store handed over while the writer was ending is written here; later ones are written by
-    // whoever saves.
     std::string path;
     std::map<std::string, Value> values;
     {
         std::lock_guard lock(w.mutex);
-        w.stopped = true;
         if (!w.pending) return;
         w.pending = false;
         path = std::move(w.path);
         values = std::move(w.values);
-        w.written = w.queued;
     }
     write(values, path);
 }
 
-// A forked child has only the thread that forked: the writer is not there, and a write it had in
-// hand is the parent's to finish. The child starts a writer of its own when it next saves.
-void lockWriterForFork()
+void waitForWriter()
 {
-    writer().mutex.lock();
-}
-void unlockWriterAfterFork()
-{
-    writer().mutex.unlock();
-}
-void resetWriterInChild()
-{
-    Writer& w = writer();
-    new (&w.thread) std::thread(); // the parent's thread: dropped, not joined
-    w.started = false;
-    w.pending = false;
-    w.written = w.queued;
-    new (&w.work) std::condition_variable();
-    new (&w.done) std::condition_variable();
-    w.mutex.unlock();
+    WorkQueue::instance()->drain(Lane::Settings);
 }
 
 void handToWriter(const std::string& path, std::map<std::string, Value> values)
 {
     Writer& w = writer();
-    std::unique_lock lock(w.mutex);
-    if (w.stopped) {
-        // The process is ending and the writer has gone: write here, in order with the others.
-        lock.unlock();
-        write(values, path);
-        return;
+    {
+        std::lock_guard lock(w.mutex);
+        const bool taskWaiting = w.pending;
+        w.path = path;
+        w.values = std::move(values);
+        w.pending = true;
+        if (taskWaiting) return; // the task on its way writes this copy instead
     }
-    if (!w.started) {
-        static const bool once = [] {
-            pthread_atfork(lockWriterForFork, unlockWriterAfterFork, resetWriterInChild);
-            std::atexit(stopWriter);
-            return true;
-        }();
-        (void)once;
-        w.thread = std::thread(writeLoop);
-        w.started = true;
-    }
-    w.path = path;
-    w.values = std::move(values);
-    w.pending = true;
-    ++w.queued;
-    w.work.notify_one();
+    WorkQueue::instance()->post(Lane::Settings, writeNewest);
 }
 
 void saveLocked(Store& s)

@@ -2,32 +2,28 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
-
-#include <SDL.h>
+#include "engine/WorkQueue.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 
 namespace engine {
 
 namespace {
 
-// What the preload worker shares with the main thread: the queue of full paths to decode, the one
-// being decoded, and what it has decoded. Never destroyed, so a worker still waiting at exit is safe.
+// What the preload tasks share with the main thread: the queue of full paths to decode, the one
+// being decoded, and what has been decoded. Never destroyed, so a task still running at exit is safe.
 struct Preloads {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::string> queue;
     std::string decoding;
     std::map<std::string, Ptr<Image>> decoded; // null for a picture that failed to decode
-    bool workerRunning = false;                // the worker ends when the queue is empty and starts again with more
-    std::thread worker;                        // joined before the next one starts, and at exit
+    bool decoderPosted = false;                // a task on the shared workers decodes the queue's front
 };
 
 Preloads& preloads()
@@ -36,11 +32,14 @@ Preloads& preloads()
     return *p;
 }
 
-void preloadWorker()
+// Decodes the picture at the front of the queue on one of the work queue's shared workers, then
+// posts itself again while pictures wait: one picture a task, one after another, so that a frame
+// without threads pays for one decode at a time and the main thread waits for at most one.
+void decodeNext()
 {
     Preloads& p = preloads();
     std::unique_lock lock(p.mutex);
-    while (!p.queue.empty()) {
+    if (!p.queue.empty()) {
         p.decoding = p.queue.front();
         p.queue.pop_front();
         const std::string path = p.decoding;
@@ -49,12 +48,12 @@ void preloadWorker()
         lock.lock();
         p.decoded[path] = std::move(image);
         p.decoding.clear();
-        p.changed.notify_all();
     }
-    // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
-    SDL_TLSCleanup();
-    p.workerRunning = false;
+    const bool more = !p.queue.empty();
+    p.decoderPosted = more;
     p.changed.notify_all();
+    lock.unlock();
+    if (more) WorkQueue::instance()->postShared(decodeNext);
 }
 
 } // namespace
@@ -130,7 +129,7 @@ Ptr<Image> TextureCache::takePreloaded(const std::string& key)
 void TextureCache::preload(const std::vector<std::string>& fileNames)
 {
     Preloads& p = preloads();
-    std::lock_guard lock(p.mutex);
+    std::unique_lock lock(p.mutex);
     for (const std::string& name : fileNames) {
         const std::string path = Files::instance()->resolve(name);
         if (path.empty()) continue;
@@ -138,29 +137,10 @@ void TextureCache::preload(const std::vector<std::string>& fileNames)
         if (mTextures.count(path) || p.decoded.count(path) || p.decoding == path) continue;
         if (std::find(p.queue.begin(), p.queue.end(), path) == p.queue.end()) p.queue.push_back(path);
     }
-    if (!p.workerRunning && !p.queue.empty()) {
-        if (p.worker.joinable()) p.worker.join(); // it has finished; this only waits for its thread to end
-        p.workerRunning = true;
-        p.worker = std::thread(preloadWorker);
-    }
-    // A process that ends while pictures are still being decoded drops the rest of the queue and
-    // waits for the one under way, so no worker is caught half-way by the exit.
-    static const bool waitAtExit = [] {
-        std::atexit([] {
-            Preloads& preload = preloads();
-            std::thread finished;
-            {
-                std::unique_lock lock(preload.mutex);
-                preload.queue.clear();
-                preload.changed.wait(lock, [&] { return !preload.workerRunning; });
-                finished = std::move(preload.worker);
-            }
-            if (finished.joinable()) finished.join();
-        });
-        return true;
-    }();
-    (void)waitAtExit;
-    p.changed.notify_all();
+    if (p.decoderPosted || p.queue.empty()) return;
+    p.decoderPosted = true;
+    lock.unlock();
+    WorkQueue::instance()->postShared(decodeNext);
 }
 
 void TextureCache::uploadPreloaded(int count)

@@ -1,7 +1,7 @@
 // Pictures uploaded once and shared: every sprite made from "hero.png" draws the same texture.
 //
 // Decoding a picture is the slow part, so the pictures a game will need can be decoded ahead of
-// time on a worker thread (preload); the main thread then uploads a few of them a frame
+// time on the work queue's shared workers (preload); the main thread then uploads a few a frame
 // (uploadPreloaded, called by the director), because uploads belong to the renderer's thread. A
 // picture asked for before its turn is taken from the worker when it is ready, waited for while
 // it is being decoded, or decoded at once when the worker has not started it.

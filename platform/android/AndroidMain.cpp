@@ -6,6 +6,7 @@
 #include "host/jni/JniHost.h"
 
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <jni.h>
 
@@ -18,4 +19,11 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
     NativeController::setHost(std::make_unique<JniHost>(QV_HOST_CLASS));
     static GameApp app;
     return JNI_VERSION_1_6;
+}
+
+// The library is unloaded: what is on its way (results, settings, reminders) is written and the
+// work queue's threads end before the code they run goes.
+extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*)
+{
+    engine::WorkQueue::instance()->shutdown();
 }

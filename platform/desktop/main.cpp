@@ -18,6 +18,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/WorkQueue.h"
 #include "platform/desktop/DriverScript.h"
 
 #include <SDL.h>
@@ -375,8 +376,10 @@ int main(int argc, char** argv)
     if (script && script->failed()) rc = 1;
     if (gStopSignal != 0) rc = kSignalBase + gStopSignal;
 
-    // The same way out as a finished run: the game stores what it keeps as its scenes go.
+    // The same way out as a finished run: the game stores what it keeps as its scenes go, then the
+    // work queue writes what is on its way (results, settings, reminders) and ends its threads.
     director->reset();
+    engine::WorkQueue::instance()->shutdown();
     engine::AudioPlayer::instance()->close();
     director->destroyView();
     SDL_Quit();

@@ -2,7 +2,6 @@
 
 #include "base/Constants.h"
 #include "base/Navigation.h"
-#include "history/SqlMgr.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -105,9 +104,8 @@ bool GameApp::onLaunched()
 // Only the frame loop stops and starts: the music carries on as it was.
 void GameApp::onBackground()
 {
+    // The engine then drains the durable lanes of the work queue (results, settings, reminders).
     engine::Director::instance()->stopFrameLoop();
-    // The system may end a backgrounded app without asking: the results on their way go first.
-    SqlMgr::instance()->waitForPosted();
 }
 
 void GameApp::onForeground()

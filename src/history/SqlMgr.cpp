@@ -2,16 +2,15 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include <sqlite3.h>
 
 #include <climits>
 #include <filesystem>
-#include <new>
 #include <optional>
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -143,93 +142,21 @@ void SqlMgr::destroyInstance()
 
 SqlMgr::~SqlMgr()
 {
-    {
-        std::lock_guard<std::mutex> guard(mJobsLock);
-        mStopping = true;
-    }
-    mJobsChanged.notify_all();
-    if (mWriter.joinable()) mWriter.join(); // after it has run everything posted
+    waitForPosted(); // the jobs hold this manager
     if (mDatabase != nullptr) closeConnection(mDatabase);
     if (mKept != nullptr) closeConnection(mKept);
 }
 
-// --- the writer thread ---
+// --- the writer: the score history's lane of the work queue ---
 
 void SqlMgr::post(std::function<void(SqlMgr&)> job)
 {
-    registerForkHandlers();
-    {
-        std::lock_guard<std::mutex> guard(mJobsLock);
-        mJobs.push_back(std::move(job));
-        ++mPosted;
-        if (!mWriter.joinable()) mWriter = std::thread([this] { writeLoop(); });
-    }
-    mJobsChanged.notify_all();
-}
-
-void SqlMgr::writeLoop()
-{
-    mWriterId.store(std::this_thread::get_id());
-    std::unique_lock<std::mutex> lock(mJobsLock);
-    for (;;) {
-        mJobsChanged.wait(lock, [this] { return !mJobs.empty() || mStopping; });
-        if (mJobs.empty()) break; // stopping, with nothing left to write
-        std::function<void(SqlMgr&)> job = std::move(mJobs.front());
-        mJobs.pop_front();
-        lock.unlock();
-        job(*this);
-        lock.lock();
-        ++mRun;
-        mJobsChanged.notify_all();
-    }
+    engine::WorkQueue::instance()->post(engine::Lane::ScoreHistory, [this, job = std::move(job)] { job(*this); });
 }
 
 void SqlMgr::waitForPosted()
 {
-    if (mWriterId.load() == std::this_thread::get_id()) return;
-    std::unique_lock<std::mutex> lock(mJobsLock);
-    const uint64_t target = mPosted;
-    mJobsChanged.wait(lock, [&] { return mRun >= target; });
-}
-
-void SqlMgr::registerForkHandlers()
-{
-    static const bool registered = [] {
-        // Before a fork the process's writer finishes what it has, so it holds no connection; the
-        // child then forgets it and starts its own when it posts.
-        auto prepare = [] {
-            std::lock_guard<std::mutex> guard(instanceLock());
-            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) {
-                // (A thread that holds the connection cannot wait: the writer would need it.)
-                if (slot->mOwner.load() != std::this_thread::get_id()) slot->waitForPosted();
-                slot->mJobsLock.lock();
-            }
-        };
-        auto parent = [] {
-            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) slot->mJobsLock.unlock();
-        };
-        auto child = [] {
-            if (std::optional<SqlMgr>& slot = instanceSlot(); slot) slot->forgetWriterAfterFork();
-        };
-        pthread_atfork(prepare, parent, child);
-        return true;
-    }();
-    (void)registered;
-}
-
-void SqlMgr::forgetWriterAfterFork()
-{
-    // The old handle names a thread of the parent: it is dropped, not joined.
-    new (&mWriter) std::thread();
-    new (&mJobsLock) std::mutex();
-    new (&mJobsChanged) std::condition_variable();
-    mJobs.clear();
-    mRun = mPosted;
-    mStopping = false;
-    mWriterId.store(std::thread::id());
-    // A connection must not cross a fork (the parent's file locks do not): the child opens its own.
-    mKept = nullptr;
-    mPrepared.clear(); // statements of the parent's connection, dropped with it
+    engine::WorkQueue::instance()->drain(engine::Lane::ScoreHistory);
 }
 
 bool SqlMgr::openSql()
@@ -240,7 +167,6 @@ bool SqlMgr::openSql()
     mOwner.store(std::this_thread::get_id());
     if (++mOpenDepth > 1) return mDatabase != nullptr;
 
-    registerForkHandlers(); // a kept connection is forgotten in a forked child
     if (!reuseKeptConnection() && !connect()) return false;
     if (!mChecked) {
         mChecked = true;

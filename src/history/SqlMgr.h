@@ -12,12 +12,12 @@
 // building the main menu, which asks on every visit. A file deleted, replaced or written by anyone
 // else in between gets a fresh connection, so nothing is ever written into a file that has gone.
 //
-// Results are written on the history's own writer thread (post): a commit waits for the disk
+// Results are written on the work queue's score history lane (post): a commit waits for the disk
 // several times (milliseconds each on a phone's flash), and the frame of a game over should not.
-// Posted jobs run one at a time in the order they were posted; any other thread's openSql() waits
-// until everything posted so far has run, so whoever reads next sees every result posted before.
-// The writer drains its queue before the manager goes (at exit too); the app also waits for it
-// when it goes to the background, where the system may end it unasked.
+// Posted jobs run one at a time in the order they were posted; any other openSql() waits until
+// everything posted so far has run, so whoever reads next sees every result posted before. The
+// lane is drained before a manager goes; going to the background (where the system may end the
+// app unasked) and leaving drain it through the work queue.
 //
 // Every commit is durable when it returns, also through a power cut: the connection runs with
 // synchronous=EXTRA, which syncs the journal's removal too. A damaged file (not a database, a
@@ -28,8 +28,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -102,18 +100,14 @@ public:
     bool beginTransaction();
     bool commitTransaction();
 
-    // Runs `job` on this manager's writer thread after every job posted before it; the job opens
-    // and closes the connection itself.
+    // Runs `job` on the work queue's score history lane after every job posted before it; the job
+    // opens and closes the connection itself.
     void post(std::function<void(SqlMgr&)> job);
-    // Returns once every job posted before the call has run (at once on the writer thread).
+    // Returns once every job posted to the lane before the call has run (at once from the lane's
+    // own task), or when the queue's drain bound has passed.
     void waitForPosted();
 
 private:
-    void writeLoop();
-    // A forked child has only the thread that forked: the parent's writer is not in it.
-    static void registerForkHandlers();
-    void forgetWriterAfterFork();
-
     bool execute(const char* what, const char* sql);
     std::vector<Score> selectRows(const char* what, const char* sql, const int* gameId);
     bool insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc);
@@ -166,14 +160,4 @@ private:
     bool mChecked = false; // whether this instance has checked the file once (under mLock)
     // Whether this connection has made or found the table and its index (under mLock).
     bool mTableKnown = false;
-
-    // The writer thread and its queue, under mJobsLock.
-    std::mutex mJobsLock;
-    std::condition_variable mJobsChanged;
-    std::deque<std::function<void(SqlMgr&)>> mJobs;
-    uint64_t mPosted = 0; // jobs posted so far
-    uint64_t mRun = 0;    // of those, the ones that have run
-    bool mStopping = false;
-    std::thread mWriter;
-    std::atomic<std::thread::id> mWriterId{};
 };

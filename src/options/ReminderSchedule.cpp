@@ -7,11 +7,10 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <atomic>
 #include <ctime>
-#include <mutex>
-#include <thread>
 
 namespace ReminderSchedule {
 
@@ -76,22 +75,18 @@ long secondsUntil(const UtilitiesFunc::YmdhmsDate& target, time_t now, const Uti
     return UtilitiesFunc::getDiffSeconds(nowFields, target);
 }
 
-// Passes run one at a time; each knows the number it was started with and gives way as soon as a
-// later one has been started.
-std::mutex gPassLock;
+// Passes run one at a time on the reminders lane; each knows the number it was started with and
+// gives way as soon as a later one has been started.
 std::atomic<unsigned> gLatestWorker{0};
 
 void runWorker(unsigned number)
 {
     engine::log("別スレッド開始");
-    {
-        std::lock_guard<std::mutex> pass(gPassLock);
-        const auto stillWanted = [number] { return gLatestWorker.load() == number; };
-        if (stillWanted())
-            schedulePass(stillWanted);
-        else
-            engine::log("ReminderSchedule: reminder pass %u skipped, a newer one follows", number);
-    }
+    const auto stillWanted = [number] { return gLatestWorker.load() == number; };
+    if (stillWanted())
+        schedulePass(stillWanted);
+    else
+        engine::log("ReminderSchedule: reminder pass %u skipped, a newer one follows", number);
     NativeController::detachCurrentThread();
     engine::Director::instance()->scheduler()->runOnMainThread([] { engine::log("別スレッド終了"); });
 }
@@ -176,7 +171,7 @@ void schedulePass(const std::function<bool()>& stillWanted)
 void startWorker()
 {
     const unsigned number = ++gLatestWorker;
-    std::thread(runWorker, number).detach();
+    engine::WorkQueue::instance()->post(engine::Lane::Reminders, [number] { runWorker(number); });
 }
 
 } // namespace ReminderSchedule

@@ -51,7 +51,8 @@ Due nextDue(std::chrono::system_clock::time_point now, int weekday, int hour, in
 // weekday; a pass told no stops where it is (a newer pass will do the whole work).
 void schedulePass(const std::function<bool()>& stillWanted);
 
-// Starts the worker thread that reschedules the weekly reminders and detaches it; returns at once.
+// Posts a pass that reschedules the weekly reminders to the work queue's reminders lane; returns
+// at once. Going to the background and leaving wait for it.
 void startWorker();
 
 } // namespace ReminderSchedule

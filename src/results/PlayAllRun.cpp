@@ -8,10 +8,10 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -186,11 +186,13 @@ void storeRun(int total, const std::string& player)
 void storeRunOnWorker(int total, std::string player)
 {
     engine::log("PlayAllRun: storing the run's total %d on a worker thread", total);
-    std::thread([total, player = std::move(player)] {
+    // The score history's lane: the row lands after the results stored before it, and leaving the
+    // program waits for it.
+    engine::WorkQueue::instance()->post(engine::Lane::ScoreHistory, [total, player = std::move(player)] {
         engine::log("別スレッド開始");
         storeRun(total, player);
         engine::Director::instance()->scheduler()->runOnMainThread([] { engine::log("別スレッド終了"); });
-    }).detach();
+    });
 }
 
 } // namespace PlayAllRun

@@ -80,8 +80,8 @@ int recordBest(int total);
 // Stores the total under UDKEY_LAST_PLAYALL, then a history row under game id 0 (trimmed like a
 // game's). Safe on any thread.
 void storeRun(int total, const std::string& player);
-// Runs storeRun on a detached worker thread with its own copies of both values, so the overlay
-// may be gone while it runs; the worker posts only a log line back to the main thread.
+// Runs storeRun on the work queue's score history lane with its own copies of both values, so the
+// overlay may be gone while it runs; the task posts only a log line back to the main thread.
 void storeRunOnWorker(int total, std::string player);
 
 } // namespace PlayAllRun

@@ -1,3 +1,4 @@
+#include "support/ChildProgram.h"
 #include "support/DataTestSupport.h"
 #include "support/History.h"
 
@@ -442,52 +443,25 @@ TEST_F(SqlMgrTest, AnUnwritableDirectoryFailsToOpen)
 
 namespace {
 
-// Rows a killed child reported as committed, read from its pipe until it is closed.
-std::vector<int> reportedIds(int fd)
-{
-    std::vector<int> ids;
-    int id = 0;
-    while (read(fd, &id, sizeof id) == static_cast<ssize_t>(sizeof id))
-        ids.push_back(id);
-    return ids;
-}
-
 TEST_F(SqlMgrTest, RowsReportedCommittedSurviveAKillAtAnyMoment)
 {
     constexpr int kKills = 40;
     std::mt19937 random(20160305);
     std::vector<int> committed;
     for (int round = 0; round < kKills; ++round) {
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            {
-                SqlMgr::Session session;
-                db().createTable();
-            }
-            // Each round's ids are its own, so a row committed but not reported never collides.
-            for (int id = round * 100000 + 1;; ++id) {
-                SqlMgr::Session session;
-                // Reported only once the commit has returned.
-                if (session.isOpen() && db().insertData(id, "", 1 + id % 5, id, "20160305070409") &&
-                    write(pipeEnds[1], &id, sizeof id) != static_cast<ssize_t>(sizeof id))
-                    _exit(1);
-            }
-        }
-        close(pipeEnds[1]);
+        // The child inserts rows one transaction each and reports each id once its commit returned.
+        const testsupport::Child child =
+            testsupport::startChild({"history-rows", mDir.string(), std::to_string(round)});
+        ASSERT_GE(child.pid, 0);
         // The kill comes at a random moment after the child's first commit.
         int first = 0;
-        ASSERT_EQ(read(pipeEnds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        ASSERT_EQ(read(child.out, &first, sizeof first), static_cast<ssize_t>(sizeof first));
         committed.push_back(first);
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 30000)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const std::vector<int> reported = reportedIds(pipeEnds[0]);
-        close(pipeEnds[0]);
+        kill(child.pid, SIGKILL);
+        ASSERT_NE(testsupport::waitForChild(child), -1);
+        const std::vector<int> reported = testsupport::reportsOf(child.out);
+        close(child.out);
         committed.insert(committed.end(), reported.begin(), reported.end());
     }
 

@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "support/ChildProgram.h"
 
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -180,17 +181,11 @@ TEST_F(SettingsStoreTest, ReadingAsAnotherTypeConvertsOrReadsAbsent)
 
 TEST_F(SettingsStoreTest, AWriteSurvivesSigkillOnceWritten)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        store()->setInt("best", 1234);
-        store()->setFloat("time", 1700000128.0f);
-        store()->waitUntilWritten();
-        raise(SIGKILL);
-        _exit(0); // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The child writes both values, waits until they are written and kills itself.
+    const testsupport::Child child = testsupport::startChild({"settings-kill", mDir.path().string()});
+    ASSERT_GE(child.pid, 0);
+    close(child.out);
+    const int status = testsupport::waitForChild(child);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(WTERMSIG(status), SIGKILL);
 
@@ -217,22 +212,20 @@ TEST_F(SettingsStoreTest, APlainExitWaitsForTheWriter)
 {
     const std::string pipePath = mFile + ".tmp";
     ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        store()->setInt("best", 1234);
-        std::exit(0); // nothing here waits for the disk; the store does at exit
-    }
+    // The child saves a value and calls exit() at once; nothing of its own waits for the disk.
+    const testsupport::Child child = testsupport::startChild({"settings-exit", mDir.path().string()});
+    ASSERT_GE(child.pid, 0);
+    close(child.out);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int status = 0;
-    if (waitpid(child, &status, WNOHANG) != 0) {
+    if (waitpid(child.pid, &status, WNOHANG) != 0) {
         ADD_FAILURE() << "the child ended with its write still on its way";
         std::filesystem::remove(pipePath);
         return;
     }
     EXPECT_NE(drainPipe(pipePath).find("1234"), std::string::npos);
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
+    status = testsupport::waitForChild(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::filesystem::remove(pipePath);
 }
 
@@ -349,32 +342,17 @@ TEST_F(SettingsStoreTest, EveryBatchWrittenIsOnDiskWheneverTheProcessIsKilled)
     // arrive together.
     std::mt19937 random(20261224);
     for (int round = 0; round < 12; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            for (int frame = 1;; ++frame) {
-                store()->beginBatch();
-                store()->setInt("first", frame);
-                store()->setInt("second", frame);
-                store()->endBatch();
-                store()->waitUntilWritten();
-                if (write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1);
-            }
-        }
-        close(fds[1]);
+        const testsupport::Child child = testsupport::startChild({"settings-frames", mDir.path().string()});
+        ASSERT_GE(child.pid, 0);
         const int wanted = std::uniform_int_distribution<int>(1, 40)(random);
         int reported = 0, frame = 0;
-        while (reported < wanted && read(fds[0], &frame, sizeof frame) == sizeof frame)
+        while (reported < wanted && read(child.out, &frame, sizeof frame) == sizeof frame)
             reported = frame;
-        kill(child, SIGKILL);
-        while (read(fds[0], &frame, sizeof frame) == sizeof frame)
-            reported = frame; // frames that ended before the kill landed
-        close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        kill(child.pid, SIGKILL);
+        for (int late : testsupport::reportsOf(child.out))
+            reported = late; // frames that ended before the kill landed
+        close(child.out);
+        ASSERT_NE(testsupport::waitForChild(child), -1);
 
         reload();
         EXPECT_GE(store()->getInt("first"), reported) << "round " << round;

@@ -1,6 +1,7 @@
 // The score history as a result stores it: one transaction for the row and its trimming, which
 // keeps the five best rows of the game however many there were, and never loses a row it reported
 // stored when the process is killed at any moment.
+#include "support/ChildProgram.h"
 #include "support/DataTestSupport.h"
 #include "support/History.h"
 #include "support/LogCapture.h"
@@ -68,38 +69,29 @@ TEST_F(StoredHistoryTest, AResultTrimsAThousandExtraRowsToTheFiveBestInOneGo)
 TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
 {
     // A child stores results of two games in a loop, each better than the last, and reports each
-    // once the history's writer has committed it; it is killed at random moments. The file is whole, no game has more
-    // than five rows, and no reported row is missing unless the trimming dropped it for five better ones (a row being
-    // stored as a child died may be there without having been reported).
+    // once the score history's lane has committed it; it is killed at random moments. The file is whole, no game has
+    // more than five rows, and no reported row is missing unless the trimming dropped it for five better ones (a row
+    // being stored as a child died may be there without having been reported).
     std::mt19937 random(20261224);
     std::map<int, std::vector<int>> reported; // game -> ids in the order they were stored
     int next = 1457161449;
     for (int round = 0; round < 25; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         const int first = next;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            for (int id = first;; ++id) {
-                UtilitiesFunc::setNowOverride(id);
-                StoredResults::saveHistoryRow(1 + id % 2, "", id - 1457161449);
-                SqlMgr::instance()->waitForPosted(); // stored: the writer thread has committed it
-                if (write(fds[1], &id, sizeof id) != static_cast<ssize_t>(sizeof id)) _exit(1);
-            }
-        }
-        close(fds[1]);
+        // The child stores results from `first` on and reports each once the lane has committed it.
+        const testsupport::Child child =
+            testsupport::startChild({"stored-results", mDir.string(), std::to_string(first)});
+        ASSERT_GE(child.pid, 0);
         int id = 0;
-        ASSERT_EQ(read(fds[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+        ASSERT_EQ(read(child.out, &id, sizeof id), static_cast<ssize_t>(sizeof id));
         reported[1 + id % 2].push_back(id);
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        while (read(fds[0], &id, sizeof id) == static_cast<ssize_t>(sizeof id))
+        kill(child.pid, SIGKILL);
+        ASSERT_NE(testsupport::waitForChild(child), -1);
+        for (int late : testsupport::reportsOf(child.out)) {
+            id = late;
             reported[1 + id % 2].push_back(id);
-        close(fds[0]);
+        }
+        close(child.out);
         next = id + 100; // past anything the killed child may have stored unreported
     }
 
