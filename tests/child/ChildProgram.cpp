@@ -105,6 +105,10 @@ int storedResults(int first)
 int slowDiskExit()
 {
     NativeController::setHost(std::make_unique<SlowDiskHost>());
+    {
+        SqlMgr::Session session;
+        session.manager().createTable();
+    }
     // The results before these are slow to commit.
     engine::WorkQueue::instance()->post(engine::Lane::ScoreHistory,
                                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });

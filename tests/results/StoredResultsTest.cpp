@@ -7,17 +7,23 @@
 #include "support/LogCapture.h"
 
 #include "history/SqlMgr.h"
+#include "host/DesktopHost.h"
+#include "options/ReminderSchedule.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -111,6 +117,32 @@ TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)
                 << "game " << game << " lost row " << reportedId;
         }
     }
+}
+
+TEST_F(StoredHistoryTest, LeavingOnASlowDiskKeepsEveryPlayAllRowAndEveryReminder)
+{
+    // The child stores three Play-All runs behind a slow commit, starts a reminder pass for every
+    // weekday on a host that takes 40 ms a reminder, and leaves at once the way the program does.
+    const testsupport::Child child = testsupport::startChild({"slow-disk-exit", mDir.string()});
+    ASSERT_GE(child.pid, 0);
+    close(child.out);
+    const int status = testsupport::waitForChild(child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::vector<int> totals;
+    for (const SqlMgr::Score& row : rowsOf(kGamePlayAll))
+        totals.push_back(row.score);
+    EXPECT_EQ(totals, (std::vector<int>{300, 200, 100}));
+
+    std::ifstream in(mDir / DesktopHost::kScheduleFile);
+    const nlohmann::json schedule = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(schedule.is_array());
+    std::set<std::string> keys;
+    for (const nlohmann::json& reminder : schedule)
+        keys.insert(reminder.value("key", ""));
+    EXPECT_EQ(keys.size(), 7u);
+    for (int day = 0; day < 7; ++day)
+        EXPECT_TRUE(keys.count(ReminderSchedule::kWeekKeyPrefix + std::to_string(day))) << day;
 }
 
 } // namespace
