@@ -7,6 +7,7 @@
 #include "engine/Files.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/WorkQueue.h"
 
 #include "support/LoopbackServer.h"
 
@@ -168,9 +169,12 @@ TEST_F(HttpClientTest, AnAnswerQueuedWhenTheDirectorIsResetStillReachesItsCallba
         "ftp://127.0.0.1/", [&](const HttpResponse& r) { ++answered; }, owner);
     client()->get(
         server.url("/hello"), [&](const HttpResponse& r) { ++answered; }, owner);
-    // The second answer is queued from the worker; the reset comes before any frame ran.
-    for (int i = 0; i < 2000 && director()->scheduler()->queuedCount() < 2; ++i)
+    // The second answer is queued from the worker (without threads, by the queue's task run here);
+    // the reset comes before any frame ran.
+    for (int i = 0; i < 2000 && director()->scheduler()->queuedCount() < 2; ++i) {
+        engine::WorkQueue::instance()->runBetweenFrames();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     director()->reset();
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(client()->pendingCount(), 0u);

@@ -8,6 +8,8 @@
 #include "host/DesktopHost.h"
 #include "options/ReminderSchedule.h"
 
+#include "engine/WorkQueue.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -158,6 +160,7 @@ TEST_F(ReminderScheduleTest, TheStarRemindersAreCancelledInTheirOrder)
 // left must be the new settings' alone.
 TEST_F(ReminderScheduleTest, TheSettingsStoredLastWinWhateverTheWorkersTiming)
 {
+    if (!engine::kWorkQueueThreads) GTEST_SKIP() << "a pass held inside a host call needs a thread of its own";
     UtilitiesFunc::setNowOverride(kWednesday1000);
     store("1010100", 8, 0);
     schedule->holdNextWorkerCall();

@@ -12,6 +12,7 @@
 #include "engine/Files.h"
 #include "engine/HttpClient.h"
 #include "engine/Label.h"
+#include "engine/WorkQueue.h"
 
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,8 @@ TEST_F(App2AppCard, TheDocumentIsCachedForFourHoursAndAFailedFetchToo)
 
 TEST_F(App2AppCard, AServerThatNeverAnswersLeavesTheCardAloneAndLeavingEarlyIsHarmless)
 {
+    // Without threads a desktop download waits in the frame that runs it, until its timeout.
+    if (!engine::kWorkQueueThreads) GTEST_SKIP() << "a download that never ends needs a thread of its own";
     server.answer("/a2a_percent.json", {200, "", true});
     GameLayerResult* overlay = playToResult(3);
     stepSeconds(1.5f);

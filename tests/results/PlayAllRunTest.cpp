@@ -13,6 +13,7 @@
 #include "toolkit/UtilitiesView.h"
 
 #include "engine/DrawNode.h"
+#include "engine/WorkQueue.h"
 
 #include <algorithm>
 #include <array>
@@ -418,6 +419,8 @@ TEST_F(PlayAllTest, TheWorkerStoresTheRunAfterHalfASecondBesideTheFifthGamesRowO
 
 TEST_F(PlayAllTest, TheRunIsStoredEvenWhenThePlayerHasLeftBeforeTheWorkerEnds)
 {
+    if (!engine::kWorkQueueThreads)
+        GTEST_SKIP() << "without threads the run's task runs on the thread that holds the database";
     GameLayerResult* overlay = playFifthGame("12345", {10, 10, 5, 0, 0});
     // The main thread holds the database, so the worker has to wait for it past the overlay's end.
     auto session = std::make_unique<SqlMgr::Session>();
