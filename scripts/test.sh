@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: a normal build, then the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer (leak checking on), then the stress tests of the shared score
-# database and settings store (the Play-All run's worker beside the main thread) and the reminder
-# worker tests under ThreadSanitizer, then each fuzz target for a bounded time under ASan and UBSan
-# (built with clang in build/fuzz). Runs the set-up script first, so it works on a fresh Debian 12
-# machine.
+# Builds and runs the whole test suite: a normal build, the game tests again with the work queue
+# built without threads (its main-loop mode, as the web build runs), then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (leak checking on), then under ThreadSanitizer the
+# work queue, the stress tests of the shared score database and settings store, the reminder pass
+# tests and the real program through a Play-All run and a reminder screen's close, then each fuzz
+# target for a bounded time under ASan and UBSan (built with clang in build/fuzz). Runs the set-up
+# script first, so it works on a fresh Debian 12 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -33,6 +34,16 @@ configure build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 300
 
+echo "== the game tests with the work queue built without threads =="
+# Only the test programs of the game and of the queue itself, to keep the stage short.
+nothread_tests="test_engine test_games test_results test_app test_options test_characters test_history"
+configure build/nothreads -DCMAKE_BUILD_TYPE=Release -DQV_NO_THREADS=ON -DQV_BUILD_BENCH=OFF
+# shellcheck disable=SC2086
+cmake --build build/nothreads -j "$jobs" --target $nothread_tests
+for t in $nothread_tests; do
+  "build/nothreads/tests/$t" --gtest_brief=1
+done
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 configure build/asan -DQV_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
@@ -42,22 +53,35 @@ cmake --build build/asan -j "$jobs"
 # test the allocation pattern happens to line up for. softpipe draws the same pictures without LLVM.
 GALLIUM_DRIVER=softpipe ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
-if [ -d tests/db_stress ]; then
-  echo "== ThreadSanitizer: the shared score database and settings store, their writer threads, the Play-All run's worker, the file search paths =="
-  configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
-  cmake --build build/tsan -j "$jobs" --target test_db_stress test_platform test_history
-  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
-  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_history --gtest_filter='SqlMgrTest.Posted*'
-  # The settings store's writer thread beside its callers (the tests that fork stay out: a sanitized
-  # child of a threaded process cannot start threads).
-  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform \
-    --gtest_filter='FilesTest.SearchPathsReadWhile*:SettingsStoreTest.*:-*Sigkill*:*PlainExit*:*Killed*'
-fi
-
-echo "== ThreadSanitizer: the reminder worker beside the main thread =="
+echo "== ThreadSanitizer: the work queue, the shared score database and settings store on their lanes, the Play-All run's store, the file search paths =="
 configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_options
+cmake --build build/tsan -j "$jobs" --target quorvale test_engine test_db_stress test_platform test_history test_options
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_engine --gtest_filter='*WorkQueue*'
+if [ -d tests/db_stress ]; then
+  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
+fi
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_history --gtest_filter='SqlMgrTest.Posted*'
+# The settings store's lane beside its callers; the tests that kill a writer start a child program.
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform --gtest_filter='FilesTest.SearchPathsReadWhile*:SettingsStoreTest.*'
+
+echo "== ThreadSanitizer: the reminder pass beside the main thread =="
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_options
+
+echo "== ThreadSanitizer: the real program through a Play-All run to its chart and a reminder screen's close =="
+tsan_data=$(mktemp -d)
+TSAN_OPTIONS=halt_on_error=1 build/tsan/quorvale --headless --software --window 720x1280 --seed 3 \
+  --data-dir "$tsan_data" --script tests/session/play_all_and_reminders.txt >"$tsan_data/run.log" 2>&1 ||
+  { tail -n 80 "$tsan_data/run.log"; echo "the program failed or ThreadSanitizer reported under it"; exit 1; }
+# Leaving wrote the run's history row and a reminder for every day of the week.
+python3 - "$tsan_data" <<'CHECK'
+import json, sqlite3, sys
+data = sys.argv[1]
+rows = sqlite3.connect(f"{data}/score.db").execute("select count(*) from tab_score where columu_game_id = 0").fetchone()[0]
+reminders = json.load(open(f"{data}/notifications.json"))
+print(f"Play-All rows: {rows}, reminders: {len(reminders)}")
+sys.exit(0 if rows == 1 and len(reminders) == 7 else 1)
+CHECK
+rm -rf "$tsan_data"
 
 # About 20 s a target keeps the whole run short on a 2-core machine; QV_FUZZ_SECONDS runs longer.
 fuzz_seconds=${QV_FUZZ_SECONDS:-20}
