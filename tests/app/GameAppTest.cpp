@@ -7,6 +7,11 @@
 
 #include "engine/AudioPlayer.h"
 #include "engine/Scene.h"
+#include "engine/WorkQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <SDL.h>
 
@@ -180,6 +185,28 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
         EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playSound, 0);
     }
     audio->stopMusic();
+}
+
+// The system may end a backgrounded app unasked: what the durable lanes hold (a reminder pass, a
+// result, a settings write, each on a slow disk here) is done before going to the background ends.
+TEST_F(GameAppTest, GoingToTheBackgroundWaitsForTheResultsTheSettingsAndTheReminders)
+{
+    GameApp app;
+    director()->runFirstScene(engine::Scene::create());
+    std::atomic<int> written{0};
+    for (engine::Lane lane : {engine::Lane::Reminders, engine::Lane::ScoreHistory, engine::Lane::Settings})
+        for (int i = 0; i < 3; ++i)
+            engine::WorkQueue::instance()->post(lane, [&written] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++written;
+            });
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    app.handleEvent(event);
+    EXPECT_EQ(written.load(), 9);
+    event.window.event = SDL_WINDOWEVENT_RESTORED;
+    app.handleEvent(event);
 }
 
 } // namespace
