@@ -44,6 +44,11 @@ int lineOf(Lane lane)
     return static_cast<int>(lane);
 }
 
+const char* laneName(Lane lane)
+{
+    return kLineNames[lineOf(lane)];
+}
+
 } // namespace
 
 struct WorkQueue::State {
@@ -76,15 +81,15 @@ struct WorkQueue::State {
 
 namespace {
 
-// Which queue's line the calling code is a task of; -1 when none.
-thread_local const WorkQueue::State* tQueue = nullptr;
+// Which queue's line the calling code is a task of (the queue's state); -1 when none.
+thread_local const void* tQueue = nullptr;
 thread_local int tLine = -1;
 
 } // namespace
 
 void WorkQueue::State::runMarked(int line, Task& task)
 {
-    const State* outerQueue = tQueue;
+    const void* outerQueue = tQueue;
     const int outerLine = tLine;
     tQueue = this;
     tLine = line;
@@ -165,11 +170,6 @@ WorkQueue::WorkQueue(Options options) : mState(std::make_unique<State>())
 WorkQueue::~WorkQueue()
 {
     shutdown();
-}
-
-bool WorkQueue::threaded() const
-{
-    return mState->options.threads;
 }
 
 void WorkQueue::post(Lane lane, Task task)
@@ -297,15 +297,6 @@ void WorkQueue::runBetweenFrames()
     }
 }
 
-size_t WorkQueue::waitingCount() const
-{
-    std::lock_guard lock(mState->mutex);
-    size_t count = 0;
-    for (const State::Line& l : mState->lines)
-        count += l.tasks.size();
-    return count;
-}
-
 void WorkQueue::shutdown(std::chrono::milliseconds bound)
 {
     State& s = *mState;
@@ -367,11 +358,6 @@ void WorkQueue::shutdown(std::chrono::milliseconds bound)
             std::lock_guard one(s.lines[line].inlineRun);
             s.runMarked(line, task);
         }
-}
-
-const char* laneName(Lane lane)
-{
-    return kLineNames[lineOf(lane)];
 }
 
 } // namespace engine

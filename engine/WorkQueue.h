@@ -29,7 +29,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -84,23 +83,16 @@ public:
     bool onLane(Lane lane) const;
     // Whether shutdown has begun: a long shared task (a download) may give up.
     bool stopping() const;
-    bool threaded() const;
 
     // Without threads: runs waiting tasks within the frame's budget. With threads it does nothing.
     void runBetweenFrames();
-    // Tasks posted and not yet started, on every line.
-    size_t waitingCount() const;
 
     // The written order above; a second call does nothing.
     void shutdown(std::chrono::milliseconds bound = kDrainBound);
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<State> mState;
 };
-
-// The lane's name in log lines ("settings", "score history", ...).
-const char* laneName(Lane lane);
 
 } // namespace engine

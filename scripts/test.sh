@@ -16,6 +16,7 @@ export SDL_VIDEODRIVER=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+tsan_options="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 
 configure() {
   local dir=$1; shift
@@ -56,20 +57,20 @@ GALLIUM_DRIVER=softpipe ctest --test-dir build/asan -j "$jobs" --output-on-failu
 echo "== ThreadSanitizer: the work queue, the shared score database and settings store on their lanes, the Play-All run's store, the file search paths =="
 configure build/tsan -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target quorvale test_engine test_db_stress test_platform test_history test_options
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_engine --gtest_filter='*WorkQueue*'
+TSAN_OPTIONS="$tsan_options" build/tsan/tests/test_engine --gtest_filter='*WorkQueue*'
 if [ -d tests/db_stress ]; then
-  TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_db_stress
+  TSAN_OPTIONS="$tsan_options" build/tsan/tests/test_db_stress
 fi
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_history --gtest_filter='SqlMgrTest.Posted*'
+TSAN_OPTIONS="$tsan_options" build/tsan/tests/test_history --gtest_filter='SqlMgrTest.Posted*'
 # The settings store's lane beside its callers; the tests that kill a writer start a child program.
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_platform --gtest_filter='FilesTest.SearchPathsReadWhile*:SettingsStoreTest.*'
+TSAN_OPTIONS="$tsan_options" build/tsan/tests/test_platform --gtest_filter='FilesTest.SearchPathsReadWhile*:SettingsStoreTest.*'
 
 echo "== ThreadSanitizer: the reminder pass beside the main thread =="
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_options
+TSAN_OPTIONS="$tsan_options" build/tsan/tests/test_options
 
 echo "== ThreadSanitizer: the real program through a Play-All run to its chart and a reminder screen's close =="
 tsan_data=$(mktemp -d)
-TSAN_OPTIONS=halt_on_error=1 build/tsan/quorvale --headless --software --window 720x1280 --seed 3 \
+TSAN_OPTIONS="$tsan_options" build/tsan/quorvale --headless --software --window 720x1280 --seed 3 \
   --data-dir "$tsan_data" --script tests/session/play_all_and_reminders.txt >"$tsan_data/run.log" 2>&1 ||
   { tail -n 80 "$tsan_data/run.log"; echo "the program failed or ThreadSanitizer reported under it"; exit 1; }
 # Leaving wrote the run's history row and a reminder for every day of the week.

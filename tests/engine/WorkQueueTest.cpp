@@ -150,7 +150,6 @@ TEST_P(WorkQueueModes, ShutdownFinishesTheLanesDropsWaitingSharedWorkAndThenRuns
     EXPECT_EQ(longTaskEnded.load(), GetParam()); // joined with the task it ran
     EXPECT_EQ(*held, 0);                         // the waiting ones were dropped, not run
     EXPECT_EQ(held.use_count(), 1);              // and what they held was released
-    EXPECT_EQ(queue.waitingCount(), 0u);
 
     std::thread::id ranOn;
     queue.post(Lane::Settings, [&] { ranOn = std::this_thread::get_id(); });
@@ -258,7 +257,8 @@ TEST(WorkQueueMainLoop, TasksRunBetweenFramesWithinTheBudgetTakingTurns)
     EXPECT_EQ(ran, (std::vector<std::string>{"settings", "shared", "settings"}));
     queue.runBetweenFrames();
     EXPECT_EQ(ran.size(), 6u);
-    EXPECT_EQ(queue.waitingCount(), 0u);
+    queue.runBetweenFrames();
+    EXPECT_EQ(ran.size(), 6u) << "nothing was left";
 
     // A task longer than the budget still runs, alone in its frame.
     ran.clear();
@@ -272,8 +272,9 @@ TEST(WorkQueueMainLoop, TasksRunBetweenFramesWithinTheBudgetTakingTurns)
     for (int i = 0; i < 5; ++i)
         queue.post(Lane::Reminders, task("reminder", 3ms));
     EXPECT_TRUE(queue.drain(Lane::Reminders, 1s));
-    EXPECT_EQ(ran.size(), 5u);
-    EXPECT_EQ(queue.waitingCount(), 1u); // "next" still waits for a frame
+    EXPECT_EQ(ran, std::vector<std::string>(5, "reminder")); // "next" still waits for a frame
+    queue.runBetweenFrames();
+    EXPECT_EQ(ran.back(), "next");
 }
 
 TEST(WorkQueueMainLoop, DrainStopsAtItsBoundOnTheQueuesClock)
