@@ -1,15 +1,15 @@
 // The settings store: typed key-value pairs that survive the process.
 //
 // A write changes the value in memory at once and is then written to disk on the work queue's
-// settings lane, in the order of the writes: the whole store goes to a temporary file beside the store,
-// is synced, and is renamed over the old one, so a reader sees either the old or the new file,
-// never half of one, also if the process is killed midway. The disk's wait (milliseconds on a
-// phone) never falls on the thread that writes. `waitUntilWritten` returns once everything
-// written before it is on disk; going to the background (where the system may end the app
-// unasked) and leaving drain the lane through the work queue. Within a batch (the
-// director runs each frame as one) the writes of that thread are kept and handed to the writer
-// together when the batch ends, so a frame that saves several values writes the file once.
-// Absent keys read as the type's zero value. All calls are thread-safe (worker threads write too).
+// settings lane, in the order of the writes: the whole store goes to a temporary file beside the
+// store, is synced, and is renamed over the old one, so a reader sees either the old or the new
+// file, never half of one, also if the process is killed midway. The disk's wait (milliseconds on
+// a phone) never falls on the thread that writes. `waitUntilWritten` returns once everything
+// written before it is on disk; going to the background (where the system may end the app unasked)
+// and leaving drain the lane through the work queue. Within a batch (the director runs each frame
+// as one) the writes of that thread are kept and handed to the lane together when the batch ends,
+// so a frame that saves several values writes the file once. Absent keys read as the type's zero
+// value. All calls are thread-safe (the queue's tasks write too).
 #pragma once
 
 #include <string>
