@@ -10,6 +10,7 @@
 #include "engine/WorkQueue.h"
 
 #include "support/LoopbackServer.h"
+#include "support/QueueShutdown.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // machine: when the button appears, which button it is, the four-hour cache, and answers that come
 // late, fail, or never come.
 #include "support/LoopbackServer.h"
+#include "support/QueueShutdown.h"
 #include "support/ResultTestSupport.h"
 
 #include "base/SaveData.h"
