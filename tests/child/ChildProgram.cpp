@@ -1,6 +1,8 @@
 // The child the store tests start: `qv_child ACTION DATA_DIR [NUMBER]`. Each action writes what the
 // game writes, through the same stores and the same work queue, and reports on its standard output
 // (as native ints) what its stores say has reached the disk; the parent kills it or lets it leave.
+#include "base/SaveData.h"
+#include "base/StoredKeys.h"
 #include "history/SqlMgr.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
@@ -8,9 +10,6 @@
 #include "results/PlayAllRun.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
-
-#include "app/SaveData.h"
-#include "app/StoredKeys.h"
 
 #include "engine/Files.h"
 #include "engine/SettingsStore.h"
