@@ -1,8 +1,9 @@
 // Writes captured frames as JPEG files off the main thread. Encoding a phone-sized frame takes
 // several milliseconds, too long for the frame in which a game is lost, so the main thread only
-// reads the pixels back and hands them over; one worker encodes the frames in the order they were
-// captured into a temporary file beside the target and renames it into place, so a reader never
-// sees half a file and, of two captures to one path, the later one is what stays.
+// reads the pixels back and hands them over; the work queue's frame-writer lane encodes the frames
+// in the order they were captured into a temporary file beside the target and renames it into
+// place, so a reader never sees half a file and, of two captures to one path, the later one is
+// what stays.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,12 @@ class FrameWriter {
 public:
     using Done = std::function<void(bool ok)>;
     // Queues the frame for `path`; `done` is handed to `post` once the file is complete (or could
-    // not be written), from the worker thread: post runs it on the main thread.
+    // not be written), from the frame writer's lane: post runs it on the main thread.
     static void write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
                       std::function<void(std::function<void()>)> post);
     // Writes a JPEG now, on the calling thread (through a temporary file and a rename).
     static bool writeJpeg(const CapturedFrame& frame, const std::string& path);
-    // Starts the worker ahead of the first frame, which then does not pay for starting a thread.
+    // Starts the lane's thread ahead of the first capture, which then does not pay for starting one.
     static void startWorker();
     // Blocks until every queued frame has been written (tests).
     static void waitUntilIdle();

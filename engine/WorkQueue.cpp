@@ -195,6 +195,17 @@ void WorkQueue::post(Lane lane, Task task)
 #endif
 }
 
+void WorkQueue::startLane(Lane lane)
+{
+#if !defined(QV_NO_THREADS)
+    State& s = *mState;
+    std::lock_guard lock(s.mutex);
+    if (s.options.threads && s.phase == Phase::Running) s.startThreads(lineOf(lane));
+#else
+    (void)lane;
+#endif
+}
+
 void WorkQueue::postShared(Task task)
 {
     State& s = *mState;

@@ -72,6 +72,9 @@ public:
     void post(Lane lane, Task task);
     // Runs `task` on one of the shared workers; dropped once shutdown has begun.
     void postShared(Task task);
+    // Starts the lane's thread now, so that its first task does not pay for starting one (the
+    // frame writer's first capture falls in the frame a game is lost in). Nothing without threads.
+    void startLane(Lane lane);
 
     // Returns true once every task posted to `lane` before the call has run (at once when called
     // from that lane's own task); false, logged, when `bound` passes first.

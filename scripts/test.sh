@@ -37,7 +37,7 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 300
 
 echo "== the game tests with the work queue built without threads =="
 # Only the test programs of the game and of the queue itself, to keep the stage short.
-nothread_tests="test_engine test_games test_results test_app test_menu test_ranking test_options test_characters test_heroes test_history"
+nothread_tests="test_engine test_render test_games test_results test_app test_menu test_ranking test_options test_characters test_heroes test_history"
 configure build/nothreads -DCMAKE_BUILD_TYPE=Release -DQV_NO_THREADS=ON -DQV_BUILD_BENCH=OFF
 # shellcheck disable=SC2086
 cmake --build build/nothreads -j "$jobs" --target $nothread_tests
