@@ -287,14 +287,9 @@ void Renderer::applyClip()
 
 void Renderer::pushTarget(Texture& target)
 {
-    pushTarget(target.sdlTexture(), target.pixelWidth(), target.pixelHeight());
-}
-
-void Renderer::pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight)
-{
     flush();
-    mTargets.push_back({target, pixelWidth, pixelHeight, {}});
-    if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, target);
+    mTargets.push_back({target.sdlTexture(), target.pixelWidth(), target.pixelHeight(), {}});
+    if (mSDL && mDrawingEnabled) SDL_SetRenderTarget(mSDL, target.sdlTexture());
     applyClip();
 }
 

@@ -68,8 +68,6 @@ public:
     // Redirects drawing into a texture (render textures); its size in pixels sets the mapping.
     // The caller keeps the texture alive until popTarget.
     void pushTarget(Texture& target);
-    // The same into a bare SDL texture.
-    void pushTarget(SDL_Texture* target, int pixelWidth, int pixelHeight);
     void popTarget();
     // Size of what is drawn into now: the top texture target, or the window.
     int targetWidth() const { return mTargets.empty() ? mPixelWidth : mTargets.back().width; }
