@@ -1,23 +1,27 @@
 // Files for the game: asset lookup through ordered search paths, the writable directory, and whole-file
 // reads and writes. Writes go to a temporary file that is synced and renamed over the target, so a crash
-// leaves either the old or the new content, never half of it. Every failure is logged with the file's
-// name; nothing fails silently.
+// leaves either the old or the new content, never half of it. The temporary file gets a name of its own
+// and is created with O_EXCL and O_NOFOLLOW: a file or a link planted beside the target is never opened,
+// so nothing outside the data directory can be written through one. Reads open the file without waiting
+// and read only a regular file. Every failure is logged with the file's name; nothing fails silently.
 #include "engine/Files.h"
 
 #include "engine/Log.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -35,14 +39,22 @@ struct FileState {
     // Where names were found (resolveRemembered), for the search paths as they are now.
     std::unordered_map<std::string, std::string> resolved;
     uint64_t searchVersion = 0; // grows whenever the search paths change
-    // Serialises whole-file writes, so two writers of one file never share its temporary file.
+    // Serialises whole-file writes; under it, the targets whose leftover temporary files are gone.
     std::mutex writeMutex;
+    std::set<std::string> tidied;
+    std::function<bool(const std::string&)> writeCheck; // under `mutex`
 };
 
+constexpr const char* kTemporaryMark = ".tmp-";
+// Tries at as many fresh names before a write gives up: only names planted on purpose collide.
+constexpr int kTemporaryNameTries = 16;
+
+// Never destroyed: the settings store's last write runs while the process ends, after the static
+// objects of this file may have gone.
 FileState& state()
 {
-    static FileState s;
-    return s;
+    static auto* s = new FileState();
+    return *s;
 }
 
 std::string withTrailingSlash(std::string path)
@@ -90,12 +102,78 @@ std::string joinedSearchPaths(const std::vector<std::string>& paths)
     return joined.empty() ? "none" : joined;
 }
 
-bool readWholeFile(const std::string& path, std::string& out)
+// Opened without waiting (a pipe would wait for a writer) and read only when it is a regular file.
+bool readWholeFile(const std::string& path, std::string& out, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    out.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// "<target>.tmp-<process>-<random>", so neither an earlier run's leftover nor a planted name is ours.
+// Called under the write lock.
+std::string temporaryNameFor(const std::string& target)
+{
+    static uint32_t sequence = 0; // stands in for the random part if the system has none to give
+    uint32_t random = 0;
+    if (getentropy(&random, sizeof random) != 0) random = ++sequence;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%ld-%08x", static_cast<long>(::getpid()), random);
+    return target + kTemporaryMark + suffix;
+}
+
+// Creates the temporary file for `target`: a new file only, never one that is there already (a
+// link planted under the name included); a name that is taken is tried again with another.
+int createTemporaryFor(const std::string& target, std::string& tempPath)
+{
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        tempPath = temporaryNameFor(target);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The temporary files of `target` that a killed process left: removed on the first write of the
+// target in this process (unlinking a planted link removes the link, not what it points at).
+void removeLeftoverTemporaries(const std::string& target)
+{
+    const fs::path path(target);
+    const std::string prefix = path.filename().string() + kTemporaryMark;
+    std::error_code ec;
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code removeError;
+        if (!it->is_directory(removeError)) fs::remove(it->path(), removeError);
+    }
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -256,9 +334,9 @@ std::string Files::readText(const std::string& filename) const
         log("Files: file not found: %s (search paths: %s)", filename.c_str(), joinedSearchPaths(searchDirs()).c_str());
         return {};
     }
-    std::string content;
-    if (!readWholeFile(path, content)) {
-        log("Files: cannot read %s: %s", path.c_str(), std::strerror(errno));
+    std::string content, why;
+    if (!readWholeFile(path, content, why)) {
+        log("Files: cannot read %s: %s", path.c_str(), why.c_str());
         return {};
     }
     return content;
@@ -272,13 +350,18 @@ bool Files::readBytes(const std::string& filename, std::vector<unsigned char>& o
         log("Files: file not found: %s (search paths: %s)", filename.c_str(), joinedSearchPaths(searchDirs()).c_str());
         return false;
     }
-    std::string content;
-    if (!readWholeFile(path, content)) {
-        log("Files: cannot read %s: %s", path.c_str(), std::strerror(errno));
+    std::string content, why;
+    if (!readWholeFile(path, content, why)) {
+        log("Files: cannot read %s: %s", path.c_str(), why.c_str());
         return false;
     }
     out.assign(content.begin(), content.end());
     return true;
+}
+
+bool Files::readFileAt(const std::string& fullPath, std::string& out, std::string& why) const
+{
+    return readWholeFile(fullPath, out, why);
 }
 
 bool Files::writeText(const std::string& data, const std::string& fullPath) const
@@ -287,10 +370,21 @@ bool Files::writeText(const std::string& data, const std::string& fullPath) cons
         log("Files: cannot write a file with an empty name");
         return false;
     }
-    const std::string tempPath = fullPath + ".tmp";
-    std::lock_guard lock(state().writeMutex);
+    FileState& s = state();
+    std::function<bool(const std::string&)> check;
+    {
+        std::lock_guard lock(s.mutex);
+        check = s.writeCheck;
+    }
+    if (check && !check(fullPath)) { // outside the locks: a test's check may hold the write a while
+        log("Files: cannot write %s: %s", fullPath.c_str(), std::strerror(ENOSPC));
+        return false;
+    }
+    std::lock_guard lock(s.writeMutex);
+    if (s.tidied.insert(fullPath).second) removeLeftoverTemporaries(fullPath);
 
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tempPath;
+    const int fd = createTemporaryFor(fullPath, tempPath);
     if (fd < 0) {
         log("Files: cannot create %s: %s", tempPath.c_str(), std::strerror(errno));
         return false;
@@ -310,6 +404,13 @@ bool Files::writeText(const std::string& data, const std::string& fullPath) cons
     }
     syncDirectoryOf(fullPath);
     return true;
+}
+
+void Files::setWriteCheck(std::function<bool(const std::string& fullPath)> check)
+{
+    FileState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.writeCheck = std::move(check);
 }
 
 } // namespace engine

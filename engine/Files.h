@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,17 @@ public:
     // The whole file (through the search paths); "" and a log line when it cannot be read.
     std::string readText(const std::string& filename) const;
     bool readBytes(const std::string& filename, std::vector<unsigned char>& out) const;
+    // The whole file at exactly `fullPath` (no search paths). Only a regular file is read: a
+    // directory, a pipe or a device where a file should be is refused at once (reading a pipe
+    // would wait for ever) with the reason in `why`, as is an unreadable file.
+    bool readFileAt(const std::string& fullPath, std::string& out, std::string& why) const;
+    // Writes `data` the durable way: into a temporary file of a name no other file has, created
+    // afresh (never through a link planted there), synced, renamed over `fullPath`, the directory
+    // synced. A reader sees the old or the new file, never half of one.
     bool writeText(const std::string& data, const std::string& fullPath) const;
+    // A test's stand-in for the disk: called on the writing thread before each writeText with the
+    // target's path; when it answers false the write fails as on a full disk. Null removes it.
+    static void setWriteCheck(std::function<bool(const std::string& fullPath)> check);
 };
 
 } // namespace engine

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -226,12 +225,11 @@ void loadLocked(Store& s)
     std::error_code ec;
     if (!std::filesystem::exists(s.path, ec)) return; // a first start: nothing stored yet
 
-    // An unreadable file is moved aside like a corrupt one: the next write would replace it otherwise.
-    std::string text;
-    std::ifstream in(s.path, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) {
-        log("Settings store: cannot read %s; starting empty", s.path.c_str());
+    // An unreadable file (a directory or a pipe in its place included) is moved aside like a
+    // corrupt one: the next write would replace it otherwise, or fail for ever.
+    std::string text, why;
+    if (!Files::instance()->readFileAt(s.path, text, why)) {
+        log("Settings store: cannot read %s (%s); starting empty", s.path.c_str(), why.c_str());
         keepAside(s.path);
         return;
     }

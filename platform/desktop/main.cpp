@@ -33,7 +33,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,20 +233,11 @@ bool dataDirUsable(const std::string& dir, std::string& why)
 }
 
 // A script is read from the path as given (relative to the current directory), never looked up
-// among the assets, where a file of the same name would be read in its place.
+// among the assets, where a file of the same name would be read in its place. A directory, a pipe
+// or a device named as the script is refused.
 bool readScript(const std::string& path, std::string& text, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
-    return true;
+    return engine::Files::instance()->readFileAt(path, text, why);
 }
 
 // libasound prints its own complaints to stderr when there is no sound card, before SDL falls

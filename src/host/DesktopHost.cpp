@@ -161,8 +161,11 @@ json readJsonFile(const std::string& path, json empty, json (*oursIn)(const json
         keepAside(path, "is too large to be a file of ours");
         return empty;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!engine::Files::instance()->readFileAt(path, text, why)) {
+        keepAside(path, ("cannot be read (" + why + ")").c_str());
+        return empty;
+    }
     const json parsed = parseShallowJson(text);
     if (parsed.is_discarded() || parsed.type() != empty.type()) {
         keepAside(path, "is not a file of ours (not JSON, nested too deep or of another shape)");
@@ -308,7 +311,8 @@ void DesktopHost::openShareDialog(const std::string& text, const std::string& im
     const std::string stem = "share-" + std::to_string(number);
 
     const fs::path textPath = folder / (stem + ".txt");
-    std::ofstream(textPath, std::ios::binary | std::ios::trunc) << text;
+    // Through a temporary file renamed into place: a link planted under the name is replaced, not followed.
+    if (!engine::Files::instance()->writeText(text, textPath.string())) return;
 
     std::string picture = "no picture";
     const uintmax_t size = imagePath.empty() ? 0 : fs::file_size(imagePath, ec);

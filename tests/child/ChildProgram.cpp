@@ -56,8 +56,14 @@ int settingsThenKill()
     return 1; // not reached
 }
 
-int settingsThenExit()
+// Its disk holds every write until the parent puts the file "release" in the data directory.
+int settingsThenExit(const std::string& dir)
 {
+    engine::Files::setWriteCheck([release = dir + "release"](const std::string&) {
+        while (!engine::Files::instance()->exists(release))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    });
     SettingsStore::instance()->setInt("best", 1234);
     std::exit(0); // nothing here waits for the disk; the work queue does at exit
 }
@@ -135,7 +141,7 @@ int main(int argc, char** argv)
     const int number = argc > 3 ? std::atoi(argv[3]) : 0;
 
     if (action == "settings-kill") return settingsThenKill();
-    if (action == "settings-exit") return settingsThenExit();
+    if (action == "settings-exit") return settingsThenExit(dir);
     if (action == "settings-frames") return settingsFrames();
     if (action == "history-rows") return historyRows(number);
     if (action == "stored-results") return storedResults(number);

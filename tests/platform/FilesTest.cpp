@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using engine::Files;
@@ -113,12 +114,84 @@ TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNoTemporary)
     ASSERT_TRUE(files()->writeText("old content that is longer", target));
     ASSERT_TRUE(files()->writeText("new", target));
     EXPECT_EQ(readFile(target), "new");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mDir.path()), {}), 3) << "first, second, out.txt";
 
     LogCapture log;
     const std::string unreachable = mDir / "no-dir/out.txt";
     EXPECT_FALSE(files()->writeText("x", unreachable));
     EXPECT_TRUE(log.contains(unreachable));
+}
+
+// What may lie beside a file the game writes: a link planted under the temporary name of an
+// earlier build (".tmp"), one under a name a write could pick, a link where the file itself goes,
+// and a killed run's leftover temporary file. None of their targets is ever written, the write
+// lands whole, and nothing of the write is left beside the file.
+struct Planted {
+    const char* name;    // beside "out.txt"
+    bool pointsOutside;  // a link to a file outside the data directory, or else a plain file
+    bool removedByWrite; // a leftover of ours, which the first write clears away
+};
+
+class FilesPlanted : public FilesTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(FilesPlanted, AWriteNeverOpensWhatWasPlantedBesideItsFile)
+{
+    const Planted& planted = GetParam();
+    const std::string victim = mDir / "victim.txt";
+    writeFile(victim, "not the game's");
+    const std::string target = mDir / "out.txt";
+    const std::string plantedPath = std::string(mDir / "") + planted.name;
+    if (planted.pointsOutside)
+        ASSERT_EQ(symlink(victim.c_str(), plantedPath.c_str()), 0);
+    else
+        writeFile(plantedPath, "left by a killed run");
+
+    ASSERT_TRUE(files()->writeText("the new content", target));
+    ASSERT_TRUE(files()->writeText("the newest content", target));
+    EXPECT_EQ(readFile(victim), "not the game's");
+    EXPECT_EQ(readFile(target), "the newest content");
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::is_symlink(target, ec)) << "a link in the file's place is replaced";
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(plantedPath)), !planted.removedByWrite);
+    for (const auto& entry : std::filesystem::directory_iterator(mDir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("out.txt.tmp-"), std::string::npos)
+            << entry.path() << " is left beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilesPlanted,
+                         ::testing::Values(Planted{"out.txt.tmp", true, false},
+                                           Planted{"out.txt.tmp-1-00000000", true, true},
+                                           Planted{"out.txt", true, false},
+                                           Planted{"out.txt.tmp-4242-deadbeef", false, true}));
+
+// A directory, a pipe nobody writes into or a missing file where a file is read is refused at once
+// with its reason; a pipe would keep the reader waiting for ever.
+TEST_F(FilesTest, ReadingAtAPathTakesOnlyARegularFile)
+{
+    const std::string directory = mDir / "a-directory";
+    std::filesystem::create_directories(directory);
+    const std::string pipe = mDir / "a-pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string plain = mDir / "plain.txt";
+    writeFile(plain, std::string("bytes\0and more", 14));
+
+    const struct {
+        std::string path;
+        bool read;
+        const char* why;
+    } cases[] = {
+        {directory, false, "it is a directory"},
+        {pipe, false, "it is not a regular file"},
+        {std::string(mDir / "missing.txt"), false, "No such file"},
+        {plain, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string text = "stale", why;
+        EXPECT_EQ(files()->readFileAt(c.path, text, why), c.read);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(text, c.read ? std::string("bytes\0and more", 14) : std::string());
+    }
 }
 
 TEST_F(FilesTest, WritablePathIsCreatedAndEndsWithASlash)

@@ -194,25 +194,46 @@ TEST_F(SettingsStoreTest, AWriteSurvivesSigkillOnceWritten)
     EXPECT_EQ(store()->getFloat("time"), 1700000128.0f);
 }
 
-// Drains a pipe that stands in for the store's temporary file: the writer waits to open it until
-// someone reads. Returns what was written into it.
-std::string drainPipe(const std::string& path)
-{
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY);
-    char buffer[4096];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    if (fd >= 0) close(fd);
-    return text;
-}
+// A disk that keeps every write waiting until the test lets it go on: each write of the settings
+// file waits for a byte on a pipe.
+class HeldDisk {
+public:
+    HeldDisk()
+    {
+        if (pipe(mFds) != 0) mFds[0] = mFds[1] = -1;
+        const int readEnd = mFds[0];
+        engine::Files::setWriteCheck([readEnd](const std::string&) {
+            char byte = 0;
+            while (read(readEnd, &byte, 1) < 0 && errno == EINTR) {
+            }
+            return byte == 'w'; // 'f' fails the write as a full disk does
+        });
+    }
+    ~HeldDisk()
+    {
+        engine::Files::setWriteCheck(nullptr);
+        release('w', 64); // a write still waiting goes on
+        close(mFds[0]);
+        close(mFds[1]);
+    }
+    HeldDisk(const HeldDisk&) = delete;
+    HeldDisk& operator=(const HeldDisk&) = delete;
+
+    // Lets `count` writes go on, each written ('w') or failed ('f').
+    void release(char how, int count = 1) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (write(mFds[1], &how, 1) != 1) return;
+    }
+
+private:
+    int mFds[2] = {-1, -1};
+};
 
 TEST_F(SettingsStoreTest, APlainExitWaitsForTheWriter)
 {
-    const std::string pipePath = mFile + ".tmp";
-    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-    // The child saves a value and calls exit() at once; nothing of its own waits for the disk.
+    // The child saves a value and calls exit() at once; nothing of its own waits for the disk. Its
+    // disk holds every write until the file "release" is there.
     const testsupport::Child child = testsupport::startChild({"settings-exit", mDir.path().string()});
     ASSERT_GE(child.pid, 0);
     close(child.out);
@@ -220,38 +241,85 @@ TEST_F(SettingsStoreTest, APlainExitWaitsForTheWriter)
     int status = 0;
     if (waitpid(child.pid, &status, WNOHANG) != 0) {
         ADD_FAILURE() << "the child ended with its write still on its way";
-        std::filesystem::remove(pipePath);
         return;
     }
-    EXPECT_NE(drainPipe(pipePath).find("1234"), std::string::npos);
+    writeFile(mDir / "release", "");
     status = testsupport::waitForChild(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::filesystem::remove(pipePath);
+    reload();
+    EXPECT_EQ(store()->getInt("best"), 1234);
 }
 
-// The writer is made to hang: its temporary file is a pipe nobody reads, so opening it waits. The
-// writes of the caller go on regardless; once the pipe is read, that write fails (a pipe cannot be
-// synced) and says so, and the next one puts the whole store on disk.
+// The disk is made to hang: each write waits until the test lets it go on. The writes of the
+// caller go on regardless; the held write then fails and says so, and the next one puts the whole
+// store on disk.
 TEST_F(SettingsStoreTest, WritesDoNotWaitForAStuckDiskAndTheNextWriteCarriesEverything)
 {
-    const std::string pipePath = mFile + ".tmp";
-    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const HeldDisk disk;
     testsupport::LogCapture log;
     for (int stars = 1; stars <= 5; ++stars)
         store()->setInt("stars", stars); // returns though the writer cannot
     EXPECT_EQ(store()->getInt("stars"), 5);
 
-    std::thread reader([&] { drainPipe(pipePath); });
+    disk.release('f');     // the write that was held fails
+    disk.release('w', 16); // the ones queued behind it (saves of the whole store, merged) go on
     store()->waitUntilWritten();
-    reader.join();
     EXPECT_TRUE(log.contains("kept in memory only"));
-    std::filesystem::remove(pipePath); // if the writer took the last write after the pipe was gone
 
     store()->setInt("after", 1);
+    disk.release('w');
     store()->waitUntilWritten();
+    engine::Files::setWriteCheck(nullptr);
     reload();
     EXPECT_EQ(store()->getInt("stars"), 5);
     EXPECT_EQ(store()->getInt("after"), 1);
+}
+
+// What is found where the store's file should be and cannot be read as a file (a directory, a pipe
+// nobody writes into) is moved aside like a damaged file, and the store starts fresh and writes.
+TEST_F(SettingsStoreTest, ADirectoryOrAPipeInTheFilesPlaceIsMovedAsideAndTheStoreStartsFresh)
+{
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a directory",
+         [](const std::string& path) {
+             std::filesystem::create_directories(path);
+             writeFile(path + "/inside", "kept");
+         }},
+        {"a pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(mFile);
+        c.make(mFile);
+        LogCapture log;
+        reload();
+        EXPECT_EQ(store()->getInt("best"), 0);
+        EXPECT_TRUE(log.contains("cannot read " + mFile)) << "the log names the file";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(mFile + ".corrupt")));
+
+        store()->setInt("best", 3);
+        reload();
+        EXPECT_EQ(store()->getInt("best"), 3);
+        EXPECT_TRUE(std::filesystem::is_regular_file(mFile));
+    }
+    EXPECT_EQ(readFile(mFile + ".corrupt/inside"), "kept") << "what the directory held is kept";
+}
+
+// A link planted under the store's temporary name, to a file outside the data directory: writing
+// the store never writes through it.
+TEST_F(SettingsStoreTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed)
+{
+    const std::string victim = mDir / "victim.txt";
+    writeFile(victim, "not the game's");
+    ASSERT_EQ(symlink(victim.c_str(), (mFile + ".tmp").c_str()), 0);
+    store()->setInt("best", 12);
+    store()->waitUntilWritten();
+    EXPECT_EQ(readFile(victim), "not the game's");
+    reload();
+    EXPECT_EQ(store()->getInt("best"), 12);
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty)

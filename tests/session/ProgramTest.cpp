@@ -1,6 +1,7 @@
 // The desktop program as a player or a script meets it: a bad flag or script number is a clear
 // error before anything starts, --help goes to standard output, a data directory that cannot hold
-// the player's results stops the run at once, a script is read from where it is named, its
+// the player's results stops the run at once (a directory in the settings file's place is moved
+// aside), a script is read from where it is named (and a directory named as one is refused), its
 // screenshots land in the data directory (and one that cannot be written fails the run), Ctrl-C
 // and SIGTERM end a run with the shell's statuses, and a seeded script gives the same frames,
 // particles included.
@@ -108,6 +109,30 @@ TEST_F(Program, ADataDirectoryThatIsAFileIsAnErrorBeforePlay)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("is unusable: it is not a directory"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("SqlMgr"), std::string::npos) << "no game may start";
+}
+
+TEST_F(Program, AScriptThatIsADirectoryIsAnErrorBeforePlay)
+{
+    fs::create_directories(dir / "scripts");
+    const ProgramRun r = run({"--script", "scripts"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot read the script scripts: it is a directory"), std::string::npos) << r.err;
+}
+
+// A directory where the settings file goes is moved aside like a damaged file; the game starts
+// fresh and keeps what it stores from then on.
+TEST_F(Program, ADirectoryInTheSettingsFilesPlaceIsMovedAsideAndTheGameStarts)
+{
+    fs::create_directories(dir / "data" / "settings.json" / "inside");
+    writeScript("start.txt", "wait 10f\nexit\n");
+    const ProgramRun r = run({"--script", "start.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("kept the unreadable store as"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "settings.json.corrupt" / "inside"));
+    const nlohmann::json settings =
+        nlohmann::json::parse(readWholeFile(dir / "data" / "settings.json"), nullptr, false);
+    ASSERT_TRUE(settings.is_object()) << "the fresh store is on disk";
+    EXPECT_EQ(settings.value("UDKEY_APP_LAUNCHED", nlohmann::json()).value("value", false), true);
 }
 
 TEST_F(Program, AScriptIsReadFromTheCurrentDirectoryNotFromTheAssets)
