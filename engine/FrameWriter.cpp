@@ -1,5 +1,6 @@
 #include "engine/FrameWriter.h"
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/WorkQueue.h"
 
@@ -14,6 +15,33 @@ namespace {
 
 constexpr int kJpegQuality = 90;
 
+// An SDL stream that appends what is written to it to `bytes`; closing it frees only the stream.
+SDL_RWops* bytesWriter(std::string& bytes)
+{
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64, int whence) -> Sint64 {
+        // Only asked where it stands: the encoder writes straight through.
+        if (whence != RW_SEEK_CUR) return SDL_SetError("a capture's bytes cannot be sought");
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
 } // namespace
 
 bool FrameWriter::writeJpeg(const CapturedFrame& frame, const std::string& path)
@@ -24,20 +52,16 @@ bool FrameWriter::writeJpeg(const CapturedFrame& frame, const std::string& path)
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.rgba.data()), frame.width, frame.height, 32,
                                            frame.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
-    const std::string partial = path + ".part";
-    const bool encoded = IMG_SaveJPG(surface, partial.c_str(), kJpegQuality) == 0;
+    std::string jpeg;
+    SDL_RWops* out = bytesWriter(jpeg);
+    const bool encoded = out && IMG_SaveJPG_RW(surface, out, 1, kJpegQuality) == 0;
     SDL_FreeSurface(surface);
     if (!encoded) {
-        log("Capture: could not write %s (%s)", path.c_str(), IMG_GetError());
-        std::remove(partial.c_str());
+        log("Capture: could not encode %s (%s)", path.c_str(), IMG_GetError());
         return false;
     }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        log("Capture: could not put %s in place", path.c_str());
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    // Synced and renamed into place before the path is handed out, as every file of ours.
+    return Files::instance()->writeText(jpeg, path);
 }
 
 void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,

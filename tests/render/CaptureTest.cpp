@@ -1,17 +1,20 @@
 // Screen captures: the captured frame is drawn into a texture that the window then shows; while
 // the window loop draws, its pixels are read back a band a frame, and headless stepping reads them
 // at once. A worker writes the JPEG; the answer comes on the main thread once the file is
-// complete, the picture is the frame the capture was asked in, a later capture to the same path is
-// the one that stays, the captured picture handed out shows its frame for as long as it is held,
-// and a capture that cannot be written says so. Each case runs both ways of drawing frames.
+// complete (written the durable way), the picture is the frame the capture was asked in, a later
+// capture to the same path is the one that stays, the captured picture handed out shows its frame
+// for as long as it is held, and a capture that cannot be written says so. Each case runs both
+// ways of drawing frames.
 #include "RenderTestSupport.h"
 
+#include "engine/Files.h"
 #include "engine/FrameWriter.h"
 #include "engine/Image.h"
 #include "engine/Sprite.h"
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -126,6 +129,46 @@ TEST_P(CaptureTest, TheAnswerComesOnceTheFileIsCompleteAndTheLaterOfTwoCapturesS
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
+// The picture goes to the disk the durable way (a temporary file of its own, synced, renamed over
+// the old one) before its path is handed out; a disk that refuses it fails the capture.
+TEST_P(CaptureTest, ThePictureIsWrittenTheDurableWayBeforeItsPathIsHandedOut)
+{
+    const std::string path = scratchDir() + "capture_durable.jpg";
+    std::filesystem::remove(path);
+    runScene({255, 0, 0});
+    std::vector<std::string> durableWrites;
+    std::mutex mutex;
+    bool refuse = false;
+    Files::setWriteCheck([&](const std::string& target) {
+        std::lock_guard lock(mutex);
+        durableWrites.push_back(target);
+        return !refuse;
+    });
+    std::vector<std::pair<bool, size_t>> answers; // each answer, and the durable writes seen by then
+    auto record = [&](bool ok, const std::string&) {
+        std::lock_guard lock(mutex);
+        answers.push_back({ok, durableWrites.size()});
+    };
+    Director::instance()->captureFrame(record, path);
+    frame();
+    stepUntil([&] { return answers.size() == 1; });
+    {
+        std::lock_guard lock(mutex);
+        refuse = true;
+    }
+    Director::instance()->captureFrame(record, path);
+    frame();
+    stepUntil([&] { return answers.size() == 2; });
+    Files::setWriteCheck(nullptr);
+
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].first);
+    EXPECT_EQ(answers[0].second, 1u) << "the picture was written the durable way before the answer";
+    EXPECT_EQ(durableWrites.front(), path);
+    EXPECT_FALSE(answers[1].first) << "a picture the disk refused is no capture";
+    EXPECT_PRED3(nearWithin, middleOf(path), kRed, 12);
+}
+
 TEST_P(CaptureTest, ThePictureIsTheFrameTheCaptureWasAskedInTopRowFirst)
 {
     const std::string path = scratchDir() + "capture_split.jpg";
@@ -216,7 +259,7 @@ TEST_P(CaptureTest, ACaptureIntoAMissingDirectoryAnswersFalseAndLeavesNothingBeh
     stepUntil([&] { return answers == 1; });
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(okSeen);
-    EXPECT_TRUE(logMentions("could not write"));
+    EXPECT_TRUE(logMentions("cannot create " + dir + "/screenshot.jpg")) << "the log names the file";
     EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
