@@ -15,10 +15,12 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/UnsavedWork.h"
 #include "engine/WorkQueue.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -268,10 +270,16 @@ Writer& writer()
     return *w;
 }
 
+// Whether the disk refused the last write: the store then holds changes that are only in memory.
+// The next save carries them (each is the whole store); a wait for the writer tries again itself.
+std::atomic<bool> gRefused{false};
+
 void write(const std::map<std::string, Value>& values, const std::string& path)
 {
-    if (!Files::instance()->writeText(serialise(values), path))
-        log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
+    const bool written = Files::instance()->writeText(serialise(values), path);
+    if (!written) log("Settings store: the change was kept in memory only; %s was not updated", path.c_str());
+    gRefused = !written;
+    UnsavedWork::report(DurableWriter::Settings, !written);
 }
 
 // The lane's task: writes the newest copy handed over, which covers every older one.
@@ -440,6 +448,15 @@ void SettingsStore::flush()
 
 void SettingsStore::waitUntilWritten()
 {
+    waitForWriter();
+    if (!gRefused) return;
+    // The disk refused the last write and nothing has been saved since: the whole store is tried
+    // again now (going to the background, leaving), so it is not left to a save that may not come.
+    {
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        saveLocked(s);
+    }
     waitForWriter();
 }
 

@@ -44,6 +44,8 @@ public:
     void beginBatch();
     void endBatch();
     // Returns once every write made before the call is on disk (or has failed, with a log line).
+    // When the disk refused the last write, the whole store is tried once more first; whether it
+    // is still refused is reported to UnsavedWork.
     void waitUntilWritten();
 };
 

@@ -18,6 +18,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/UnsavedWork.h"
 #include "engine/WorkQueue.h"
 #include "platform/desktop/DriverScript.h"
 
@@ -84,6 +85,8 @@ constexpr double kMaxSeed = 4294967295.0;
 // Exit statuses: a bad command line or unusable input, and the shell's 128 + signal number.
 constexpr int kUsageError = 2;
 constexpr int kSignalBase = 128;
+// The run ended with results the disk refused to the last (a full disk, say).
+constexpr int kUnsavedWork = 3;
 
 struct Options {
     bool headless = false;
@@ -369,9 +372,15 @@ int main(int argc, char** argv)
     // The same way out as a finished run: the game stores what it keeps as its scenes go, then the
     // work queue writes what is on its way (results, settings, reminders) and ends its threads.
     director->reset();
+    // What the disk refused is tried once more; what it still refuses is lost, and the status says so.
+    engine::SettingsStore::instance()->waitUntilWritten();
     engine::WorkQueue::instance()->shutdown();
     engine::AudioPlayer::instance()->close();
     director->destroyView();
     SDL_Quit();
+    if (engine::UnsavedWork::any()) {
+        std::fprintf(stderr, "quorvale: the disk refused some of the player's results; they were not saved\n");
+        if (rc == 0) rc = kUnsavedWork;
+    }
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "app/SaveNotice.h"
+
 #include "base/Constants.h"
 #include "base/Navigation.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -10,6 +12,7 @@
 #include "engine/FrameWriter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
 
 #include <filesystem>
@@ -76,6 +79,7 @@ bool GameApp::onLaunched()
         }
     }
     UtilitiesFunc::drawParticlesFromThisSource();
+    SaveNotice::watchTheDisk();
     director->setStatsShown(false);
     director->setFrameInterval(kFrameInterval);
     director->setContentScale(kDesignWidth / director->windowSize().width);
@@ -106,6 +110,8 @@ void GameApp::onBackground()
 {
     // The engine then drains the durable lanes of the work queue (results, settings, reminders).
     engine::Director::instance()->stopFrameLoop();
+    // A write the disk refused is tried once more before the engine drains the lanes.
+    engine::SettingsStore::instance()->waitUntilWritten();
 }
 
 void GameApp::onForeground()
