@@ -3,8 +3,8 @@
 // the player's results stops the run at once (a directory in the settings file's place is moved
 // aside), a script is read from where it is named (and a directory named as one is refused), its
 // screenshots land in the data directory (and one that cannot be written fails the run), Ctrl-C
-// and SIGTERM end a run with the shell's statuses, and a seeded script gives the same frames,
-// particles included.
+// and SIGTERM end a run with the shell's statuses, a seeded script gives the same frames,
+// particles included, and a disk that fills during the run ends it with status 3.
 #include "support/ProgramRun.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +14,9 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -37,7 +40,8 @@ protected:
     }
 
     // Headless at a fixed size, with the test's data directory unless `args` names another.
-    ProgramRun run(std::vector<std::string> args, std::function<void(pid_t)> whileRunning = nullptr)
+    ProgramRun run(std::vector<std::string> args, std::function<void(pid_t)> whileRunning = nullptr,
+                   std::function<bool()> beforeStart = nullptr)
     {
         std::vector<std::string> all = {"--headless", "--software", "--window", "540x960", "--assets", QV_ASSET_DIR};
         bool hasDataDir = false;
@@ -45,7 +49,7 @@ protected:
             hasDataDir = hasDataDir || a == "--data-dir";
         if (!hasDataDir) args.insert(args.begin(), {"--data-dir", (dir / "data").string()});
         all.insert(all.end(), args.begin(), args.end());
-        return programtest::runProgram(QV_GAME_BINARY, all, dir, std::move(whileRunning));
+        return programtest::runProgram(QV_GAME_BINARY, all, dir, std::move(whileRunning), std::move(beforeStart));
     }
 
     void writeScript(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
@@ -213,6 +217,55 @@ TEST_F(Program, TheSameScriptAndSeedGiveTheSameFramesParticlesIncluded)
                 EXPECT_TRUE(png == first[i]) << shots[i] << " differs between the two runs";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// In a child about to start the program: a mount namespace of its own, in which `data` is a small
+// tmpfs (only this child and the program see it; the test reaches it through /proc/<pid>/root).
+bool mountSmallDisk(const fs::path& data)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("quorvale-test", data.c_str(), "tmpfs", 0, "size=1m") == 0;
+}
+
+bool canMountSmallDisks(const fs::path& data)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(mountSmallDisk(data) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The disk fills up once the program has started: a game over then cannot store its results. The
+// player is told on screen, and the run ends with status 3 and says why.
+TEST_F(Program, ADiskThatFillsAfterTheStartEndsTheRunWithStatusThreeAndTellsThePlayer)
+{
+    if (!canMountSmallDisks(dir / "data")) GTEST_SKIP() << "no mount namespace with a tmpfs here (needs root)";
+    const fs::path shot = dir / "notice.png";
+    writeScript("full.txt", "wait 2f\nlog playing\nwait 60\ntap 208 869\nwait 1\nhold 640 1400 3f\nwait 3\n"
+                            "screenshot " +
+                                shot.string() + "\nexit\n");
+    const ProgramRun r = run(
+        {"--seed", "5", "--script", "full.txt"},
+        [&](pid_t child) {
+            waitForOutput(dir, "checkpoint: playing");
+            // Fills the program's disk to the last byte.
+            const fs::path fill =
+                fs::path("/proc") / std::to_string(child) / "root" / (dir / "data" / "fill").relative_path();
+            std::ofstream out(fill, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (out.write(block.data(), block.size()))
+                ;
+        },
+        [&] { return mountSmallDisk(dir / "data"); });
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("Unsaved work: the disk refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the disk refused some of the player's results; they were not saved"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(shot)) << "the screen with the notice";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Runs the real desktop program as a child process and collects what it did: its exit status
 // (or the signal that ended it), and its standard output and standard error kept apart, so a
 // test can tell where a message went. `whileRunning`, when given, is called with the child's
-// process id while it runs (to send it a signal), and the child is then waited for.
+// process id while it runs (to send it a signal), and the child is then waited for. `beforeStart`,
+// when given, runs in the child before the program starts (to give it a disk of its own); when it
+// answers false the child ends with status 125.
 #pragma once
 
 #include <cstdio>
@@ -32,7 +34,8 @@ inline std::string readWholeFile(const std::filesystem::path& file)
 
 // `args` are the program's arguments (without the program itself); `cwd` is its working directory.
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& cwd, std::function<void(pid_t)> whileRunning = nullptr)
+                             const std::filesystem::path& cwd, std::function<void(pid_t)> whileRunning = nullptr,
+                             std::function<bool()> beforeStart = nullptr)
 {
     const std::filesystem::path outFile = cwd / ".program-stdout";
     const std::filesystem::path errFile = cwd / ".program-stderr";
@@ -43,6 +46,7 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+        if (beforeStart && !beforeStart()) _exit(125);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         std::vector<char*> argv;
