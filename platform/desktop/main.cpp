@@ -373,7 +373,7 @@ int main(int argc, char** argv)
     // work queue writes what is on its way (results, settings, reminders) and ends its threads.
     director->reset();
     // What the disk refused is tried once more; what it still refuses is lost, and the status says so.
-    engine::SettingsStore::instance()->waitUntilWritten();
+    GameApp::saveWhatTheDiskRefused();
     engine::WorkQueue::instance()->shutdown();
     engine::AudioPlayer::instance()->close();
     director->destroyView();

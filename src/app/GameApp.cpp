@@ -4,6 +4,7 @@
 
 #include "base/Constants.h"
 #include "base/Navigation.h"
+#include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/AudioPlayer.h"
@@ -110,7 +111,13 @@ void GameApp::onBackground()
 {
     // The engine then drains the durable lanes of the work queue (results, settings, reminders).
     engine::Director::instance()->stopFrameLoop();
-    // A write the disk refused is tried once more before the engine drains the lanes.
+    // What the disk refused is tried once more before the engine drains the lanes.
+    saveWhatTheDiskRefused();
+}
+
+void GameApp::saveWhatTheDiskRefused()
+{
+    StoredResults::saveRefusedHistoryRows(); // after every row on its way
     engine::SettingsStore::instance()->waitUntilWritten();
 }
 

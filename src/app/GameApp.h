@@ -41,6 +41,10 @@ public:
     // nothing).
     static void preloadMainMenu();
 
+    // Waits for the results and settings on their way to the disk, and tries again what the disk
+    // refused (going to the background, leaving); what it still refuses is told to UnsavedWork.
+    static void saveWhatTheDiskRefused();
+
     bool onLaunched() override;
     void onBackground() override;
     void onForeground() override;

@@ -371,7 +371,11 @@ bool SqlMgr::beginTransaction()
 
 bool SqlMgr::commitTransaction()
 {
-    return execute("commit", "commit");
+    if (execute("commit", "commit")) return true;
+    // A commit the disk refused leaves the transaction open: it is rolled back, so the next one starts clean.
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase != nullptr && sqlite3_get_autocommit(mDatabase) == 0) execute("roll back", "rollback");
+    return false;
 }
 
 bool SqlMgr::deleteBeyondBest(int gameId, int keep)

@@ -10,6 +10,9 @@
 #include "toolkit/UtilitiesFunc.h"
 
 #include "engine/Log.h"
+#include "engine/UnsavedWork.h"
+
+#include <mutex>
 
 #include <vector>
 
@@ -48,27 +51,69 @@ void saveLast(GameId id, int score)
 
 namespace {
 
-void writeHistoryRow(SqlMgr& sql, int gameId, const std::string& player, int score, int now, const std::string& date)
-{
-    engine::log("open = %d", sql.openSql() ? 1 : 0);
-    // The row and the trimming are one transaction: one commit reaches the disk, and a result is
-    // never stored half.
-    const bool inTransaction = sql.beginTransaction();
-    engine::log("insert = %d", sql.insertData(now, player, gameId, score, date) ? 1 : 0);
+struct HistoryRow {
+    int gameId = 0;
+    std::string player;
+    int score = 0;
+    int now = 0;
+    std::string date;
+};
 
-    const std::vector<SqlMgr::Score> rows = sql.selectDataByGameId(gameId);
-    for (const SqlMgr::Score& row : rows)
-        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", row.id, row.player.c_str(),
-                    row.scene, row.score, row.update.c_str());
+// Rows whose commit the disk refused (a full disk), oldest first: they go in again, before the row
+// that follows them, with the next row stored and when the app waits for what it refused.
+std::mutex gRefusedLock;
+std::vector<HistoryRow> gRefused;
+
+// Adds `row` and trims its game's rows (within the caller's transaction).
+bool insertAndTrim(SqlMgr& sql, const HistoryRow& row)
+{
+    const bool inserted = sql.insertData(row.now, row.player, row.gameId, row.score, row.date);
+    engine::log("insert = %d", inserted ? 1 : 0);
+
+    const std::vector<SqlMgr::Score> rows = sql.selectDataByGameId(row.gameId);
+    for (const SqlMgr::Score& stored : rows)
+        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", stored.id,
+                    stored.player.c_str(), stored.scene, stored.score, stored.update.c_str());
 
     // Rows come best first; everything after the kept ones goes in one statement.
     if (rows.size() > kHistoryRowsKept) {
-        const bool deleted = sql.deleteBeyondBest(gameId, static_cast<int>(kHistoryRowsKept));
+        const bool deleted = sql.deleteBeyondBest(row.gameId, static_cast<int>(kHistoryRowsKept));
         for (size_t i = rows.size(); i-- > kHistoryRowsKept;)
             engine::log("DEL(%d) = %d", rows[i].id, deleted ? 1 : 0);
     }
-    if (inTransaction) sql.commitTransaction();
+    return inserted;
+}
+
+// Writes the refused rows and then `row` (when given) in one transaction: one commit reaches the
+// disk, and a result is never stored half. What the disk refuses again is kept for the next try.
+void writeHistoryRows(SqlMgr& sql, const HistoryRow* row)
+{
+    std::vector<HistoryRow> rows;
+    {
+        std::lock_guard lock(gRefusedLock);
+        rows.swap(gRefused);
+    }
+    if (row) rows.push_back(*row);
+    if (rows.empty()) return;
+
+    const bool open = sql.openSql();
+    engine::log("open = %d", open ? 1 : 0);
+    const bool inTransaction = sql.beginTransaction();
+    bool written = open;
+    for (const HistoryRow& each : rows)
+        written = insertAndTrim(sql, each) && written;
+    if (inTransaction) written = sql.commitTransaction() && written;
     sql.closeSql();
+
+    std::lock_guard lock(gRefusedLock);
+    if (!written) gRefused.insert(gRefused.begin(), rows.begin(), rows.end());
+    engine::UnsavedWork::report(engine::DurableWriter::ScoreHistory, !gRefused.empty());
+}
+
+void writeHistoryRow(SqlMgr& sql, int gameId, const std::string& player, int score, int now, const std::string& date)
+{
+    const HistoryRow row{gameId, player, score, now, date};
+    writeHistoryRows(sql, &row);
 }
 
 } // namespace
@@ -85,6 +130,17 @@ void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score
 {
     const int now = UtilitiesFunc::getNowSecond();
     writeHistoryRow(*SqlMgr::instance(), gameId, player, score, now, UtilitiesFunc::getYYYYMMDDhhmmss(now));
+}
+
+void saveRefusedHistoryRows()
+{
+    SqlMgr::instance()->waitForPosted();
+    {
+        std::lock_guard lock(gRefusedLock);
+        if (gRefused.empty()) return;
+    }
+    SqlMgr::instance()->post([](SqlMgr& sql) { writeHistoryRows(sql, nullptr); });
+    SqlMgr::instance()->waitForPosted();
 }
 
 bool countResultForInterstitial()

@@ -32,6 +32,9 @@ void saveHistoryRow(int gameId, const std::string& player, int score);
 // The same, written on the calling thread before it returns (a worker thread that may wait for the
 // disk itself); it still comes after every row posted before it.
 void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score);
+// Rows whose commit the disk refused are kept and go in with the next row; this waits for the rows
+// posted so far and tries the refused ones again now (going to the background, leaving).
+void saveRefusedHistoryRows();
 
 // Counts a shown result once every game has a best; true when this result is one that shows an
 // interstitial. Results before that are not counted.

@@ -239,33 +239,60 @@ bool canMountSmallDisks(const fs::path& data)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The disk fills up once the program has started: a game over then cannot store its results. The
-// player is told on screen, and the run ends with status 3 and says why.
-TEST_F(Program, ADiskThatFillsAfterTheStartEndsTheRunWithStatusThreeAndTellsThePlayer)
+// The program's disk as seen from the test, through the program's own root.
+fs::path seenFrom(pid_t child, const fs::path& path)
+{
+    return fs::path("/proc") / std::to_string(child) / "root" / path.relative_path();
+}
+
+// Fills the disk that holds `file` to the last byte.
+void fillDiskWith(const fs::path& file)
+{
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), block.size()))
+        ;
+}
+
+// The disk fills up once the program has started: the game over's results cannot be stored. The
+// player is told on screen; with the disk still full at the end, the run ends with status 3 and
+// says why; with room made again before the end, what was refused reaches the disk at the exit
+// and the run ends well.
+TEST_F(Program, ADiskThatFillsAfterTheStartIsToldAndWhatItRefusedIsWrittenOnceThereIsRoom)
 {
     if (!canMountSmallDisks(dir / "data")) GTEST_SKIP() << "no mount namespace with a tmpfs here (needs root)";
     const fs::path shot = dir / "notice.png";
     writeScript("full.txt", "wait 2f\nlog playing\nwait 60\ntap 208 869\nwait 1\nhold 640 1400 3f\nwait 3\n"
                             "screenshot " +
-                                shot.string() + "\nexit\n");
-    const ProgramRun r = run(
-        {"--seed", "5", "--script", "full.txt"},
-        [&](pid_t child) {
-            waitForOutput(dir, "checkpoint: playing");
-            // Fills the program's disk to the last byte.
-            const fs::path fill =
-                fs::path("/proc") / std::to_string(child) / "root" / (dir / "data" / "fill").relative_path();
-            std::ofstream out(fill, std::ios::binary);
-            const std::string block(4096, 'x');
-            while (out.write(block.data(), block.size()))
-                ;
-        },
-        [&] { return mountSmallDisk(dir / "data"); });
-    EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_NE(r.err.find("Unsaved work: the disk refused"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the disk refused some of the player's results; they were not saved"), std::string::npos)
-        << r.err;
-    EXPECT_TRUE(fs::exists(shot)) << "the screen with the notice";
+                                shot.string() + "\nlog game over\nwait 60\nexit\n");
+    for (const bool roomAgain : {false, true}) {
+        SCOPED_TRACE(roomAgain ? "room made again" : "full to the end");
+        const fs::path fill = dir / "data" / "fill";
+        const ProgramRun r = run(
+            {"--seed", "5", "--script", "full.txt"},
+            [&](pid_t child) {
+                waitForOutput(dir, "checkpoint: playing");
+                fillDiskWith(seenFrom(child, fill));
+                if (!roomAgain) return;
+                waitForOutput(dir, "checkpoint: game over");
+                fs::remove(seenFrom(child, fill));
+            },
+            [&] { return mountSmallDisk(dir / "data"); });
+        EXPECT_NE(r.err.find("Unsaved work: the disk refused the settings"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Unsaved work: the disk refused the score history"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(shot)) << "the screen with the notice";
+        if (roomAgain) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.err.find("Unsaved work: the settings reached the disk after all"), std::string::npos);
+            EXPECT_NE(r.err.find("Unsaved work: the score history reached the disk after all"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.exitCode, 3) << r.err;
+            EXPECT_NE(r.err.find("the disk refused some of the player's results; they were not saved"),
+                      std::string::npos)
+                << r.err;
+        }
+        fs::remove(shot);
+    }
 }
 
 } // namespace
