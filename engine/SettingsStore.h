@@ -8,7 +8,9 @@
 // written before it is on disk; going to the background (where the system may end the app unasked)
 // and leaving drain the lane through the work queue. Within a batch (the director runs each frame
 // as one) the writes of that thread are kept and handed to the lane together when the batch ends,
-// so a frame that saves several values writes the file once. Absent keys read as the type's zero
+// so a frame that saves several values writes the file once. A write the disk refuses (a full
+// disk) leaves the change in memory: the next write carries it (each is the whole store), and so
+// does `waitUntilWritten`, which tries again by itself. Absent keys read as the type's zero
 // value. All calls are thread-safe (the queue's tasks write too).
 #pragma once
 
