@@ -4,6 +4,7 @@
 
 #include "base/Constants.h"
 #include "base/Navigation.h"
+#include "host/NativeController.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
 
@@ -118,6 +119,7 @@ void GameApp::onBackground()
 void GameApp::saveWhatTheDiskRefused()
 {
     StoredResults::saveRefusedHistoryRows(); // after every row on its way
+    NativeController::saveWhatTheDiskRefused();
     engine::SettingsStore::instance()->waitUntilWritten();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/UnsavedWork.h"
 
 #include <nlohmann/json.hpp>
 
@@ -373,24 +374,47 @@ void DesktopHost::setNotification(const std::string& message, const std::string&
         return;
     }
     std::lock_guard lock(mScheduleMutex);
-    const std::string path = dataPath(kScheduleFile);
-    json schedule = readJsonFile(path, json::array(), scheduleIn);
+    json schedule = scheduleLocked();
     // A reminder scheduled again under the same key and id replaces the earlier one.
     removeReminder(schedule, key, id);
     const int64_t due = nowSeconds() + seconds;
     schedule.push_back(
         {{"key", key}, {"id", id}, {"due", due}, {"dueLocal", localTimeText(due)}, {"message", message}});
-    if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d due in %d s", key.c_str(), id, seconds);
+    storeScheduleLocked(std::move(schedule));
+    engine::log("DesktopHost: reminder %s/%d due in %d s", key.c_str(), id, seconds);
 }
 
 void DesktopHost::cancelNotification(const std::string& key, int id)
 {
     std::lock_guard lock(mScheduleMutex);
-    const std::string path = dataPath(kScheduleFile);
-    json schedule = readJsonFile(path, json::array(), scheduleIn);
+    json schedule = scheduleLocked();
     const size_t removed = removeReminder(schedule, key, id);
     if (removed == 0) return;
-    if (writeJsonFile(path, schedule)) engine::log("DesktopHost: reminder %s/%d cancelled", key.c_str(), id);
+    storeScheduleLocked(std::move(schedule));
+    engine::log("DesktopHost: reminder %s/%d cancelled", key.c_str(), id);
+}
+
+json DesktopHost::scheduleLocked() const
+{
+    return mUnsavedSchedule ? *mUnsavedSchedule : readJsonFile(dataPath(kScheduleFile), json::array(), scheduleIn);
+}
+
+// A schedule the disk refuses is kept: the next change starts from it, and it is written again
+// then or when the app waits for what the disk refused.
+void DesktopHost::storeScheduleLocked(json schedule)
+{
+    const bool written = writeJsonFile(dataPath(kScheduleFile), schedule);
+    if (written)
+        mUnsavedSchedule.reset();
+    else
+        mUnsavedSchedule = std::move(schedule);
+    engine::UnsavedWork::report(engine::DurableWriter::Reminders, !written);
+}
+
+void DesktopHost::saveWhatTheDiskRefused()
+{
+    std::lock_guard lock(mScheduleMutex);
+    if (mUnsavedSchedule) storeScheduleLocked(*mUnsavedSchedule);
 }
 
 // --- the app ---

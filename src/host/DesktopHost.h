@@ -14,7 +14,10 @@
 
 #include "engine/Node.h"
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
+#include <optional>
 #include <string>
 
 class DesktopHost : public Host {
@@ -54,6 +57,7 @@ public:
     void androidExit() override;
     void getAppVersionName() override;
     void detachCurrentThread() override {}
+    void saveWhatTheDiskRefused() override;
 
     // What is on screen now.
     bool isBannerShown() const;
@@ -77,6 +81,12 @@ private:
     FullScreen mFullScreenKind = FullScreen::Interstitial;
     bool mFullScreenClosable = false;
     bool mRewardVideoReady = false;
+    // The schedule as it is, when the disk refused it: what the next change starts from and what is
+    // written again (under mScheduleMutex).
+    nlohmann::json scheduleLocked() const;
+    void storeScheduleLocked(nlohmann::json schedule);
+
     // Reminders are scheduled from a worker thread as well as the main thread.
     std::mutex mScheduleMutex;
+    std::optional<nlohmann::json> mUnsavedSchedule;
 };

@@ -37,4 +37,7 @@ public:
     virtual void getAppVersionName() = 0;
     // A worker thread that made host calls says it is done with the host.
     virtual void detachCurrentThread() = 0;
+    // Writes again what the disk refused of the host's own files (the desktop's reminders); a host
+    // that keeps nothing on this disk has nothing to do.
+    virtual void saveWhatTheDiskRefused() {}
 };

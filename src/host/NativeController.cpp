@@ -124,6 +124,11 @@ void NativeController::getAppVersionName()
 {
     host().getAppVersionName();
 }
+void NativeController::saveWhatTheDiskRefused()
+{
+    host().saveWhatTheDiskRefused();
+}
+
 void NativeController::detachCurrentThread()
 {
     host().detachCurrentThread();

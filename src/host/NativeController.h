@@ -45,6 +45,7 @@ public:
     static void androidExit();
     static void getAppVersionName();
     static void detachCurrentThread();
+    static void saveWhatTheDiskRefused();
 
     // --- the host answers (main thread) ---
     // Stores the installed app's version name under UDKEY_THIS_VERSION.

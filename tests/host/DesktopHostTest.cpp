@@ -7,6 +7,7 @@
 #include "base/Screen.h"
 
 #include "engine/Events.h"
+#include "engine/UnsavedWork.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,6 +189,34 @@ TEST_F(DesktopHostTest, RemindersFromAWorkerAndTheMainThreadAtOnceAreAllKept)
         NativeController::setNotification("m", "NOTIKEY_ZEMPLAR_QUORVALE_STAR_1", 60, i, "", 0);
     worker.join();
     EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 40u);
+}
+
+// A week of reminders scheduled while the disk refuses the schedule file: each change starts from
+// the schedule kept in memory, so none is lost, and waiting for what the disk refused writes it all
+// once the disk takes it.
+TEST_F(DesktopHostTest, RemindersTheDiskRefusedAreKeptAndWrittenOnceItTakesThem)
+{
+    engine::UnsavedWork::forget();
+    NativeController::setNotification("first", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60, 0, "", 0);
+    bool diskFull = true;
+    engine::Files::setWriteCheck([&](const std::string&) { return !diskFull; });
+    for (int day = 1; day <= 6; ++day)
+        NativeController::setNotification("day", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60 * day, day, "", 0);
+    NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 0);
+    EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 1u) << "the file holds what was written before";
+    EXPECT_TRUE(engine::UnsavedWork::any());
+
+    NativeController::saveWhatTheDiskRefused();
+    EXPECT_TRUE(engine::UnsavedWork::any()) << "still refused";
+    diskFull = false;
+    NativeController::saveWhatTheDiskRefused();
+    engine::Files::setWriteCheck(nullptr);
+    EXPECT_FALSE(engine::UnsavedWork::any());
+    const json schedule = readJson(DesktopHost::kScheduleFile);
+    ASSERT_EQ(schedule.size(), 6u);
+    for (size_t i = 0; i < schedule.size(); ++i)
+        EXPECT_EQ(schedule[i]["id"], static_cast<int>(i) + 1);
+    engine::UnsavedWork::forget();
 }
 
 TEST_F(DesktopHostTest, SharingWritesTheTextAndACopyOfThePictureIntoTheShareFolder)
