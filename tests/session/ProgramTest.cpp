@@ -262,9 +262,9 @@ TEST_F(Program, ADiskThatFillsAfterTheStartIsToldAndWhatItRefusedIsWrittenOnceTh
 {
     if (!canMountSmallDisks(dir / "data")) GTEST_SKIP() << "no mount namespace with a tmpfs here (needs root)";
     const fs::path shot = dir / "notice.png";
-    writeScript("full.txt", "wait 2f\nlog playing\nwait 60\ntap 208 869\nwait 1\nhold 640 1400 3f\nwait 3\n"
+    writeScript("full.txt", "wait 2f\nlog playing\nwait 300\ntap 208 869\nwait 1\nhold 640 1400 3f\nwait 3\n"
                             "screenshot " +
-                                shot.string() + "\nlog game over\nwait 60\nexit\n");
+                                shot.string() + "\nlog game over\nwait 300\nexit\n");
     for (const bool roomAgain : {false, true}) {
         SCOPED_TRACE(roomAgain ? "room made again" : "full to the end");
         const fs::path fill = dir / "data" / "fill";
