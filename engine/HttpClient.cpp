@@ -5,6 +5,7 @@
 #include "engine/HttpClient.h"
 
 #include "engine/Director.h"
+#include "engine/HttpAddress.h"
 #include "engine/Log.h"
 #include "engine/WorkQueue.h"
 
@@ -12,15 +13,12 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 
 namespace engine {
 
 namespace {
 
-constexpr size_t kMaxUrlLength = 8192;
 constexpr long kMaxRedirects = 5;
 // The library's name with its ABI version: the functions below have had these signatures since 7.x.
 constexpr const char* kCurlLibrary = "libcurl.so.4";
@@ -90,13 +88,6 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     }
     t->body.insert(t->body.end(), data, data + n);
     return n;
-}
-
-bool hasAllowedScheme(const std::string& url)
-{
-    std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
 struct Limits {
@@ -180,11 +171,7 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> 
     mPending[id] = {std::move(callback), std::move(keepAlive)};
     Scheduler* scheduler = Director::instance()->scheduler();
 
-    std::string refusal;
-    if (url.size() > kMaxUrlLength)
-        refusal = "address longer than " + std::to_string(kMaxUrlLength) + " characters";
-    else if (!hasAllowedScheme(url))
-        refusal = "only http and https addresses are fetched";
+    const std::string refusal = refusalOfAddress(url);
     if (!refusal.empty()) {
         HttpResponse response;
         response.url = url.substr(0, 200);

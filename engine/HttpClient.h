@@ -1,5 +1,6 @@
-// HTTP GET in the background with libcurl; the response is handed to its callback on the main
-// thread (through the scheduler's queue), once, whatever happened.
+// HTTP GET in the background (libcurl in HttpClient.cpp; in the browser its own XMLHttpRequest
+// through emscripten's fetch, HttpClientWeb.cpp); the response is handed to its callback on the
+// main thread (through the scheduler's queue), once, whatever happened.
 //
 // Only http and https are spoken, redirects included, so a document cannot send us to file: or
 // anything else. Every transfer has a connect timeout, a total timeout and a body size limit,

@@ -21,10 +21,13 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <bit>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -63,16 +66,46 @@ Store& store()
 
 // ----- conversions between stored and asked-for types -----
 
+// The bits of a float or double, for comparing them exactly (libc++ 13, the browser build's, has
+// no std::bit_cast).
+template <class Bits, class Floating> Bits bitsOf(Floating value)
+{
+    static_assert(sizeof(Bits) == sizeof(Floating));
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Reads `s` as a decimal number, all of it: no leading space, no '+', no hexadecimal; a value out
+// of the double's range is no number. libc++ before 17 (the browser build's) has no floating-point
+// std::from_chars, so there strtod reads it under the same rules.
+bool parseWholeNumber(const std::string& s, double& out)
+{
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+') return false;
+    const size_t digits = s[0] == '-' ? 1 : 0;
+    if (s.size() > digits + 1 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X')) return false;
+    if (s.size() > digits && std::isspace(static_cast<unsigned char>(s[digits]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(s.c_str(), &end);
+    if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+    out = parsed;
+    return true;
+#else
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+#endif
+}
+
 double asNumber(const Value& v)
 {
     if (const auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
     if (const auto* i = std::get_if<int>(&v)) return *i;
     if (const auto* f = std::get_if<float>(&v)) return *f;
     if (const auto* d = std::get_if<double>(&v)) return *d;
-    const std::string& s = std::get<std::string>(v);
     double parsed = 0.0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
-    return (ec == std::errc() && end == s.data() + s.size()) ? parsed : 0.0;
+    return parseWholeNumber(std::get<std::string>(v), parsed) ? parsed : 0.0;
 }
 
 int toInt(double d)
@@ -95,10 +128,8 @@ bool sameValue(const Value& a, const Value& b)
 {
     if (a.index() != b.index()) return false;
     // Compare floating values bit by bit so that a NaN or a change of sign of zero still counts.
-    if (const auto* f = std::get_if<float>(&a))
-        return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
-    if (const auto* d = std::get_if<double>(&a))
-        return std::bit_cast<uint64_t>(*d) == std::bit_cast<uint64_t>(std::get<double>(b));
+    if (const auto* f = std::get_if<float>(&a)) return bitsOf<uint32_t>(*f) == bitsOf<uint32_t>(std::get<float>(b));
+    if (const auto* d = std::get_if<double>(&a)) return bitsOf<uint64_t>(*d) == bitsOf<uint64_t>(std::get<double>(b));
     return a == b;
 }
 

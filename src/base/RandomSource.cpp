@@ -3,20 +3,40 @@
 #include "engine/ParticleSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <random>
 
+#include <unistd.h>
+
 namespace {
 
-// The one random source. Without a seed it is arc4random, which needs no state of ours; a seed
-// switches to a Mersenne Twister so that a run can be repeated draw for draw.
+// The one random source. Without a seed it is a Mersenne Twister seeded from the system's entropy
+// (getentropy, which every target has) at the first draw; a seed switches to one seeded with it, so
+// that a run can be repeated draw for draw.
 struct RandomSource {
     std::mutex lock;
     std::optional<std::mt19937> seeded;
+    std::optional<std::mt19937> system;
 };
+
+// Eight words of the system's entropy; should the call fail, the time and an address still vary
+// the start from one run to the next.
+std::mt19937 seededFromEntropy()
+{
+    uint32_t words[8] = {};
+    if (getentropy(words, sizeof words) != 0) {
+        words[0] = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        words[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&words));
+    }
+    std::seed_seq seeds(std::begin(words), std::end(words));
+    return std::mt19937(seeds);
+}
 
 RandomSource& randomSource()
 {
@@ -65,7 +85,8 @@ uint32_t UtilitiesFunc::random32()
     RandomSource& source = randomSource();
     std::lock_guard<std::mutex> guard(source.lock);
     if (source.seeded) return static_cast<uint32_t>((*source.seeded)());
-    return arc4random();
+    if (!source.system) source.system = seededFromEntropy();
+    return static_cast<uint32_t>((*source.system)());
 }
 
 int UtilitiesFunc::iRandom(int a, int b)

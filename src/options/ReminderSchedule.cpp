@@ -16,7 +16,6 @@ namespace ReminderSchedule {
 
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
 constexpr int kDaysPerWeek = 7;
 constexpr const char* kActionKey = "NotificationAction";
 
