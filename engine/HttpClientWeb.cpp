@@ -13,7 +13,6 @@
 #include "engine/HttpAddress.h"
 #include "engine/Log.h"
 
-#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -30,16 +29,9 @@ struct Transfer {
     std::function<void(HttpResponse)> done;
 };
 
-// Ends the browser's request under the fetch without waiting for its body (the fetch itself is
-// closed by the caller).
-void abortRequest(emscripten_fetch_t* fetch)
-{
-    EM_ASM(
-        {
-            if (typeof Fetch != = 'undefined' && Fetch.xhrs[$0 - 1]) Fetch.xhrs[$0 - 1].abort();
-        },
-        fetch->id);
-}
+// HttpClientWeb.js: ends the browser's request under a fetch without waiting for its body (the
+// fetch itself is closed by the caller).
+extern "C" void qvAbortFetch(unsigned id);
 
 void deliver(emscripten_fetch_t* fetch, bool loaded)
 {
@@ -84,7 +76,7 @@ void onProgress(emscripten_fetch_t* fetch)
     const uint64_t received = fetch->dataOffset + fetch->numBytes;
     if (fetch->totalBytes <= transfer->limit && received <= transfer->limit) return;
     transfer->tooLarge = true;
-    abortRequest(fetch);
+    qvAbortFetch(fetch->id);
     deliver(fetch, false);
 }
 

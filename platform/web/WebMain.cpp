@@ -1,0 +1,152 @@
+// The game on a web page. The browser calls frame() once per display refresh
+// (emscripten_set_main_loop): a blocking loop would never give the page its events back.
+//
+// The data directory is /data on IndexedDB (IDBFS). Its files are read back from IndexedDB before
+// the game starts; after that every write under it (settings, the score database, reminders,
+// screenshots) marks it changed, and the frame that made a change ends by copying the directory to
+// IndexedDB, as does hiding or leaving the page. Where IndexedDB is unavailable (a private window, a
+// full quota) the page says so and the game plays on without keeping anything.
+//
+// Game time moves in the fixed 1/60 s steps of the desktop loop: a refresh runs the steps that are
+// due by the clock (none on a fast display's extra refreshes, a few after a slow one, then it stops
+// catching up), then draws once. A mouse button or a finger is the touch, Escape and Backspace are
+// the back key, and the space bar is a tap in the middle of the screen.
+#include "app/GameApp.h"
+#include "host/NativeController.h"
+#include "platform/web/WebBrowser.h"
+#include "platform/web/WebHost.h"
+
+#include "engine/Director.h"
+#include "engine/Events.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+
+#include <SDL.h>
+#include <emscripten/emscripten.h>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+constexpr const char* kAssetDir = "/assets";
+// Steps run for one refresh at most: after a longer stall the game slows down instead of jumping.
+constexpr int kMostStepsPerRefresh = 3;
+// The largest canvas the game is laid out for, in pixels (a phone's full-HD portrait screen).
+constexpr int kLargestWidth = 1080;
+constexpr int kLargestHeight = 1920;
+
+struct WebGame {
+    std::unique_ptr<GameApp> app;
+    bool started = false;
+    double nextStepAt = 0; // ms on the page's clock
+    int framesDrawn = 0;
+};
+
+WebGame gGame;
+
+bool startGame()
+{
+    engine::Files* files = engine::Files::instance();
+    files->setWritableDir(std::string(kDataDir) + "/");
+    for (const char* sub : {"", "images", "sounds", "fonts", "particles"})
+        files->addSearchDir(std::string(kAssetDir) + "/" + sub);
+    GameApp::preloadMainMenu();
+
+    engine::ViewConfig view;
+    qvCanvasSize(&view.width, &view.height);
+    if (view.width < 64 || view.height < 64) {
+        view.width = 540;
+        view.height = 960;
+    }
+    if (view.width > kLargestWidth || view.height > kLargestHeight) {
+        view.width = kLargestWidth;
+        view.height = kLargestHeight;
+    }
+    engine::Director* director = engine::Director::instance();
+    if (!director->createView(view)) return false;
+    director->setLoopDrawsFrames(true);
+    NativeController::setHost(std::make_unique<WebHost>());
+    gGame.app = std::make_unique<GameApp>();
+    return gGame.app->onLaunched();
+}
+
+// A tap where the space bar is pressed: the middle of the screen.
+void sendSpaceAsTouch(const SDL_Event& event)
+{
+    engine::Director* director = engine::Director::instance();
+    const engine::Size size = director->windowSize();
+    const engine::Vec2 middle(size.width / 2, size.height / 2);
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) director->events()->sendTouchBegan(middle);
+    if (event.type == SDL_KEYUP && director->events()->isTouchDown()) director->events()->sendTouchEnded(middle);
+}
+
+void handleEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool space = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_SPACE;
+        if (space) {
+            sendSpaceAsTouch(event);
+            continue;
+        }
+        // A hidden page may be closed without a word: what it wrote goes to IndexedDB now.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_HIDDEN) qvCopyStorageIfChanged();
+        gGame.app->handleEvent(event);
+    }
+}
+
+void frame()
+{
+    if (!gGame.started) {
+        if (qvStorageState() == 0) return; // the stored files are still loading
+        gGame.started = true;
+        if (!startGame()) {
+            engine::log("web: the game could not start");
+            emscripten_cancel_main_loop();
+            return;
+        }
+        gGame.nextStepAt = emscripten_get_now();
+        return;
+    }
+    engine::Director* director = engine::Director::instance();
+    const double interval = director->frameInterval() * 1000.0;
+    const double now = emscripten_get_now();
+    {
+        // What the refresh's touches and steps save is written once, at its end.
+        const engine::SettingsBatch batch;
+        handleEvents();
+        if (gGame.app->isInBackground() || !director->frameLoopRunning()) {
+            gGame.nextStepAt = now;
+        } else {
+            int steps = 0;
+            // Half a step early still counts, so a display at the game's own rate steps once every
+            // refresh despite the jitter of its timestamps.
+            while (now >= gGame.nextStepAt - interval / 2 && steps < kMostStepsPerRefresh) {
+                director->advance(director->frameInterval());
+                gGame.nextStepAt += interval;
+                ++steps;
+            }
+            if (now > gGame.nextStepAt + interval * kMostStepsPerRefresh) gGame.nextStepAt = now;
+            if (steps > 0) {
+                director->drawFrame();
+                if (++gGame.framesDrawn == 1) qvTellPageStarted();
+            }
+        }
+    }
+    qvCopyStorageIfChanged();
+}
+
+} // namespace
+
+int main()
+{
+    engine::setLogToStderr(true);
+    engine::logTagged("main", "starting Quorvale on a web page");
+    qvOpenStorage(kDataDir);
+    // 0: at the browser's refresh rate; the loop never returns here (no simulated infinite loop
+    // needed, nothing is on main's stack that the game uses).
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
