@@ -12,6 +12,7 @@
 // catching up), then draws once. A mouse button or a finger is the touch, Escape and Backspace are
 // the back key, and the space bar is a tap in the middle of the screen.
 #include "app/GameApp.h"
+#include "base/RandomSource.h"
 #include "host/NativeController.h"
 #include "platform/web/WebBrowser.h"
 #include "platform/web/WebHost.h"
@@ -52,6 +53,8 @@ bool startGame()
     files->setWritableDir(std::string(kDataDir) + "/");
     for (const char* sub : {"", "images", "sounds", "fonts", "particles"})
         files->addSearchDir(std::string(kAssetDir) + "/" + sub);
+    const double seed = qvSeedFromPage();
+    if (seed >= 0) UtilitiesFunc::setRandomSeed(static_cast<uint32_t>(seed));
     GameApp::preloadMainMenu();
 
     engine::ViewConfig view;

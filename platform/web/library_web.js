@@ -91,6 +91,15 @@ mergeInto(LibraryManager.library, {
     HEAP32[height >> 2] = Math.round(box.height);
   },
 
+  // The seed asked for in the page's address (?seed=N, 0 to 4294967295), so that a test plays the
+  // same game every time; -1 without one.
+  qvSeedFromPage: function () {
+    var text = new URLSearchParams(window.location.search).get('seed');
+    if (text === null || !/^[0-9]{1,10}$/.test(text)) return -1;
+    var seed = Number(text);
+    return seed <= 4294967295 ? seed : -1;
+  },
+
   qvTellPageStarted: function () {
     if (typeof window.quorvaleStarted === 'function') window.quorvaleStarted();
   },
