@@ -111,6 +111,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The web tests install puppeteer-core with npm; Debian's own node packages it apart from node
+# (a node that brings its own npm needs nothing more).
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
 if [ ${#missing[@]} -eq 0 ] && [ "$sources_update" -eq 0 ]; then
   exit 0

@@ -45,6 +45,21 @@ for t in $nothread_tests; do
   "build/nothreads/tests/$t" --gtest_brief=1
 done
 
+echo "== the web page in headless Chromium =="
+# Builds the browser version (the first time also its libraries, cached in build/web-sysroot) and
+# drives the page with puppeteer-core, installed once into build/web-test (no browser download:
+# Debian's chromium-headless-shell). The desktop build above draws the reference frames.
+web_started=$SECONDS
+bash scripts/run-web.sh --build-only
+puppeteer_version=24.43.1
+if ! grep -qs "\"version\": \"$puppeteer_version\"" build/web-test/node_modules/puppeteer-core/package.json; then
+  mkdir -p build/web-test
+  PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix build/web-test --no-save --no-audit --no-fund --silent \
+    "puppeteer-core@$puppeteer_version"
+fi
+node tests/web/web_test.cjs --page build/web --desktop build/release/quorvale --modules build/web-test/node_modules
+echo "the web stage took $((SECONDS - web_started)) s"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 configure build/asan -DQV_SANITIZE=ON
 cmake --build build/asan -j "$jobs"

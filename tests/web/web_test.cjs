@@ -1,0 +1,222 @@
+// The web page in headless Chromium: the menu draws as the desktop program draws it, a Stick
+// Bridge round played by clicks ends on its result card with its best score and star stored, and
+// a reload finds them again.
+//
+//   node tests/web/web_test.cjs --page build/web --desktop build/release/quorvale \
+//        --modules build/web-test/node_modules
+//
+// The page is served from --page by a small server of this program on 127.0.0.1; each case opens
+// it in a fresh browser context (its own IndexedDB) except where a reload is the point. The
+// desktop program draws the reference picture headless at the same size with the same seed.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+
+function argument(name, fallback) {
+  const i = process.argv.indexOf('--' + name);
+  if (i >= 0 && i + 1 < process.argv.length) return process.argv[i + 1];
+  if (fallback !== undefined) return fallback;
+  throw new Error('web_test: --' + name + ' is needed');
+}
+
+const pageDir = path.resolve(argument('page'));
+const desktop = path.resolve(argument('desktop'));
+const modules = path.resolve(argument('modules'));
+const browserPath = argument('browser', '/usr/bin/chromium-headless-shell');
+const puppeteer = require(path.join(modules, 'puppeteer-core'));
+
+// The window the game is laid out in, in CSS pixels (the page's canvas fills it at 9:16).
+const kWidth = 540;
+const kHeight = 960;
+const kSeed = 5;
+// A channel differing by more than this counts the pixel as different (scaling and blending of
+// WebGL against SDL's software drawing differ by a few levels at edges).
+const kChannelTolerance = 48;
+// The share of pixels that may differ: the menu's hero sprites move, and text edges blend.
+const kDifferentShareAllowed = 0.03;
+
+// Design units of a 1280-wide screen with y up, as the desktop scripts take them, to CSS pixels.
+function toPage(x, y) {
+  const scale = kWidth / 1280;
+  return { x: x * scale, y: kHeight - y * scale };
+}
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png' };
+
+function serve(root) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Opens the page in `context`, collecting its log; resolves once the first frame is drawn.
+async function openGame(context, base, log) {
+  const page = await context.newPage();
+  await page.setViewport({ width: kWidth, height: kHeight });
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
+  await page.goto(base + '/index.html?seed=' + kSeed);
+  await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
+  return page;
+}
+
+function stored(page) {
+  return page.evaluate(() => {
+    const text = Module.FS.readFile('/data/settings.json', { encoding: 'utf8' });
+    return JSON.parse(text);
+  });
+}
+
+// The desktop program's frame after `seconds` on the menu, as a PNG.
+function desktopMenu(seconds) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-'));
+  fs.writeFileSync(path.join(dir, 'menu.txt'), `wait ${seconds}\nscreenshot menu.png\nexit\n`);
+  execFileSync(desktop, ['--headless', '--quiet', '--window', `${kWidth}x${kHeight}`, '--seed', String(kSeed),
+    '--data-dir', dir, '--script', path.join(dir, 'menu.txt')], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
+  const png = fs.readFileSync(path.join(dir, 'menu.png'));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return png;
+}
+
+// The share of pixels of two PNGs of the same size that differ beyond the tolerance, counted in
+// the browser (its image decoder, so nothing else is needed here).
+async function differentShare(page, pngA, pngB) {
+  return page.evaluate(async (a, b, tolerance) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.width !== y.width || x.height !== y.height) return 1;
+    let different = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(x.data[i + c] - y.data[i + c]) > tolerance) {
+          ++different;
+          break;
+        }
+      }
+    }
+    return different / (x.width * x.height);
+  }, pngA.toString('base64'), pngB.toString('base64'), kChannelTolerance);
+}
+
+async function tap(page, x, y) {
+  const p = toPage(x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+async function hold(page, x, y, ms) {
+  const p = toPage(x, y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await sleep(ms);
+  await page.mouse.up();
+}
+
+const cases = {
+  // The same pictures at the same places as the desktop program's headless frame of the menu.
+  async theMenuDrawsAsOnTheDesktop(browser, base) {
+    const context = await browser.createBrowserContext();
+    const log = [];
+    const page = await openGame(context, base, log);
+    await sleep(3000);
+    const canvas = await page.$('#canvas');
+    const web = await canvas.screenshot({ type: 'png' });
+    const share = await differentShare(page, web, desktopMenu(3));
+    if (share > kDifferentShareAllowed && process.env.QV_WEB_TEST_KEEP) fs.writeFileSync(process.env.QV_WEB_TEST_KEEP, web);
+    assert.ok(share <= kDifferentShareAllowed, `${(share * 100).toFixed(2)} % of the pixels differ from the desktop's frame`);
+    console.log(`  the menu: ${(share * 100).toFixed(2)} % of the pixels differ beyond ${kChannelTolerance} levels`);
+    await context.close();
+  },
+
+  // With seed 5 a stick held for 33 frames lands in the middle of the next block (a star, as the
+  // desktop program's test finds); a short stick then loses the round. The result card shows, the
+  // best score and the star are stored, and come back after a reload.
+  async aStickBridgeRoundIsKeptOverAReload(browser, base) {
+    const context = await browser.createBrowserContext();
+    const log = [];
+    const page = await openGame(context, base, log);
+    await sleep(1500);
+    await tap(page, 208, 869);
+    await sleep(1000);
+    await hold(page, 640, 1400, 550);
+    await sleep(2500);
+    assert.ok(log.some((l) => l.includes('HEROクリア')), 'the hero reaches the next block:\n' + log.join('\n'));
+    await hold(page, 640, 1400, 150);
+    await sleep(5000);
+    assert.ok(log.some((l) => l.startsWith('btnSize')), 'the result card is built:\n' + log.join('\n'));
+    const before = await stored(page);
+    const best = before.UDKEY_BEST_STICKBRIDGE && before.UDKEY_BEST_STICKBRIDGE.value;
+    const stars = before.UDKEY_GAME_STARS && before.UDKEY_GAME_STARS.value;
+    assert.ok(best >= 1, 'a best score of at least 1 is stored: ' + JSON.stringify(before));
+    assert.ok(stars >= 1, 'the star is stored: ' + JSON.stringify(before));
+    // Give the copy to IndexedDB its moment, as a player closing the tab would not.
+    await page.waitForFunction('window.quorvaleStorage && !window.quorvaleStorage.copying && !window.quorvaleStorage.changed');
+    log.length = 0;
+    await page.reload();
+    await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
+    await sleep(500);
+    const after = await stored(page);
+    assert.equal(after.UDKEY_BEST_STICKBRIDGE.value, best, 'the best score after the reload');
+    assert.equal(after.UDKEY_GAME_STARS.value, stars, 'the stars after the reload');
+    assert.ok(log.includes(`SCORE BEST01 = ${best}`), 'the menu reads the best score back:\n' + log.join('\n'));
+    console.log(`  the round: best ${best}, stars ${stars}, both back after the reload`);
+    await context.close();
+  },
+};
+
+async function main() {
+  const server = await serve(pageDir);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio',
+    '--autoplay-policy=no-user-gesture-required'];
+  // Chromium's sandbox cannot start as root; anyone else keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: browserPath, headless: 'shell', args });
+  let failed = 0;
+  const only = process.env.QV_WEB_TEST_ONLY;
+  for (const [name, run] of Object.entries(cases)) {
+    if (only && name !== only) continue;
+    const started = Date.now();
+    try {
+      await run(browser, base);
+      console.log(`ok ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED ${name}: ${error.message}`);
+    }
+  }
+  await browser.close();
+  server.close();
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
