@@ -8,6 +8,6 @@ void qvCopyStorageIfChanged();
 void qvCanvasSize(int* width, int* height);
 // -1, or the seed in the page's address (which may pass 2^31: read it back unsigned).
 double qvSeedFromPage();
-void qvTellPageStarted();
+void qvFrameDrawn(int count);
 void qvShareOnPage(const char* text, const unsigned char* bytes, int length);
 }

@@ -134,7 +134,7 @@ void frame()
             if (now > gGame.nextStepAt + interval * kMostStepsPerRefresh) gGame.nextStepAt = now;
             if (steps > 0) {
                 director->drawFrame();
-                if (++gGame.framesDrawn == 1) qvTellPageStarted();
+                qvFrameDrawn(++gGame.framesDrawn);
             }
         }
     }

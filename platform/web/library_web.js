@@ -100,8 +100,11 @@ mergeInto(LibraryManager.library, {
     return seed <= 4294967295 ? seed : -1;
   },
 
-  qvTellPageStarted: function () {
-    if (typeof window.quorvaleStarted === 'function') window.quorvaleStarted();
+  // Another frame is on the canvas: the page counts them (a benchmark reads the count) and hears
+  // of the first.
+  qvFrameDrawn: function (count) {
+    window.quorvaleFramesDrawn = count;
+    if (count === 1 && typeof window.quorvaleStarted === 'function') window.quorvaleStarted();
   },
 
   // Hands text and a JPEG's bytes to the page's share function.

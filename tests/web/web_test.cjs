@@ -5,7 +5,7 @@
 //   node tests/web/web_test.cjs --page build/web --desktop build/release/quorvale \
 //        --modules build/web-test/node_modules
 //
-// The page is served from --page by a small server of this program on 127.0.0.1; each case opens
+// The page is served from --page on 127.0.0.1 (page_server.cjs); each case opens
 // it in a fresh browser context (its own IndexedDB) except where a reload is the point. The
 // desktop program draws the reference picture headless at the same size with the same seed.
 'use strict';
@@ -13,7 +13,6 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 
@@ -28,7 +27,7 @@ const pageDir = path.resolve(argument('page'));
 const desktop = path.resolve(argument('desktop'));
 const modules = path.resolve(argument('modules'));
 const browserPath = argument('browser', '/usr/bin/chromium-headless-shell');
-const puppeteer = require(path.join(modules, 'puppeteer-core'));
+const { launchBrowser, serve } = require('./page_server.cjs');
 
 // The window the game is laid out in, in CSS pixels (the page's canvas fills it at 9:16).
 const kWidth = 540;
@@ -44,24 +43,6 @@ const kDifferentShareAllowed = 0.03;
 function toPage(x, y) {
   const scale = kWidth / 1280;
   return { x: x * scale, y: kHeight - y * scale };
-}
-
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png' };
-
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -193,11 +174,7 @@ const cases = {
 async function main() {
   const server = await serve(pageDir);
   const base = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio',
-    '--autoplay-policy=no-user-gesture-required'];
-  // Chromium's sandbox cannot start as root; anyone else keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: browserPath, headless: 'shell', args });
+  const browser = await launchBrowser(modules, browserPath);
   let failed = 0;
   const only = process.env.QV_WEB_TEST_ONLY;
   for (const [name, run] of Object.entries(cases)) {
