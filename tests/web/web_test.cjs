@@ -37,7 +37,7 @@ const kSeed = 5;
 // WebGL against SDL's software drawing differ by a few levels at edges).
 const kChannelTolerance = 48;
 // The share of pixels that may differ: the menu's hero sprites move, and text edges blend.
-const kDifferentShareAllowed = 0.03;
+const kDifferentShareAllowed = 0.01;
 
 // Design units of a 1280-wide screen with y up, as the desktop scripts take them, to CSS pixels.
 function toPage(x, y) {
@@ -167,6 +167,47 @@ const cases = {
     assert.equal(after.UDKEY_GAME_STARS.value, stars, 'the stars after the reload');
     assert.ok(log.includes(`SCORE BEST01 = ${best}`), 'the menu reads the best score back:\n' + log.join('\n'));
     console.log(`  the round: best ${best}, stars ${stars}, both back after the reload`);
+    await context.close();
+  },
+
+  // A settings file damaged in IndexedDB is kept aside with a log line and the game starts from
+  // first-launch values, as on the desktop; storage cleared between two loads starts a fresh game.
+  async aDamagedOrClearedStoreStartsAFreshGame(browser, base) {
+    const context = await browser.createBrowserContext();
+    const log = [];
+    const page = await openGame(context, base, log);
+    await sleep(500);
+    assert.ok((await stored(page)).UDKEY_APP_LAUNCHED, 'the first launch is stored');
+    await page.evaluate(() => {
+      Module.FS.writeFile('/data/settings.json', '{"UDKEY_APP_LAUNCHED": {"type": ');
+      window.quorvaleStorage.copy();
+    });
+    await page.waitForFunction('!window.quorvaleStorage.copying && !window.quorvaleStorage.changed');
+    log.length = 0;
+    await page.reload();
+    await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
+    await sleep(500);
+    assert.ok(log.some((l) => /cannot be parsed/.test(l)), 'the damage is logged:\n' + log.join('\n'));
+    assert.ok(log.some((l) => /kept the unreadable store as/.test(l)), 'the file is moved aside:\n' + log.join('\n'));
+    const names = await page.evaluate(() => Module.FS.readdir('/data'));
+    assert.ok(names.some((n) => n !== 'settings.json' && n.startsWith('settings.json')), 'the damaged copy is kept: ' + names);
+    assert.ok((await stored(page)).UDKEY_APP_LAUNCHED, 'the game started again and stored its launch');
+
+    // Cleared: IndexedDB emptied while the page is away.
+    await page.goto('about:blank');
+    await page.goto(base + '/page.css');
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.deleteDatabase('/data');
+      request.onsuccess = resolve;
+      request.onerror = reject;
+      request.onblocked = resolve;
+    }));
+    log.length = 0;
+    const fresh = await openGame(context, base, log);
+    await sleep(500);
+    const names2 = await fresh.evaluate(() => Module.FS.readdir('/data'));
+    assert.ok(!names2.some((n) => n.startsWith('settings.json.')), 'nothing of the last load is left: ' + names2);
+    assert.ok(log.includes('SCORE BEST01 = 0'), 'a fresh game has no best:\n' + log.join('\n'));
     await context.close();
   },
 };
