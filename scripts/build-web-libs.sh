@@ -76,7 +76,7 @@ cmake_build() {
   local bdir=$root/build/$name
   rm -rf "$bdir"
   emcmake cmake -S "$srcdir" -B "$bdir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_INSTALL_PREFIX="$sysroot" \
     -DCMAKE_PREFIX_PATH="$sysroot" \
     -DCMAKE_FIND_ROOT_PATH="$sysroot" \
@@ -124,7 +124,7 @@ build_sqlite3() {
   rm -rf "$bdir"
   mkdir -p "$bdir"
   (cd "$bdir" && "$s/configure" --disable-tcl --disable-threadsafe >/dev/null && make -j "$jobs" sqlite3.c)
-  emcc -O2 -c "$bdir/sqlite3.c" -o "$bdir/sqlite3.o" \
+  emcc -Os -c "$bdir/sqlite3.c" -o "$bdir/sqlite3.o" \
     -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0
   rm -f "$bdir/libsqlite3.a"
   emar rcs "$bdir/libsqlite3.a" "$bdir/sqlite3.o"
