@@ -4,7 +4,8 @@
 // The data directory is /data on IndexedDB (IDBFS). Its files are read back from IndexedDB before
 // the game starts; after that every write under it (settings, the score database, reminders,
 // screenshots) marks it changed, and the frame that made a change ends by copying the directory to
-// IndexedDB, as does hiding or leaving the page. Where IndexedDB is unavailable (a private window, a
+// IndexedDB; hiding or leaving the page sends the game to the background (its waiting writes are
+// made then) and copies the directory too. Where IndexedDB is unavailable (a private window, a
 // full quota) the page says so and the game plays on without keeping anything.
 //
 // Game time moves in the fixed 1/60 s steps of the desktop loop: a refresh runs the steps that are
@@ -94,8 +95,6 @@ void handleEvents()
             sendSpaceAsTouch(event);
             continue;
         }
-        // A hidden page may be closed without a word: what it wrote goes to IndexedDB now.
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_HIDDEN) qvCopyStorageIfChanged();
         gGame.app->handleEvent(event);
     }
 }
@@ -141,7 +140,28 @@ void frame()
     qvCopyStorageIfChanged();
 }
 
+// Tells the game it went to the background or came back, as a phone's host does.
+void sendAppEvent(SDL_EventType type)
+{
+    if (!gGame.app) return;
+    SDL_Event event{};
+    event.type = type;
+    gGame.app->handleEvent(event);
+}
+
 } // namespace
+
+// The page is hidden (another tab, a closed window): the game goes to the background now, which
+// makes the writes still waiting; the page then copies the data directory to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void qvPageHidden()
+{
+    sendAppEvent(SDL_APP_WILLENTERBACKGROUND);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qvPageShown()
+{
+    sendAppEvent(SDL_APP_DIDENTERFOREGROUND);
+}
 
 int main()
 {

@@ -50,10 +50,17 @@ mergeInto(LibraryManager.library, {
     var copyNow = function () {
       if (storage.state === 1) storage.copy();
     };
+    // A hidden page gets no more frames, so the game goes to the background right here (its
+    // waiting writes are made then), and the copy follows.
+    var hide = function () {
+      if (typeof _qvPageHidden === 'function') _qvPageHidden();
+      copyNow();
+    };
     document.addEventListener('visibilitychange', function () {
-      if (document.visibilityState === 'hidden') copyNow();
+      if (document.visibilityState === 'hidden') hide();
+      else if (typeof _qvPageShown === 'function') _qvPageShown();
     });
-    window.addEventListener('pagehide', copyNow);
+    window.addEventListener('pagehide', hide);
     try {
       FS.mkdir(path);
       FS.mount(IDBFS, {}, path);
