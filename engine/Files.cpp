@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,9 +256,14 @@ std::vector<std::string> Files::searchDirs() const
     return s.searchPaths;
 }
 
+bool Files::isFileName(const std::string& name)
+{
+    return !name.empty() && name.size() < PATH_MAX && name.find('\0') == std::string::npos;
+}
+
 std::string Files::resolve(const std::string& filename) const
 {
-    if (filename.empty()) return {};
+    if (!isFileName(filename)) return {};
     if (isAbsolute(filename)) return isRegularFile(filename) ? filename : std::string();
 
     for (const std::string& dir : searchDirs()) {

@@ -18,8 +18,12 @@ public:
     // A copy taken under the lock: another thread may add a search path meanwhile.
     std::vector<std::string> searchDirs() const;
 
+    // Whether `name` could name a file at all: not empty, no NUL byte (the system would read the name
+    // only up to it, so another file would be opened), and shorter than the system's longest path.
+    static bool isFileName(const std::string& name);
+
     // The first existing file named `filename` under the search paths (an absolute name is checked
-    // as it is); "" when there is none.
+    // as it is); "" when there is none or the name cannot be a file.
     std::string resolve(const std::string& filename) const;
     // resolve(), remembering where each name was found until the search paths change: for the
     // names the game asks for again and again (fonts, sounds, pictures), whose files stay where

@@ -73,6 +73,13 @@ std::string TextureCache::keyFor(const std::string& name) const
 
 Ptr<Texture> TextureCache::add(const std::string& fileName)
 {
+    // Refused before any lookup: the empty name is also what the preload worker's "decoding nothing"
+    // looks like, so waiting for it would never end.
+    if (!Files::isFileName(fileName)) {
+        log("TextureCache: refusing a picture name that cannot be a file (%zu bytes: \"%.64s\")", fileName.size(),
+            fileName.c_str());
+        return nullptr;
+    }
     const uint64_t searchVersion = Files::instance()->searchVersion();
     if (searchVersion != mNamesSearchVersion) {
         mByName.clear();
@@ -118,6 +125,7 @@ Ptr<Image> TextureCache::takePreloaded(const std::string& key)
         p.queue.erase(queued); // not started: the caller decodes it now rather than waiting its turn
         return nullptr;
     }
+    if (key.empty()) return nullptr; // "" is what the worker decodes when it decodes nothing
     p.changed.wait(lock, [&] { return p.decoding != key; });
     const auto done = p.decoded.find(key);
     if (done == p.decoded.end()) return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -156,6 +157,30 @@ TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
     cache->clear();
     EXPECT_FALSE(cache->find("cached.png"));
     EXPECT_FALSE(cache->find("https://example.org/icon.png"));
+}
+
+TEST_F(RenderTest, PictureNamesThatCannotBeFilesAreRefusedAtOnce)
+{
+    writeQuadrantPicture("named.png", 4, 4, kRed, kRed, kRed, kRed);
+    runScene();
+    engine::TextureCache::instance()->preload({"named.png"}); // a worker that may be idle or decoding
+    const struct {
+        std::string name;
+        const char* why;
+    } cases[] = {
+        {"", "the empty name, which is also what an idle preload worker decodes"},
+        {std::string("\0named.png", 10), "a NUL byte first: the system would read an empty name"},
+        {std::string("named.png\0.evil", 15), "a NUL byte inside: the system would open named.png"},
+        {std::string(PATH_MAX, 'a'), "longer than any path"},
+    };
+    for (const auto& c : cases) {
+        mLog.clear();
+        EXPECT_FALSE(Files::isFileName(c.name)) << c.why;
+        EXPECT_EQ(Files::instance()->resolve(c.name), "") << c.why;
+        EXPECT_FALSE(TextureCache::instance()->add(c.name)) << c.why;
+        EXPECT_TRUE(logMentions("refusing a picture name")) << c.why;
+    }
+    EXPECT_TRUE(TextureCache::instance()->add("named.png")) << "the real name still loads";
 }
 
 TEST_F(RenderTest, PicturesAskedForBeforeTheirBackgroundDecodeStillShowAndABrokenOneLogs)
