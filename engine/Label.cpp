@@ -118,6 +118,30 @@ void decodeUtf8(const std::string& s, std::vector<char32_t>& chars, std::vector<
     offsets.push_back(s.size());
 }
 
+// At most Label::kMaxTextCharacters characters of `text`, cut before a character's first byte. A
+// character is counted at each byte that does not continue one; a run of stray continuation bytes
+// (each drawn as U+FFFD) is bounded by four bytes a character.
+std::string cappedText(const std::string& text)
+{
+    constexpr size_t kMaxBytes = Label::kMaxTextCharacters * 4;
+    const auto continues = [&text](size_t i) { return (static_cast<unsigned char>(text[i]) >> 6) == 0x2; };
+    size_t characters = 0;
+    size_t end = 0;
+    for (; end < text.size() && end < kMaxBytes; ++end) {
+        if (continues(end)) continue;
+        if (characters == Label::kMaxTextCharacters) break;
+        ++characters;
+    }
+    if (end == text.size()) return text;
+    // The byte limit may fall inside a character of several bytes: it is cut before its first byte.
+    size_t first = end;
+    for (int back = 0; back < 3 && first > 0 && continues(first); ++back)
+        --first;
+    if (static_cast<unsigned char>(text[first]) >= 0xC0) end = first;
+    log("Label: a text of %zu bytes is cut to its first %zu", text.size(), end);
+    return text.substr(0, end);
+}
+
 bool isSpace(char32_t c)
 {
     return c == ' ' || c == '\t' || c == 0x3000;
@@ -218,7 +242,7 @@ bool Label::initText(const std::string& text, const std::string& fontFile, float
                      HAlign hAlign, VAlign vAlign)
 {
     setAnchor({0.5f, 0.5f});
-    mText = text;
+    mText = cappedText(text);
     mFontFile = fontFile;
     mFontSize = fontSize;
     mDimensions = dimensions;
@@ -232,8 +256,9 @@ Label::~Label() = default;
 
 void Label::setText(const std::string& text)
 {
-    if (text == mText) return;
-    mText = text;
+    std::string capped = cappedText(text);
+    if (capped == mText) return;
+    mText = std::move(capped);
     relayout();
 }
 

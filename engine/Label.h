@@ -17,6 +17,9 @@
 // (which the director does a few labels a frame while a fade hides a new scene), or when asked
 // for its lines or text size. Building a screen of such labels then measures no text in the frame
 // of the tap that opens it, and a text changed several times before it is drawn is measured once.
+//
+// A text longer than kMaxTextCharacters is cut there (and the cut logged): every text of the game
+// is far shorter, and laying out a broken asset's megabyte of text would take minutes and gigabytes.
 #pragma once
 
 #include "engine/Node.h"
@@ -32,6 +35,8 @@ enum class VAlign { Top, Center, Bottom };
 
 class Label : public Node {
 public:
+    static constexpr size_t kMaxTextCharacters = 4096;
+
     static Ptr<Label> create(const std::string& text, const std::string& fontFile, float fontSize,
                              const Size& dimensions = Size(), HAlign hAlign = HAlign::Left,
                              VAlign vAlign = VAlign::Top);
@@ -40,6 +45,7 @@ public:
     ~Label() override;
 
     void setText(const std::string& text);
+    // The text as laid out: at most kMaxTextCharacters characters of what was given.
     const std::string& text() const { return mText; }
     void setFontFile(const std::string& fontFile);
     const std::string& fontFile() const { return mFontFile; }

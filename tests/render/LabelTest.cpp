@@ -199,6 +199,40 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChanges)
     EXPECT_NE(label->texture(), first.get());
 }
 
+TEST_F(LabelTest, AVeryLongTextIsCutAtTheCapOnACharactersEdge)
+{
+    std::string lines;
+    for (int i = 0; i < 50000; ++i)
+        lines += "a\n";
+    std::string kanji;
+    for (int i = 0; i < 5000; ++i)
+        kanji += "\xE6\x97\xA5"; // U+65E5, three bytes
+    const std::string stray(100000, '\x80');
+    const size_t cap = Label::kMaxTextCharacters;
+    const struct {
+        const char* what;
+        std::string text;
+        size_t keptBytes;
+        int lines;
+    } cases[] = {
+        // The last newline kept starts one more, empty line.
+        {"100 000 one-byte characters, a line each two", lines, cap, static_cast<int>(cap / 2) + 1},
+        {"5 000 three-byte characters", kanji, cap * 3, 1},
+        {"100 000 stray continuation bytes", stray, cap * 4, 1},
+        {"exactly the cap", std::string(cap, 'b'), cap, 1},
+    };
+    for (const auto& c : cases) {
+        mLog.clear();
+        Ptr<Label> label = Label::create("", "fonts/ArialRoundedBold.ttf", 20);
+        label->setText(c.text);
+        EXPECT_EQ(label->text().size(), c.keptBytes) << c.what;
+        EXPECT_TRUE(c.text.starts_with(label->text())) << c.what;
+        EXPECT_EQ(label->lineCount(), c.lines) << c.what;
+        EXPECT_EQ(logMentions("is cut"), c.text.size() > c.keptBytes) << c.what;
+        EXPECT_EQ(Label::create(c.text, "fonts/ArialRoundedBold.ttf", 20)->text(), label->text()) << c.what;
+    }
+}
+
 TEST_F(LabelTest, MissingFontIsLoggedAndDrawsNothing)
 {
     Ptr<Scene> scene = runScene();
