@@ -62,15 +62,17 @@ const char* LocalizedString(const char* key, const char* fallback)
     return found == t.texts.end() ? fallback : found->second.c_str();
 }
 
-std::vector<std::string> split(std::string text, std::string separator)
+std::vector<std::string> split(const std::string& text, const std::string& separator)
 {
+    // One pass from a moving start, so a strings file of megabytes is read in time linear in its size.
     std::vector<std::string> pieces;
     if (separator.empty()) return pieces;
-    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator)) {
-        if (p > 0) pieces.push_back(trim(text.substr(0, p), kLocalizedTrimSet));
-        text.erase(0, p + separator.size());
+    size_t start = 0;
+    for (size_t p = text.find(separator); p != std::string::npos; p = text.find(separator, start)) {
+        if (p > start) pieces.push_back(trim(text.substr(start, p - start), kLocalizedTrimSet));
+        start = p + separator.size();
     }
-    if (!text.empty()) pieces.push_back(trim(text, kLocalizedTrimSet));
+    if (start < text.size()) pieces.push_back(trim(text.substr(start), kLocalizedTrimSet));
     return pieces;
 }
 

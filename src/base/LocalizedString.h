@@ -18,7 +18,7 @@ const char* LocalizedString(const char* key, const char* fallback);
 
 // Pieces of text between single-character separators, each trimmed of kLocalizedTrimSet; empty
 // pieces before a separator are dropped, trimmed-empty ones are kept.
-std::vector<std::string> split(std::string text, std::string separator);
+std::vector<std::string> split(const std::string& text, const std::string& separator);
 // Text without the leading and trailing characters of set.
 std::string trim(const std::string& text, const char* set);
 

@@ -4,6 +4,7 @@
 #include "engine/Device.h"
 #include "engine/Files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,29 @@ TEST_F(LocalizedStringTest, ReaderEdgeCases)
     for (const ReaderCase& c : cases) {
         useTexts(kStrings + c.fixture, "en");
         EXPECT_STREQ(LocalizedString(c.key, "FALLBACK"), c.expected) << c.fixture << " / " << c.key;
+    }
+}
+
+// A strings file of 400 000 entries (about 11 MB): the reader's earlier pieces are not copied again
+// for each later one, so all of it is read, the last entry included.
+TEST_F(LocalizedStringTest, AStringsFileOfMegabytesIsReadWhole)
+{
+    constexpr int kEntries = 400000;
+    const std::filesystem::path folder = mDir / "big" / "en.lproj";
+    std::filesystem::create_directories(folder);
+    std::string content;
+    for (int i = 0; i < kEntries; ++i)
+        content += "\"Key" + std::to_string(i) + "\" = \"Text " + std::to_string(i) + "\";\n";
+    std::ofstream(folder / "Localizable.strings", std::ios::binary) << content;
+
+    const std::vector<std::string> entries = split(content, ";");
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kEntries) + 1) << "the entries and the last line's end";
+    EXPECT_EQ(entries[kEntries - 1], "Key399999\" = \"Text 399999");
+
+    useTexts((mDir / "big").string() + "/", "en");
+    for (const int i : {0, 1, kEntries / 2, kEntries - 1}) {
+        const std::string key = "Key" + std::to_string(i);
+        EXPECT_EQ(std::string(LocalizedString(key.c_str(), "FALLBACK")), "Text " + std::to_string(i)) << key;
     }
 }
 
