@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,16 @@ constexpr const char* kDatabaseFile = "score.db";
 // A power cut right after a commit keeps the commit: the removal of the journal is synced too.
 constexpr const char* kDurability = "pragma synchronous=EXTRA";
 constexpr const char* kQuickCheck = "pragma quick_check";
+// What the schema may hold: our table, its index, and the table SQLite keeps for autoincrement. A
+// trigger or a view of a planted file would run inside our own statements.
+constexpr const char* kSchemaEntries = "select type, name, tbl_name from sqlite_schema order by name";
+constexpr const char* kSchemaAllowed[][3] = {{"table", "sqlite_sequence", "sqlite_sequence"},
+                                             {"table", "tab_score", "tab_score"},
+                                             {"index", "tab_score_game", "tab_score"}};
+// A statement that runs past this many steps of SQLite's machine is stopped: every statement of the
+// history takes a few thousand at most, and nothing a file holds may keep one running for ever.
+constexpr int kProgressInterval = 10000;
+constexpr int kMaxStatementSteps = 50000000;
 constexpr const char* kTableColumns = "select name from pragma_table_info('tab_score') order by cid";
 constexpr const char* kColumnNames[] = {"columu_score_id", "columu_player", "columu_game_id", "columu_game_score",
                                         "columu_update"};
@@ -78,6 +89,19 @@ bool tellsOfDamage(int rc)
 {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite's progress handler: stops the running statement once it has taken too many steps.
+int stopEndlessStatement(void* database)
+{
+    auto* db = static_cast<sqlite3*>(database);
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db, stmt)) {
+        if (sqlite3_stmt_busy(stmt) && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0) > kMaxStatementSteps) {
+            engine::log("SqlMgr: stopping a statement past %d steps: %s", kMaxStatementSteps, sqlite3_sql(stmt));
+            return 1;
+        }
+    }
+    return 0;
 }
 
 std::string databasePath()
@@ -188,6 +212,9 @@ bool SqlMgr::connect()
         return false;
     }
     sqlite3_extended_result_codes(mDatabase, 1);
+    // Functions and virtual tables named by the file's schema are not run with our trust.
+    sqlite3_db_config(mDatabase, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_progress_handler(mDatabase, kProgressInterval, stopEndlessStatement, mDatabase);
     // Setting it reads the file; damage is found and mended by the statement that follows.
     const int durable = sqlite3_exec(mDatabase, kDurability, nullptr, nullptr, nullptr);
     if (durable != SQLITE_OK && !tellsOfDamage(durable))
@@ -204,6 +231,20 @@ std::string SqlMgr::damage()
         if (rc != SQLITE_ROW) return sqlite3_errmsg(mDatabase);
         const std::string verdict = columnText(check.get(), 0);
         if (verdict != "ok") return "integrity check: " + verdict;
+    }
+    {
+        Statement schema(mDatabase, kSchemaEntries);
+        if (!schema.ok()) return sqlite3_errmsg(mDatabase);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+            const std::string type = columnText(schema.get(), 0), name = columnText(schema.get(), 1),
+                              table = columnText(schema.get(), 2);
+            const bool allowed = std::any_of(std::begin(kSchemaAllowed), std::end(kSchemaAllowed), [&](const auto& e) {
+                return type == e[0] && name == e[1] && table == e[2];
+            });
+            if (!allowed) return "its schema holds " + type + " " + name + ", which is not ours";
+        }
+        if (rc != SQLITE_DONE) return sqlite3_errmsg(mDatabase);
     }
     Statement columns(mDatabase, kTableColumns);
     if (!columns.ok()) return sqlite3_errmsg(mDatabase);

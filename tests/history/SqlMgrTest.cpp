@@ -228,6 +228,22 @@ std::string foreignDatabaseBytes(const std::filesystem::path& dir)
     return bytes;
 }
 
+// A sound score history with more in its schema.
+std::string soundDatabaseWith(const std::filesystem::path& dir, const char* sql)
+{
+    const std::string sound = soundDatabaseBytes(dir);
+    const auto path = dir / "planted.db";
+    std::ofstream(path, std::ios::binary) << sound;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 struct DamagedFile {
     const char* what;
     std::string (*make)(const std::filesystem::path& dir);
@@ -289,7 +305,23 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DamagedFile{"header_only",
                     [](const std::filesystem::path& dir) { return soundDatabaseBytes(dir).substr(0, 100); }},
-        DamagedFile{"foreign_schema", foreignDatabaseBytes}),
+        DamagedFile{"foreign_schema", foreignDatabaseBytes},
+        // Each insert would run a query that never ends.
+        DamagedFile{"endless_trigger",
+                    [](const std::filesystem::path& dir) {
+                        return soundDatabaseWith(
+                            dir, "create trigger endless after insert on tab_score begin select count(*) from "
+                                 "(with recursive r(n) as (select 1 union all select n + 1 from r) select n from r); "
+                                 "end");
+                    }},
+        DamagedFile{"extra_view",
+                    [](const std::filesystem::path& dir) {
+                        return soundDatabaseWith(dir, "create view tab_view as select * from tab_score");
+                    }},
+        DamagedFile{"extra_index",
+                    [](const std::filesystem::path& dir) {
+                        return soundDatabaseWith(dir, "create index tab_score_player on tab_score(columu_player)");
+                    }}),
     [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.what); });
 
 TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
