@@ -55,12 +55,27 @@ uint64_t nextArrival()
     static uint64_t counter = 0;
     return ++counter;
 }
+
+std::function<void(const Node*, bool)>& lifeListener()
+{
+    static std::function<void(const Node*, bool)> listener;
+    return listener;
+}
 } // namespace
 
-Node::Node() = default;
+void Node::setLifeListener(std::function<void(const Node* node, bool made)> listener)
+{
+    lifeListener() = std::move(listener);
+}
+
+Node::Node()
+{
+    if (lifeListener()) lifeListener()(this, true);
+}
 
 Node::~Node()
 {
+    if (lifeListener()) lifeListener()(this, false);
     Director* director = Director::instance();
     director->events()->removeListenersOf(this);
     for (const Ptr<Node>& child : mChildren)

@@ -153,6 +153,11 @@ public:
     // Children ordered for drawing: ascending z, equal z in order of arrival.
     std::vector<Node*> sortedChildren() const;
 
+    // For tests and soak runs: told of every node as it is made (`made` true) and as it goes
+    // (false), so that a caller can count the nodes alive and find those that stay. Null removes
+    // it. Set and called on the main thread, where nodes are made.
+    static void setLifeListener(std::function<void(const Node* node, bool made)> listener);
+
     Node();
 
 protected:
