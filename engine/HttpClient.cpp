@@ -165,7 +165,7 @@ HttpClient* HttpClient::instance()
 
 HttpClient::HttpClient() = default;
 
-void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive)
+void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive, size_t maxBodySize)
 {
     const uint64_t id = mNextId++;
     mPending[id] = {std::move(callback), std::move(keepAlive)};
@@ -182,7 +182,7 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> 
     }
 
     const Limits limits{static_cast<long>(mConnectTimeout * 1000), static_cast<long>(mTotalTimeout * 1000),
-                        mMaxBodySize};
+                        maxBodySize == 0 ? mMaxBodySize : std::min(maxBodySize, mMaxBodySize)};
     WorkQueue::instance()->postShared([this, id, url, limits, scheduler] {
         HttpResponse response = fetch(url, limits);
         scheduler->runOnMainThread(

@@ -42,8 +42,9 @@ public:
 
     static HttpClient* instance();
 
-    // Starts a GET; `callback` runs on the main thread with the response.
-    void get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive = nullptr);
+    // Starts a GET; `callback` runs on the main thread with the response. `maxBodySize` (when not
+    // 0) is this request's own body limit, never above the client's.
+    void get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive = nullptr, size_t maxBodySize = 0);
 
     void setConnectTimeout(float seconds) { mConnectTimeout = seconds; }
     float connectTimeout() const { return mConnectTimeout; }

@@ -84,13 +84,48 @@ bool readJpegHeader(const unsigned char* data, size_t size, Header& out)
     return false;
 }
 
-// Each side is checked before the product is taken, so the product cannot overflow.
-bool tooLarge(long long width, long long height, const std::string& name)
+// The number of scans (start-of-scan segments) in a JPEG, counted up to `limit + 1`. Segments
+// carry their length; the coded data after a scan's header is skipped up to the next marker (0xFF
+// followed by anything but a stuffed zero, a restart marker or more 0xFF fill), as a decoder
+// finds it. One pass over the bytes, without decoding.
+int countJpegScans(const unsigned char* data, size_t size, int limit)
 {
-    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= Image::kMaxPixels)
-        return false;
+    int scans = 0;
+    size_t i = 2;
+    while (i + 1 < size && scans <= limit) {
+        if (data[i] != 0xFF) {
+            ++i; // garbage between segments: a decoder skips it too
+            continue;
+        }
+        const unsigned char marker = data[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9) break; // end of picture
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2; // markers without a length
+            continue;
+        }
+        if (i + 3 >= size) break;
+        const size_t length = (size_t(data[i + 2]) << 8) | data[i + 3];
+        if (length < 2) break;
+        i += 2 + length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        while (i + 1 < size && !(data[i] == 0xFF && data[i + 1] != 0x00 && data[i + 1] != 0xFF &&
+                                 (data[i + 1] < 0xD0 || data[i + 1] > 0xD7)))
+            ++i;
+    }
+    return scans;
+}
+
+// Each side is checked before the product is taken, so the product cannot overflow.
+bool tooLarge(long long width, long long height, const std::string& name, long long maxPixels)
+{
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= maxPixels) return false;
     log("Image: refusing %s: %lldx%lld pixels is outside the allowed size (at most %lld pixels)", name.c_str(), width,
-        height, Image::kMaxPixels);
+        height, maxPixels);
     return true;
 }
 
@@ -117,8 +152,9 @@ Ptr<Image> Image::load(const std::string& fileName)
     return decode(bytes.data(), bytes.size(), fileName);
 }
 
-Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::string& name)
+Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::string& name, long long maxPixels)
 {
+    maxPixels = std::min(maxPixels, kMaxPixels);
     if (!data || size == 0) {
         log("Image: %s is empty", name.c_str());
         return nullptr;
@@ -128,7 +164,11 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
         log("Image: cannot decode %s: only PNG and JPEG pictures with a readable size are taken", name.c_str());
         return nullptr;
     }
-    if (tooLarge(header.width, header.height, name)) return nullptr;
+    if (tooLarge(header.width, header.height, name, maxPixels)) return nullptr;
+    if (header.format == Format::Jpeg && countJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans) {
+        log("Image: refusing %s: more than %d scans", name.c_str(), kMaxJpegScans);
+        return nullptr;
+    }
     if (header.format == Format::Png && !pngChunksInside(data, size)) {
         log("Image: cannot decode %s: a chunk runs past the end of the picture, or its end is missing", name.c_str());
         return nullptr;
@@ -146,7 +186,7 @@ Ptr<Image> Image::decode(const unsigned char* data, size_t size, const std::stri
         log("Image: cannot decode %s (%s)", name.c_str(), IMG_GetError());
         return nullptr;
     }
-    if (tooLarge(surface->w, surface->h, name)) {
+    if (tooLarge(surface->w, surface->h, name, maxPixels)) {
         SDL_FreeSurface(surface);
         return nullptr;
     }

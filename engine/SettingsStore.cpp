@@ -374,6 +374,19 @@ void set(const char* key, Value value)
         saveLocked(s);
 }
 
+void erase(const char* key)
+{
+    if (!key) return;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    ensureLoadedLocked(s);
+    if (s.values.erase(key) == 0) return;
+    if (tBatchDepth > 0)
+        s.dirty = true;
+    else
+        saveLocked(s);
+}
+
 // The stored value of `key` given to `convert`, or `absent` when there is none.
 template <typename T, typename Convert> T get(const char* key, T absent, Convert convert)
 {
@@ -467,6 +480,16 @@ void SettingsStore::setDouble(const char* key, double value)
 void SettingsStore::setString(const char* key, const std::string& value)
 {
     set(key, value);
+}
+
+bool SettingsStore::has(const char* key)
+{
+    return get(key, false, [](const Value&) { return true; });
+}
+
+void SettingsStore::remove(const char* key)
+{
+    erase(key);
 }
 
 void SettingsStore::flush()

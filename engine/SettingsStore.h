@@ -39,6 +39,9 @@ public:
     void setFloat(const char* key, float value);
     void setDouble(const char* key, double value);
     void setString(const char* key, const std::string& value);
+    // Whether `key` holds a value, and taking it out of the store (written as any other change).
+    bool has(const char* key);
+    void remove(const char* key);
 
     // Hands what has changed to the writer now, unless this thread is inside a batch (its end does).
     void flush();

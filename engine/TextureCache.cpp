@@ -194,7 +194,14 @@ size_t TextureCache::pendingPreloads() const
 Ptr<Texture> TextureCache::add(const Image* image, const std::string& key)
 {
     if (!image) return nullptr;
-    return upload(image, key, key);
+    Ptr<Texture> texture = upload(image, key, key);
+    if (!texture) return nullptr;
+    if (std::find(mOutsideKeys.begin(), mOutsideKeys.end(), key) == mOutsideKeys.end()) mOutsideKeys.push_back(key);
+    while (mOutsideKeys.size() > kMaxOutsidePictures) {
+        mTextures.erase(mOutsideKeys.front());
+        mOutsideKeys.pop_front();
+    }
+    return texture;
 }
 
 Ptr<Texture> TextureCache::add(const unsigned char* data, size_t size, const std::string& key)
@@ -213,7 +220,13 @@ Ptr<Texture> TextureCache::find(const std::string& key) const
 void TextureCache::remove(const std::string& key)
 {
     mByName.clear();
-    if (mTextures.erase(key) == 0) mTextures.erase(keyFor(key));
+    std::string erased = key;
+    if (mTextures.erase(key) == 0) {
+        erased = keyFor(key);
+        mTextures.erase(erased);
+    }
+    if (const auto outside = std::find(mOutsideKeys.begin(), mOutsideKeys.end(), erased); outside != mOutsideKeys.end())
+        mOutsideKeys.erase(outside);
     // The file may be written anew, or appear earlier in the search paths, before it is asked for again.
     Files::instance()->forgetResolved(key);
 }
@@ -222,6 +235,7 @@ void TextureCache::clear()
 {
     mByName.clear();
     mTextures.clear();
+    mOutsideKeys.clear();
     mPages.clear();
     Preloads& p = preloads();
     std::lock_guard lock(p.mutex);

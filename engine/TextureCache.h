@@ -11,12 +11,16 @@
 // texture pages (PicturePages), so screens of many pictures draw in few draw calls. Other
 // pictures (downloads, the screenshot, files never preloaded) each get a texture of their own,
 // since they may be replaced and a page does not reuse space.
+// Of the pictures that did not come from a file (added as a decoded picture or as bytes), the cache
+// keeps the last kMaxOutsidePictures: an older one is let go when a new one comes, and lives on
+// only in the sprites that still draw it.
 #pragma once
 
 #include "engine/Image.h"
 #include "engine/PicturePages.h"
 #include "engine/Texture.h"
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +31,8 @@ namespace engine {
 class TextureCache {
 public:
     static TextureCache* instance();
+
+    static constexpr size_t kMaxOutsidePictures = 4;
 
     // The texture of a picture file found through the search paths; null (and a log line naming
     // the file) when it is missing or cannot be decoded.
@@ -48,6 +54,8 @@ public:
     void uploadPreloaded(int count);
     // Pictures queued or decoded but not yet uploaded.
     size_t pendingPreloads() const;
+    // The pictures kept that did not come from a file.
+    size_t outsidePictureCount() const { return mOutsideKeys.size(); }
 
 private:
     TextureCache() = default;
@@ -67,6 +75,8 @@ private:
     uint64_t mNamesSearchVersion = 0;
     // Keys of the pictures named to preload, which go onto the pages.
     std::unordered_set<std::string> mGamePictures;
+    // Keys of the pictures that did not come from a file, oldest first.
+    std::deque<std::string> mOutsideKeys;
     PicturePages mPages;
 };
 

@@ -32,6 +32,7 @@ inline constexpr const char* UDKEY_NOTIFICATION_WEEK = "UDKEY_NOTIFICATION_WEEK"
 inline constexpr const char* UDKEY_NOTIFICATION_HOUR = "UDKEY_NOTIFICATION_HOUR";
 inline constexpr const char* UDKEY_NOTIFICATION_MINUTE = "UDKEY_NOTIFICATION_MINUTE";
 inline constexpr const char* UDKEY_NOTIFICATION_BADGE = "UDKEY_NOTIFICATION_BADGE";
+// Only read to move a document an older settings file holds into its own file (App2AppDocumentFile).
 inline constexpr const char* UDKEY_APP2APP_JSON = "UDKEY_APP2APP_JSON";
 inline constexpr const char* UDKEY_APP2APP_TIME = "UDKEY_APP2APP_TIME";
 inline constexpr const char* UDKEY_APP2APP_LAST = "UDKEY_APP2APP_LAST";

@@ -8,8 +8,17 @@
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 
+#include "results/App2AppDocumentFile.h"
+
+#include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
-#include "engine/TextureCache.h"
+#include "engine/Texture.h"
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 
 using engine::Ptr;
 using engine::Vec2;
@@ -22,6 +31,22 @@ constexpr float kButtonSize = 144;
 constexpr float kIconSize = 120;
 constexpr float kBadgeSize = 64;
 constexpr float kBadgeShift = 0.72f;
+// An icon is drawn 120 design units wide: 512 KB and 512 x 512 pixels are far more than it needs.
+constexpr size_t kMaxIconBytes = 512 * 1024;
+constexpr long long kMaxIconPixels = 512LL * 512LL;
+
+// Decodes a downloaded icon off the main thread and hands the picture (null when it is none) to
+// `done` on the main thread.
+void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
+                        std::function<void(engine::Ptr<engine::Image>)> done)
+{
+    engine::Scheduler* scheduler = engine::Director::instance()->scheduler();
+    std::thread([bytes = std::move(bytes), name = std::move(name), done = std::move(done), scheduler]() mutable {
+        engine::Ptr<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), name, kMaxIconPixels);
+        scheduler->runOnMainThread(
+            [done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
+    }).detach();
+}
 
 } // namespace
 
@@ -34,7 +59,7 @@ Ptr<App2AppButton> App2AppButton::create(Vec2 corner)
 
 void App2AppButton::httpRequestApp2App()
 {
-    const std::string cached = SaveData::loadString(UDKEY_APP2APP_JSON);
+    const std::string cached = App2AppDocumentFile::load();
     if (App2App::isCacheFresh(UtilitiesFunc::getNowSecond(), SaveData::loadFloat(UDKEY_APP2APP_TIME))) {
         if (cached.empty())
             addApp2DevloperMenu();
@@ -60,8 +85,7 @@ void App2AppButton::httpRequestUrl()
 void App2AppButton::httpApp2AppCallback(const engine::HttpResponse& response)
 {
     // A failed fetch counts too: its empty body is cached with the time, so the next try waits.
-    const std::string body = response.succeeded ? response.bodyAsString() : std::string();
-    SaveData::saveString(UDKEY_APP2APP_JSON, body);
+    const std::string body = App2AppDocumentFile::store(response.succeeded ? response.bodyAsString() : std::string());
     SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
     engine::log("result = %s", App2App::forLog(body).c_str());
     if (body.empty())
@@ -111,15 +135,36 @@ void App2AppButton::parseJson(const std::string& text)
     }
     Ptr<App2AppButton> self(this);
     engine::HttpClient::instance()->get(
-        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self);
+        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self, kMaxIconBytes);
 }
 
 void App2AppButton::httpAppIconCallback(const engine::HttpResponse& response)
 {
-    if (response.succeeded)
-        addApp2AppMenu(response);
-    else
+    if (!response.succeeded) {
         addApp2DevloperMenu();
+        return;
+    }
+    // The decode holds the node until its answer, as a request does.
+    Ptr<App2AppButton> self(this);
+    decodeInBackground(response.body, response.url,
+                       [self, url = response.url](Ptr<engine::Image> icon) { self->iconDecoded(icon.get(), url); });
+}
+
+void App2AppButton::iconDecoded(const engine::Image* icon, const std::string& url)
+{
+    if (!onRunningScene()) {
+        engine::log("app2app: the icon from %s came after its card was left", App2App::forLog(url).c_str());
+        return;
+    }
+    addApp2AppMenu(icon, url);
+}
+
+bool App2AppButton::onRunningScene() const
+{
+    const engine::Node* root = this;
+    while (root->parent())
+        root = root->parent();
+    return root == engine::Director::instance()->runningScene();
 }
 
 void App2AppButton::addButton(void (App2AppButton::*callback)(engine::RefCounted*))
@@ -134,23 +179,23 @@ void App2AppButton::addButton(void (App2AppButton::*callback)(engine::RefCounted
     addChild(menu);
 }
 
-void App2AppButton::addApp2AppMenu(const engine::HttpResponse& response)
+void App2AppButton::addApp2AppMenu(const engine::Image* picture, const std::string& url)
 {
     if (mMenu) return;
     SaveData::saveString(UDKEY_APP2APP_LAST, mApp2AppIcon);
     addButton(&App2AppButton::pushMenuApp2App);
     mIsDeveloper = false;
 
-    // The icon, from the downloaded bytes; a body that is not a picture gives the button alone.
-    if (Ptr<engine::Texture> texture =
-            engine::TextureCache::instance()->add(response.body.data(), response.body.size(), response.url)) {
+    // The icon, from the downloaded picture, has a texture of its own that goes with the card; a
+    // body that is not a picture gives the button alone.
+    if (Ptr<engine::Texture> texture = picture ? engine::Texture::fromImage(*picture) : nullptr) {
         Ptr<engine::Sprite> icon = engine::Sprite::createFromTexture(texture);
         icon->setScale(fit(kIconSize) / fit(static_cast<float>(texture->pixelWidth())));
         icon->setPosition(mCorner);
         mIconSprite = icon.get();
         addChild(icon);
     } else {
-        engine::log("app2app: the icon from %s is not a picture", App2App::forLog(response.url).c_str());
+        engine::log("app2app: the icon from %s is not a picture", App2App::forLog(url).c_str());
     }
 
     if (mApp2AppBadge.empty()) return;

@@ -4,13 +4,15 @@
 // answers the button.
 //
 // It is one node in the overlay's veil, at the veil's origin, so the corner it is given is in the
-// veil's coordinates. A request in flight holds the node, so an answer that comes after the player
-// has left the card lands in a node nobody draws.
+// veil's coordinates. A request in flight, and the icon's decode, hold the node, so an answer that
+// comes after the player has left the card lands in a node nobody draws. The icon is decoded off
+// the main thread, its texture is the card's own and goes with it.
 #pragma once
 
 #include "results/App2App.h"
 
 #include "engine/HttpClient.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"
@@ -30,9 +32,12 @@ public:
     void httpApp2AppCallback(const engine::HttpResponse& response);
     // Reads the document, draws an app and asks for its icon (or shows the maker's button).
     void parseJson(const std::string& text);
+    // Decodes the icon's bytes off the main thread; the answer builds the button, unless the card
+    // has been left meanwhile: a late icon is not shown.
     void httpAppIconCallback(const engine::HttpResponse& response);
-    // One button a card: whichever of these comes first builds it.
-    void addApp2AppMenu(const engine::HttpResponse& response);
+    void iconDecoded(const engine::Image* icon, const std::string& url);
+    // One button a card: whichever of these comes first builds it. `icon` null: the button alone.
+    void addApp2AppMenu(const engine::Image* icon, const std::string& url);
     void addApp2DevloperMenu();
     void pushMenuApp2App(engine::RefCounted* sender);
     void pushMenuApp2Devloper(engine::RefCounted* sender);
@@ -45,6 +50,8 @@ public:
     const std::vector<App2AppItems>& items() const { return mApp2AppItems; }
 
 private:
+    // Whether the node is in the scene the director runs.
+    bool onRunningScene() const;
     // The menu of one item on the corner, answering `callback`.
     void addButton(void (App2AppButton::*callback)(engine::RefCounted*));
 

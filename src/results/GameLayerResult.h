@@ -194,7 +194,10 @@ public:
     // Reads the document, draws an app and asks for its icon (or shows the maker's button).
     void parseJson(const std::string& text) { app2AppButton().parseJson(text); }
     void httpAppIconCallback(const engine::HttpResponse& response) { app2AppButton().httpAppIconCallback(response); }
-    void addApp2AppMenu(const engine::HttpResponse& response) { app2AppButton().addApp2AppMenu(response); }
+    void addApp2AppMenu(const engine::Image* icon, const std::string& url)
+    {
+        app2AppButton().addApp2AppMenu(icon, url);
+    }
     void addApp2DevloperMenu() { app2AppButton().addApp2DevloperMenu(); }
     void pushMenuApp2App(engine::RefCounted* sender) { app2AppButton().pushMenuApp2App(sender); }
     void pushMenuApp2Devloper(engine::RefCounted* sender) { app2AppButton().pushMenuApp2Devloper(sender); }
