@@ -1,5 +1,6 @@
 // Decoding pictures from files and bytes, refusing bad and oversized ones, and the texture cache.
 #include "RenderTestSupport.h"
+#include "support/JpegBomb.h"
 
 #include "engine/Image.h"
 #include "engine/Sprite.h"
@@ -113,6 +114,77 @@ TEST_F(RenderTest, BadPicturesAreLoggedAndGiveNothing)
     EXPECT_TRUE(logMentions("no-such-picture.png"));
     EXPECT_FALSE(TextureCache::instance()->add(garbage.data(), garbage.size(), "download:1"));
     EXPECT_FALSE(TextureCache::instance()->find("download:1"));
+}
+
+// A progressive JPEG decodes up to the scan limit; one scan more is refused before decoding, as is
+// the bomb's shape of thousands of repeated scans (far under any body limit). A picture past the
+// caller's own pixel limit is refused though the general one would take it.
+TEST_F(RenderTest, JpegsOfTooManyScansAndPicturesPastTheCallersSizeAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long long maxPixels;
+        bool decodes;
+        const char* logged;
+    };
+    Ptr<Image> wide = Image::create(600, 500);
+    ASSERT_TRUE(wide);
+    ASSERT_TRUE(wide->save(scratchDir() + "wide.png"));
+    const std::vector<unsigned char> widePng = readBytes(scratchDir() + "wide.png");
+    const std::string wideBytes(widePng.begin(), widePng.end());
+    const Case cases[] = {
+        {"progressive.jpg", testsupport::progressiveJpeg(), Image::kMaxPixels, true, ""},
+        {"at_limit.jpg", testsupport::jpegWithScans(Image::kMaxJpegScans), Image::kMaxPixels, true, ""},
+        {"past_limit.jpg", testsupport::jpegWithScans(Image::kMaxJpegScans + 1), Image::kMaxPixels, false,
+         "refusing past_limit.jpg: more than 100 scans"},
+        {"bomb.jpg", testsupport::jpegWithScans(20000), Image::kMaxPixels, false,
+         "refusing bomb.jpg: more than 100 scans"},
+        {"wide.png", wideBytes, Image::kMaxPixels, true, ""},
+        {"wide_icon.png", wideBytes, 512 * 512, false, "refusing wide_icon.png: 600x500 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mLog.clear();
+        Ptr<Image> image =
+            Image::decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), c.name, c.maxPixels);
+        EXPECT_EQ(image != nullptr, c.decodes);
+        if (!c.decodes) {
+            EXPECT_TRUE(logMentions(c.logged));
+        }
+        if (image && std::string(c.name).ends_with(".jpg")) {
+            EXPECT_EQ(image->width(), 16);
+        }
+    }
+}
+
+// Pictures that did not come from a file are kept up to a bound: past it the oldest is let go and
+// lives on only where it is still held; the game's files are kept whatever comes.
+TEST_F(RenderTest, TextureCacheKeepsOnlyTheLastFewPicturesThatCameFromElsewhere)
+{
+    TextureCache* cache = TextureCache::instance();
+    Ptr<Texture> file = cache->add(writeQuadrantPicture("kept.png", 4, 4, kRed, kRed, kRed, kRed));
+    ASSERT_TRUE(file);
+    const std::vector<unsigned char> bytes = readBytes(writeQuadrantPicture("icon.png", 8, 8, kRed, kRed, kRed, kRed));
+    std::vector<Ptr<Texture>> held;
+    for (int card = 0; card < 12; ++card) {
+        const std::string key = "https://example.org/icon" + std::to_string(card) + ".png";
+        held.push_back(cache->add(bytes.data(), bytes.size(), key));
+        ASSERT_TRUE(held.back());
+        EXPECT_LE(cache->outsidePictureCount(), TextureCache::kMaxOutsidePictures);
+    }
+    EXPECT_EQ(cache->outsidePictureCount(), TextureCache::kMaxOutsidePictures);
+    for (int card = 0; card < 12; ++card) {
+        SCOPED_TRACE(card);
+        const bool kept = card >= 12 - static_cast<int>(TextureCache::kMaxOutsidePictures);
+        EXPECT_EQ(cache->find("https://example.org/icon" + std::to_string(card) + ".png") != nullptr, kept);
+        EXPECT_EQ(held[card]->refCount(), kept ? 2 : 1) << "only this test holds what the cache let go";
+    }
+    EXPECT_EQ(cache->find("kept.png").get(), file.get());
+    cache->remove("https://example.org/icon11.png");
+    EXPECT_EQ(cache->outsidePictureCount(), TextureCache::kMaxOutsidePictures - 1);
+    cache->clear();
+    EXPECT_EQ(cache->outsidePictureCount(), 0u);
 }
 
 TEST_F(RenderTest, TextureCacheSharesOnePicturePerFileAndForgetsOnRequest)
