@@ -35,12 +35,20 @@ constexpr float kBadgeShift = 0.72f;
 constexpr size_t kMaxIconBytes = 512 * 1024;
 constexpr long long kMaxIconPixels = 512LL * 512LL;
 
+// Main thread only.
+int gIconDecodesPending = 0;
+
 // Decodes a downloaded icon off the main thread and hands the picture (null when it is none) to
 // `done` on the main thread.
 void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
                         std::function<void(engine::Ptr<engine::Image>)> done)
 {
     engine::Scheduler* scheduler = engine::Director::instance()->scheduler();
+    ++gIconDecodesPending;
+    done = [done = std::move(done)](engine::Ptr<engine::Image> image) {
+        --gIconDecodesPending;
+        done(std::move(image));
+    };
     std::thread([bytes = std::move(bytes), name = std::move(name), done = std::move(done), scheduler]() mutable {
         engine::Ptr<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), name, kMaxIconPixels);
         scheduler->runOnMainThread(
@@ -55,6 +63,11 @@ Ptr<App2AppButton> App2AppButton::create(Vec2 corner)
     Ptr<App2AppButton> button = engine::make<App2AppButton>();
     button->mCorner = corner;
     return button;
+}
+
+int App2AppButton::iconDecodesPending()
+{
+    return gIconDecodesPending;
 }
 
 void App2AppButton::httpRequestApp2App()

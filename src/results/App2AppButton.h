@@ -48,6 +48,8 @@ public:
     engine::Sprite* icon() const { return mIconSprite; }
     engine::Label* badgeLabel() const { return mBadgeLabel; }
     const std::vector<App2AppItems>& items() const { return mApp2AppItems; }
+    // Icons being decoded whose answer has not come back to the main thread yet, over all cards.
+    static int iconDecodesPending();
 
 private:
     // Whether the node is in the scene the director runs.
