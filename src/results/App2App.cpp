@@ -2,6 +2,8 @@
 
 #include "base/BuildSettings.h"
 
+#include "engine/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -169,3 +171,12 @@ float badgeFontSize(const std::string& badge)
 }
 
 } // namespace App2App
+
+engine::Ptr<engine::Image> App2App::decodeIcon(const unsigned char* data, size_t size, const std::string& name)
+{
+    if (size > kMaxIconBytes) {
+        engine::log("app2app: the icon from %s is larger than %zu bytes", forLog(name).c_str(), kMaxIconBytes);
+        return nullptr;
+    }
+    return engine::Image::decode(data, size, forLog(name), kMaxIconPixels);
+}

@@ -5,10 +5,13 @@
 // Everything in the document is untrusted: it is read with a bounded nesting depth, weights that are
 // negative count as nothing and add up in 64 bits, a store identifier is handed on only when it looks
 // like a package name, an icon is fetched only over http or https, and what is logged of it is cut
-// short. These rules live here, apart from the overlay that draws the button, so that they can be
-// tested without a running scene.
+// short; a downloaded icon is decoded within limits of its own. These rules live here, apart from the overlay that
+// draws the button, so that they can be tested without a running scene.
 #pragma once
 
+#include "engine/Image.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +79,15 @@ std::string iconUrl(const Document& document, const App2AppItems& item);
 
 // At most kMaxLoggedBytes of `text`, marked when cut.
 std::string forLog(const std::string& text);
+
+// An icon is drawn 120 design units wide: its body is fetched up to kMaxIconBytes and a picture of
+// more than kMaxIconPixels is refused, far more than it needs either way.
+inline constexpr size_t kMaxIconBytes = 512 * 1024;
+inline constexpr long long kMaxIconPixels = 512LL * 512LL;
+
+// The downloaded icon's picture, within the icon's limits and the decoder's (a JPEG of too many
+// scans is refused), or null. Safe on any thread; it runs on a worker.
+engine::Ptr<engine::Image> decodeIcon(const unsigned char* data, size_t size, const std::string& name);
 
 // The badge's font size: 36 for a one-byte text, 24 otherwise.
 float badgeFontSize(const std::string& badge);

@@ -4,11 +4,10 @@
 #include "base/RandomSource.h"
 #include "base/SaveData.h"
 #include "host/NativeController.h"
+#include "results/App2AppDocumentFile.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
-
-#include "results/App2AppDocumentFile.h"
 
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -31,10 +30,6 @@ constexpr float kButtonSize = 144;
 constexpr float kIconSize = 120;
 constexpr float kBadgeSize = 64;
 constexpr float kBadgeShift = 0.72f;
-// An icon is drawn 120 design units wide: 512 KB and 512 x 512 pixels are far more than it needs.
-constexpr size_t kMaxIconBytes = 512 * 1024;
-constexpr long long kMaxIconPixels = 512LL * 512LL;
-
 // Main thread only.
 int gIconDecodesPending = 0;
 
@@ -50,7 +45,7 @@ void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
         done(std::move(image));
     };
     std::thread([bytes = std::move(bytes), name = std::move(name), done = std::move(done), scheduler]() mutable {
-        engine::Ptr<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), name, kMaxIconPixels);
+        engine::Ptr<engine::Image> image = App2App::decodeIcon(bytes.data(), bytes.size(), name);
         scheduler->runOnMainThread(
             [done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
     }).detach();
@@ -148,7 +143,7 @@ void App2AppButton::parseJson(const std::string& text)
     }
     Ptr<App2AppButton> self(this);
     engine::HttpClient::instance()->get(
-        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self, kMaxIconBytes);
+        iconUrl, [self](const engine::HttpResponse& r) { self->httpAppIconCallback(r); }, self, App2App::kMaxIconBytes);
 }
 
 void App2AppButton::httpAppIconCallback(const engine::HttpResponse& response)

@@ -1,7 +1,10 @@
 // The cross-promotion document, fetched from the maker's web site: any text reads as a document,
 // and the choice made from it (own app and last shown left out, the weighted draw, the icon's
-// address, the logged text) never fails or picks outside the list.
+// address, the logged text) never fails or picks outside the list. The same bytes, taken as the
+// downloaded icon, decode within the icon's limits or to nothing, and never for long.
 #include "results/App2App.h"
+
+#include "engine/Log.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,5 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (App2App::forLog(text).size() > App2App::kMaxLoggedBytes + 32) std::abort();
+
+    static const bool quiet = (engine::setLogToStderr(false), true);
+    (void)quiet;
+    const engine::Ptr<engine::Image> icon = App2App::decodeIcon(data, size, "fuzz icon");
+    if (icon && static_cast<long long>(icon->width()) * icon->height() > App2App::kMaxIconPixels) std::abort();
     return 0;
 }
