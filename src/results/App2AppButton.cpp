@@ -14,6 +14,8 @@
 #include "engine/Log.h"
 #include "engine/Texture.h"
 
+#include <SDL.h>
+
 #include <functional>
 #include <memory>
 #include <thread>
@@ -30,7 +32,7 @@ constexpr float kButtonSize = 144;
 constexpr float kIconSize = 120;
 constexpr float kBadgeSize = 64;
 constexpr float kBadgeShift = 0.72f;
-// Main thread only.
+// Icons handed to a decoding thread whose answer has not run yet; touched on the main thread only.
 int gIconDecodesPending = 0;
 
 // Decodes a downloaded icon off the main thread and hands the picture (null when it is none) to
@@ -48,6 +50,8 @@ void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
         engine::Ptr<engine::Image> image = App2App::decodeIcon(bytes.data(), bytes.size(), name);
         scheduler->runOnMainThread(
             [done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
+        // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
+        SDL_TLSCleanup();
     }).detach();
 }
 
