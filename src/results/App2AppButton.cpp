@@ -164,19 +164,11 @@ void App2AppButton::httpAppIconCallback(const engine::HttpResponse& response)
 
 void App2AppButton::iconDecoded(const engine::Image* icon, const std::string& url)
 {
-    if (!onRunningScene()) {
+    if (!isInRunningScene()) {
         engine::log("app2app: the icon from %s came after its card was left", App2App::forLog(url).c_str());
         return;
     }
     addApp2AppMenu(icon, url);
-}
-
-bool App2AppButton::onRunningScene() const
-{
-    const engine::Node* root = this;
-    while (root->parent())
-        root = root->parent();
-    return root == engine::Director::instance()->runningScene();
 }
 
 void App2AppButton::addButton(void (App2AppButton::*callback)(engine::RefCounted*))

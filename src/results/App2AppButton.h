@@ -52,8 +52,6 @@ public:
     static int iconDecodesPending();
 
 private:
-    // Whether the node is in the scene the director runs.
-    bool onRunningScene() const;
     // The menu of one item on the corner, answering `callback`.
     void addButton(void (App2AppButton::*callback)(engine::RefCounted*));
 

@@ -255,7 +255,8 @@ TEST_F(App2AppCard, AnIconDecodedAfterItsCardWasLeftIsNotShown)
     server.answer("/icons/other.png", {200, picturePng()});
     playToResult(3);
     stepUntilIconAnswered("/icons/other.png");
-    director()->reset();
+    // The next frame starts on another screen, before any answer of that frame runs.
+    director()->switchScene(engine::Scene::create());
     ASSERT_TRUE(testsupport::stepUntil([] { return App2AppButton::iconDecodesPending() == 0; }, 600));
     EXPECT_TRUE(mLog.contains("came after its card was left"));
     EXPECT_EQ(SaveData::loadString(UDKEY_APP2APP_LAST), "") << "an app never shown is not the one shown last";
