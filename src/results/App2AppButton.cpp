@@ -13,12 +13,10 @@
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
-
-#include <SDL.h>
+#include "engine/WorkQueue.h"
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 
 using engine::Ptr;
@@ -32,11 +30,11 @@ constexpr float kButtonSize = 144;
 constexpr float kIconSize = 120;
 constexpr float kBadgeSize = 64;
 constexpr float kBadgeShift = 0.72f;
-// Icons handed to a decoding thread whose answer has not run yet; touched on the main thread only.
+// Icons handed to the work queue whose answer has not run yet; touched on the main thread only.
 int gIconDecodesPending = 0;
 
-// Decodes a downloaded icon off the main thread and hands the picture (null when it is none) to
-// `done` on the main thread.
+// Decodes a downloaded icon on the work queue's shared workers and hands the picture (null when it
+// is none) to `done` on the main thread.
 void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
                         std::function<void(engine::Ptr<engine::Image>)> done)
 {
@@ -46,13 +44,12 @@ void decodeInBackground(std::vector<unsigned char> bytes, std::string name,
         --gIconDecodesPending;
         done(std::move(image));
     };
-    std::thread([bytes = std::move(bytes), name = std::move(name), done = std::move(done), scheduler]() mutable {
-        engine::Ptr<engine::Image> image = App2App::decodeIcon(bytes.data(), bytes.size(), name);
-        scheduler->runOnMainThread(
-            [done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
-        // SDL keeps a per-thread error text; a thread SDL did not start must free it itself.
-        SDL_TLSCleanup();
-    }).detach();
+    engine::WorkQueue::instance()->postShared(
+        [bytes = std::move(bytes), name = std::move(name), done = std::move(done), scheduler]() mutable {
+            engine::Ptr<engine::Image> image = App2App::decodeIcon(bytes.data(), bytes.size(), name);
+            scheduler->runOnMainThread(
+                [done = std::move(done), image = std::move(image)]() mutable { done(std::move(image)); });
+        });
 }
 
 } // namespace

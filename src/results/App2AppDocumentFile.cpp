@@ -5,6 +5,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/WorkQueue.h"
 
 #include <filesystem>
 #include <fstream>
@@ -40,10 +41,14 @@ std::string readCapped(const std::string& file)
     return text.size() > App2AppDocumentFile::kMaxBytes ? std::string() : text;
 }
 
+// On the settings' lane, so no frame waits for the disk, and the file is written before a change of
+// the settings made after it (the dropped key of an older settings file).
 void write(const std::string& file, const std::string& text)
 {
-    if (!engine::Files::instance()->writeText(text, file))
-        engine::log("app2app: the document could not be cached in %s", file.c_str());
+    engine::WorkQueue::instance()->post(engine::Lane::Settings, [file, text] {
+        if (!engine::Files::instance()->writeText(text, file))
+            engine::log("app2app: the document could not be cached in %s", file.c_str());
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The cached cross-promotion document: a file of its own ("app2app.json") beside the settings
-// file, written the durable way (a temporary file, synced, renamed over the old one). The settings
+// file, written the durable way (a temporary file, synced, renamed over the old one) on the
+// settings' lane of the work queue; what was last stored or read is kept in memory. The settings
 // keep only the time of the fetch (UDKEY_APP2APP_TIME) and the app shown last, so the settings
 // file, which every save rewrites, stays small whatever the server sends.
 //

@@ -103,6 +103,12 @@ protected:
             [&] { return server.requests(iconPath) == 1 && engine::HttpClient::instance()->pendingCount() == 0; },
             600));
     }
+    // The cached document's file, once what was posted to write it has run.
+    std::string documentText() const
+    {
+        engine::WorkQueue::instance()->drain(engine::Lane::Settings);
+        return fileText(dir + "/app2app.json");
+    }
     std::string settingsText() const
     {
         engine::SettingsStore::instance()->waitUntilWritten();
@@ -218,7 +224,7 @@ TEST_F(App2AppCard, AServerThatNeverAnswersLeavesTheCardAloneAndLeavingEarlyIsHa
     EXPECT_GT(engine::HttpClient::instance()->pendingCount(), 0u);
     ASSERT_TRUE(testsupport::stepUntil([] { return engine::HttpClient::instance()->pendingCount() == 0; }, 3000));
     EXPECT_EQ(App2AppDocumentFile::load(), "") << "the timeout counts as a failed fetch";
-    EXPECT_EQ(fileText(App2AppDocumentFile::path()), "");
+    EXPECT_EQ(documentText(), "");
 }
 
 // The bomb's shape (a progressive JPEG of thousands of repeated scans, far under the body limit):
@@ -295,7 +301,7 @@ TEST_F(App2AppCard, TheDocumentIsCachedInItsOwnFileAndAnOversizedOneAsAFailedFet
     server.answer("/icons/other.png", {200, picturePng()});
     EXPECT_FALSE(resultWithButton()->app2AppIsDeveloper());
     director()->reset();
-    EXPECT_EQ(fileText(dir + "/app2app.json"), text);
+    EXPECT_EQ(documentText(), text);
     EXPECT_EQ(settingsText().find("app_info"), std::string::npos);
     EXPECT_LT(settingsText().size(), 4096u);
 
@@ -303,7 +309,7 @@ TEST_F(App2AppCard, TheDocumentIsCachedInItsOwnFileAndAnOversizedOneAsAFailedFet
     server.answer("/a2a_percent.json", {200, document("other", "N", App2AppDocumentFile::kMaxBytes)});
     EXPECT_TRUE(resultWithButton()->app2AppIsDeveloper());
     director()->reset();
-    EXPECT_EQ(fileText(dir + "/app2app.json"), "");
+    EXPECT_EQ(documentText(), "");
     EXPECT_LT(settingsText().size(), 4096u);
     EXPECT_EQ(server.requests("/a2a_percent.json"), 2);
 }
@@ -323,7 +329,7 @@ TEST_F(App2AppCard, ADocumentAnOlderSettingsFileHoldsMovesIntoItsOwnFileOnce)
     EXPECT_EQ(server.requests("/a2a_percent.json"), 0);
     EXPECT_FALSE(engine::SettingsStore::instance()->has(UDKEY_APP2APP_JSON));
     EXPECT_EQ(settingsText().find("app_info"), std::string::npos);
-    EXPECT_EQ(fileText(dir + "/app2app.json"), text);
+    EXPECT_EQ(documentText(), text);
 
     // The next card reads the file: the app shown last gives way to the maker's button.
     EXPECT_TRUE(resultWithButton()->app2AppIsDeveloper());
