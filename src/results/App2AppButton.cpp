@@ -88,12 +88,14 @@ void App2AppButton::httpRequestUrl()
     }
     Ptr<App2AppButton> self(this);
     engine::HttpClient::instance()->get(
-        App2App::documentUrl(), [self](const engine::HttpResponse& r) { self->httpApp2AppCallback(r); }, self);
+        App2App::documentUrl(), [self](const engine::HttpResponse& r) { self->httpApp2AppCallback(r); }, self,
+        App2AppDocumentFile::kMaxBytes);
 }
 
 void App2AppButton::httpApp2AppCallback(const engine::HttpResponse& response)
 {
-    // A failed fetch counts too: its empty body is cached with the time, so the next try waits.
+    // A failed fetch counts too (a body past the document's size among them, stopped as it came):
+    // its empty body is cached with the time, so the next try waits.
     const std::string body = App2AppDocumentFile::store(response.succeeded ? response.bodyAsString() : std::string());
     SaveData::saveFloat(UDKEY_APP2APP_TIME, static_cast<float>(UtilitiesFunc::getNowSecond()));
     engine::log("result = %s", App2App::forLog(body).c_str());

@@ -22,11 +22,12 @@
 #include "engine/TextureCache.h"
 #include "engine/WorkQueue.h"
 
+#include <chrono>
 #include <filesystem>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -102,6 +103,17 @@ protected:
         ASSERT_TRUE(testsupport::stepUntil(
             [&] { return server.requests(iconPath) == 1 && engine::HttpClient::instance()->pendingCount() == 0; },
             600));
+    }
+    // Steps until every icon handed to the workers has come back, resting a millisecond a frame so
+    // that a busy machine's workers get their turn; returns the frames stepped (-1: none came).
+    static int stepUntilIconsDecoded()
+    {
+        for (int frames = 1; frames <= 5000; ++frames) {
+            step();
+            if (App2AppButton::iconDecodesPending() == 0) return frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return -1;
     }
     // The cached document's file, once what was posted to write it has run.
     std::string documentText() const
@@ -240,13 +252,8 @@ TEST_F(App2AppCard, AnIconIsDecodedOffTheFrameThatGotItAndADecodingBombIsRefused
         << "the frame of the answer built nothing: the icon is not decoded there";
     EXPECT_EQ(App2AppButton::iconDecodesPending(), 1);
 
-    int frames = 0;
-    while (!overlay->app2AppMenu() && frames < 600) {
-        step();
-        ++frames;
-    }
+    EXPECT_GE(stepUntilIconsDecoded(), 1) << "frames kept coming until the decode's answer";
     ASSERT_NE(overlay->app2AppMenu(), nullptr);
-    EXPECT_GE(frames, 1);
     EXPECT_FALSE(overlay->app2AppIsDeveloper());
     EXPECT_EQ(overlay->app2AppIcon(), nullptr) << "the bomb is no picture: the button alone";
     EXPECT_TRUE(mLog.contains("more than 100 scans"));
@@ -263,7 +270,7 @@ TEST_F(App2AppCard, AnIconDecodedAfterItsCardWasLeftIsNotShown)
     stepUntilIconAnswered("/icons/other.png");
     // The next frame starts on another screen, before any answer of that frame runs.
     director()->switchScene(engine::Scene::create());
-    ASSERT_TRUE(testsupport::stepUntil([] { return App2AppButton::iconDecodesPending() == 0; }, 600));
+    ASSERT_GE(stepUntilIconsDecoded(), 1);
     EXPECT_TRUE(mLog.contains("came after its card was left"));
     EXPECT_EQ(SaveData::loadString(UDKEY_APP2APP_LAST), "") << "an app never shown is not the one shown last";
     EXPECT_EQ(engine::TextureCache::instance()->outsidePictureCount(), 0u);
