@@ -15,6 +15,7 @@
 
 #include <emscripten/fetch.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -90,7 +91,7 @@ HttpClient* HttpClient::instance()
 
 HttpClient::HttpClient() = default;
 
-void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive)
+void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> keepAlive, size_t maxBodySize)
 {
     const uint64_t id = mNextId++;
     mPending[id] = {std::move(callback), std::move(keepAlive)};
@@ -106,7 +107,8 @@ void HttpClient::get(const std::string& url, Callback callback, Ptr<RefCounted> 
         return;
     }
 
-    auto* transfer = new Transfer{url, mMaxBodySize, false, [this, id, scheduler](HttpResponse response) {
+    const size_t limit = maxBodySize == 0 ? mMaxBodySize : std::min(maxBodySize, mMaxBodySize);
+    auto* transfer = new Transfer{url, limit, false, [this, id, scheduler](HttpResponse response) {
                                       scheduler->runOnMainThread([this, id, response = std::move(response)]() mutable {
                                           finish(id, std::move(response));
                                       });
