@@ -154,6 +154,30 @@ bool breaksAnywhere(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// Characters a line may not start with: closing punctuation and brackets, dashes, the small kana
+// and the iteration and length marks, which belong to what comes before them.
+bool neverStartsLine(char32_t c)
+{
+    static constexpr char32_t kClosing[] = {
+        U'.',   U',',   U'!',   U'?',   U':',   U';',   U')',   U']',   U'}',   U'%',   0x2010, 0x2013,
+        0x2014, 0x2015, 0x2019, 0x201D, 0x2026, 0x2025, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D,
+        0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301C, 0x309D, 0x309E, 0x30A0, 0x30FB, 0x30FC, 0x30FD,
+        0x30FE, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF5E, 0xFF70};
+    static constexpr char32_t kSmallKana[] = {0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085,
+                                              0x3087, 0x308E, 0x3095, 0x3096, 0x30A1, 0x30A3, 0x30A5, 0x30A7,
+                                              0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6};
+    return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing) ||
+           std::find(std::begin(kSmallKana), std::end(kSmallKana), c) != std::end(kSmallKana);
+}
+
+// Characters a line may not end with: opening brackets and quotes, which belong to what follows.
+bool neverEndsLine(char32_t c)
+{
+    static constexpr char32_t kOpening[] = {U'(',   U'[',   U'{',   0x2018, 0x201C, 0x3008, 0x300A, 0x300C,
+                                            0x300E, 0x3010, 0x3014, 0x3016, 0x3018, 0xFF08, 0xFF3B, 0xFF5B};
+    return std::find(std::begin(kOpening), std::end(kOpening), c) != std::end(kOpening);
+}
+
 // The width of a run of text in one font. Measuring shapes the text and loads each glyph's
 // outline, and the same texts (titles, "BEST", scores) are laid out again whenever a screen is
 // built, so widths are remembered. Fonts stay open for the process, so a font's address names it.
@@ -276,6 +300,14 @@ void Label::setFontSize(float size)
     relayout();
 }
 
+void Label::setShrinkToFit(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == mFitLines) return;
+    mFitLines = lines;
+    relayout();
+}
+
 void Label::setBox(float width, float height)
 {
     if (Size(width, height) == mDimensions) return;
@@ -310,14 +342,34 @@ void Label::relayout()
 void Label::layOut()
 {
     mLayoutDue = false; // (its picture is already due: relayout marked both)
-    mLines.clear();
-    mTextSize = Size();
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(mFontSize)));
-    TTF_Font* font = openFont(mFontFile, pixelSize, true);
-    if (!font) {
+    int pixelSize = std::max(1, static_cast<int>(std::lround(mFontSize)));
+    if (!layOutAt(pixelSize)) {
+        mDrawnFontSize = mFontSize;
         setSize(mDimensions);
         return;
     }
+    if (mFitLines > 0) {
+        const int smallest = std::max(1, static_cast<int>(std::lround(mFontSize * kSmallestFitShare)));
+        while (mOverflows && pixelSize > smallest) {
+            pixelSize = std::max(smallest, std::min(pixelSize - 1, static_cast<int>(pixelSize * 0.9f)));
+            layOutAt(pixelSize);
+        }
+    }
+    mDrawnFontSize = pixelSize == std::lround(mFontSize) ? mFontSize : static_cast<float>(pixelSize);
+    Size content = mTextSize;
+    if (mDimensions.width > 0) content.width = mDimensions.width;
+    if (mDimensions.height > 0) content.height = mDimensions.height;
+    setSize(content);
+}
+
+bool Label::layOutAt(int pixelSize)
+{
+    mLines.clear();
+    mTextSize = Size();
+    mOverflows = false;
+    mWordCut = false;
+    TTF_Font* font = openFont(mFontFile, pixelSize, true);
+    if (!font) return false;
     // The fallback fonts are opened only for a text that has a character the label's font lacks.
     std::vector<TTF_Font*> fallbacks;
     bool fallbacksOpened = false;
@@ -358,8 +410,19 @@ void Label::layOut()
             return e;
         };
         auto canBreakAt = [&](size_t e) {
-            return e == n || isSpace(p.chars[e - 1]) || isSpace(p.chars[e]) || breaksAnywhere(p.chars[e - 1]) ||
-                   breaksAnywhere(p.chars[e]);
+            if (e == n) return true;
+            if (!isSpace(p.chars[e - 1]) && !isSpace(p.chars[e]) && !breaksAnywhere(p.chars[e - 1]) &&
+                !breaksAnywhere(p.chars[e]))
+                return false;
+            // The characters either side of the break, past any spaces it swallows.
+            size_t next = e;
+            while (next < n && isSpace(p.chars[next]))
+                ++next;
+            size_t last = e;
+            while (last > 0 && isSpace(p.chars[last - 1]))
+                --last;
+            if (next < n && neverStartsLine(p.chars[next])) return false;
+            return last == 0 || !neverEndsLine(p.chars[last - 1]);
         };
         size_t s = 0;
         do {
@@ -380,6 +443,7 @@ void Label::layOut()
             if (overflows) {
                 if (lastFit == 0) {
                     // One word wider than the box: cut it between characters.
+                    mWordCut = true;
                     lastFit = s + 1;
                     while (lastFit < n && p.width(s, lastFit + 1) <= maxWidth)
                         ++lastFit;
@@ -403,10 +467,10 @@ void Label::layOut()
         widest = std::max(widest, l.width);
     const int height = static_cast<int>(mLines.size() - 1) * mLineHeight + TTF_FontHeight(font);
     mTextSize = Size(static_cast<float>(widest), static_cast<float>(height));
-    Size content = mTextSize;
-    if (mDimensions.width > 0) content.width = mDimensions.width;
-    if (mDimensions.height > 0) content.height = mDimensions.height;
-    setSize(content);
+    mOverflows = mWordCut || (mDimensions.width > 0 && mTextSize.width > mDimensions.width) ||
+                 (mDimensions.height > 0 && mTextSize.height > mDimensions.height) ||
+                 (mFitLines > 0 && static_cast<int>(mLines.size()) > mFitLines);
+    return true;
 }
 
 void Label::rasterize()
@@ -442,6 +506,16 @@ void Label::rasterize()
     }
     mTexture = Texture::fromImage(*picture);
     if (mTexture) mTexture->setDrawnAtPixelSize(true);
+}
+
+std::string Label::lineText(int i)
+{
+    layOutIfDue();
+    std::string text;
+    if (i < 0 || i >= static_cast<int>(mLines.size())) return text;
+    for (const Run& run : mLines[static_cast<size_t>(i)].runs)
+        text += run.text;
+    return text;
 }
 
 Texture* Label::texture()

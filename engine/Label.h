@@ -18,6 +18,16 @@
 // for its lines or text size. Building a screen of such labels then measures no text in the frame
 // of the tap that opens it, and a text changed several times before it is drawn is measured once.
 //
+// A label may shrink to fit its box on a number of lines: the size it is given is then the largest
+// it is drawn at, and the size steps down (a tenth at a time, to no less than kSmallestFitShare of
+// it) until the text fits: no more lines than allowed, none wider than the box, no word cut between
+// its characters, and, when the box has a height, the lines no taller than it. The size choice is made in the
+// layout, so the pictures of the text are made at the size the text is drawn at.
+//
+// Lines break at spaces, and between any two characters of scripts written without spaces, but
+// never before closing punctuation, a dash or a small kana (。、！？」) and never after an opening
+// bracket, so no line starts with "！" or "—" and no line ends with "「".
+//
 // A text longer than kMaxTextCharacters is cut there (and the cut logged): every text of the game
 // is far shorter, and laying out a broken asset's megabyte of text would take minutes and gigabytes.
 #pragma once
@@ -36,6 +46,7 @@ enum class VAlign { Top, Center, Bottom };
 class Label : public Node {
 public:
     static constexpr size_t kMaxTextCharacters = 4096;
+    static constexpr float kSmallestFitShare = 0.4f;
 
     static Ptr<Label> create(const std::string& text, const std::string& fontFile, float fontSize,
                              const Size& dimensions = Size(), HAlign hAlign = HAlign::Left,
@@ -51,6 +62,24 @@ public:
     const std::string& fontFile() const { return mFontFile; }
     void setFontSize(float size);
     float fontSize() const { return mFontSize; }
+    // The size steps down until the text fits its box on at most `lines` lines (see the file
+    // comment); 0 lets the text keep its size whatever it takes.
+    void setShrinkToFit(int lines);
+    int fitLines() const { return mFitLines; }
+    // The size the text is laid out at: the font size, or less when the label shrinks to fit.
+    float drawnFontSize()
+    {
+        layOutIfDue();
+        return mDrawnFontSize;
+    }
+    // Whether the laid-out text goes past its box: a line wider than the box, a word cut between
+    // its characters, (for a box with a height) lines taller than it, or more lines than a label
+    // that shrinks to fit may take.
+    bool overflowsBox()
+    {
+        layOutIfDue();
+        return mOverflows;
+    }
     // The box the text is laid out in; a zero width means no wrapping.
     void setBox(float width, float height);
     void setBox(const Size& size) { setBox(size.width, size.height); }
@@ -73,6 +102,8 @@ public:
         layOutIfDue();
         return static_cast<int>(mLines.size());
     }
+    // The text of line i after wrapping (empty past the last line).
+    std::string lineText(int i);
     // The laid-out text's size, whatever the box: the widest line and the lines' height.
     const Size& textSize()
     {
@@ -114,11 +145,17 @@ private:
         if (mLayoutDue) layOut();
     }
     void layOut();
+    // Lays the text out at one pixel size; false when the font cannot be opened.
+    bool layOutAt(int pixelSize);
     void rasterize();
 
     std::string mText;
     std::string mFontFile;
     float mFontSize = 12;
+    float mDrawnFontSize = 12;
+    int mFitLines = 0;
+    bool mOverflows = false;
+    bool mWordCut = false; // a word wider than the box was cut between its characters
     Size mDimensions;
     HAlign mHAlign = HAlign::Left;
     VAlign mVAlign = VAlign::Top;

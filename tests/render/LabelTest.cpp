@@ -352,3 +352,90 @@ TEST_F(LabelTest, AMadeScenesHiddenTextsArePreparedOneAFrameButNotInTheFadesLast
         EXPECT_EQ(director->inTransition(), frame < 15) << "frame " << frame;
     }
 }
+
+// Each case is laid out in a box one character narrower than its text, where a plain break
+// would leave the listed character at the start of the last line (or the opening bracket at the
+// end of the first); the break moves so that it does not.
+TEST_F(LabelTest, LinesNeverStartWithClosingPunctuationNorEndWithAnOpeningBracket)
+{
+    const struct Case {
+        const char* text;
+        const char* font;
+        const char* unwrappedTail; // what a break just before the last character would leave alone
+        const char* opening;       // a character no line may end with, if any
+    } cases[] = {
+        {"ミニゲームで気分転換しよう！", "fonts/MTLmr3m.ttf", "！", nullptr},
+        {"ちょっとひと休み。", "fonts/MTLmr3m.ttf", "。", nullptr},
+        {"ベスト更新のチャンス？", "fonts/MTLmr3m.ttf", "？", nullptr},
+        {"きみを待ってるよ」", "fonts/MTLmr3m.ttf", "」", nullptr},
+        {"ベストはあと少しだっ", "fonts/MTLmr3m.ttf", "っ", nullptr},
+        {"Time for a little break —five", "fonts/Skia.ttf", "—five", nullptr},
+        {"記録更新に挑戦【ベスト", "fonts/MTLmr3m.ttf", "ベスト", "【"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        const std::string tail = c.unwrappedTail;
+        const float narrower = static_cast<float>(textWidth(c.font, 40, text.substr(0, text.size() - tail.size()))) + 1;
+        Ptr<Label> label = Label::create(text, c.font, 40, Size(narrower, 0));
+        ASSERT_GE(label->lineCount(), 2);
+        for (int i = 0; i < label->lineCount(); ++i) {
+            const std::string line = label->lineText(i);
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(line.rfind(tail, 0), 0u) << "line " << i << " starts with " << tail;
+            if (c.opening) {
+                const std::string opening = c.opening;
+                EXPECT_FALSE(line.size() >= opening.size() &&
+                             line.compare(line.size() - opening.size(), opening.size(), opening) == 0)
+                    << "line " << i << " ends with " << opening;
+            }
+        }
+        EXPECT_FALSE(label->overflowsBox());
+    }
+}
+
+// A label that shrinks to fit keeps its size when the text fits, and otherwise steps down until
+// the text fits its box on its lines; a text that cannot fit even at the smallest size says so.
+TEST_F(LabelTest, AShrinkingLabelStepsItsSizeDownUntilTheTextFitsItsBoxOnItsLines)
+{
+    const struct Case {
+        const char* text;
+        const char* font;
+        Size box;
+        int lines;
+        bool shrinks;
+        bool fits;
+    } cases[] = {
+        {"Rankings", "fonts/Skia.ttf", Size(400, 60), 1, false, true},
+        {"スティックブリッジ", "fonts/MTLmr3m.ttf", Size(120, 36), 1, true, true},
+        {"ジャンプウォール", "fonts/MTLmr3m.ttf", Size(120, 36), 1, true, true},
+        {"Sound effects credits", "fonts/Skia.ttf", Size(200, 0), 1, true, true},
+        {"Time for a little break\nFive quick games are waiting!", "fonts/Skia.ttf", Size(300, 130), 2, true, true},
+        {"a text far too long for so small a box", "fonts/Skia.ttf", Size(30, 20), 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ptr<Label> label = Label::create(c.text, c.font, 30, c.box, HAlign::Center, VAlign::Center);
+        label->setShrinkToFit(c.lines);
+        EXPECT_EQ(label->fontSize(), 30);
+        EXPECT_EQ(label->drawnFontSize() < 30, c.shrinks);
+        EXPECT_EQ(label->overflowsBox(), !c.fits);
+        if (c.fits) {
+            EXPECT_LE(label->lineCount(), c.lines);
+            EXPECT_LE(label->textSize().width, c.box.width);
+            if (c.box.height > 0) {
+                EXPECT_LE(label->textSize().height, c.box.height);
+            }
+        } else {
+            EXPECT_EQ(label->drawnFontSize(), std::round(30 * Label::kSmallestFitShare));
+        }
+        // The content size stays the box, and a text that fits again gets its full size back.
+        if (c.box.height > 0) {
+            EXPECT_EQ(label->size(), c.box);
+        }
+        if (!c.fits) continue;
+        label->setText("ok");
+        EXPECT_EQ(label->drawnFontSize(), 30);
+        EXPECT_FALSE(label->overflowsBox());
+    }
+}
