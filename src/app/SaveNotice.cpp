@@ -53,6 +53,7 @@ engine::Node* SaveNotice::showOnce()
         LocalizedString("SaveFailedNotice", "Your results cannot be saved: the storage is full."),
         UtilitiesView::getCustomFont(), fit(kFontSize), engine::Size(screen.width - 2 * fit(kTextInset), height),
         engine::HAlign::Center, engine::VAlign::Center);
+    line->setShrinkToFit(2);
     line->setTextColor(kTextColour);
     line->setPosition(screen.width / 2, height / 2);
     band->addChild(line);

@@ -27,6 +27,7 @@ Ptr<engine::Label> whiteLabel(const std::string& text, const std::string& font, 
                               engine::HAlign align)
 {
     Ptr<engine::Label> label = engine::Label::create(text, font, fontSize, box, align, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(engine::Rgb::kWhite);
     return label;
 }

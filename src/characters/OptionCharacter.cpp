@@ -67,6 +67,7 @@ Ptr<engine::Label> whiteLabel(const std::string& text, const std::string& font, 
 {
     Ptr<engine::Label> label =
         engine::Label::create(text, font, fontSize, box, engine::HAlign::Center, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(Rgb::kWhite);
     return label;
 }
@@ -154,12 +155,15 @@ void OptionCharacter::addGiftBox(float innerHeight)
     mGiftMenu = menu.get();
     mScrollView->addChild(menu, kZInView);
 
+    // The text's box is the room between the two pictures, so a longer text (the video offer's, in
+    // English) is drawn smaller rather than run under them.
+    const float room = w - 2 * (fit(kGiftPictureInset) + fit(kGiftPictureSide) / 2 + fit(kGiftTextMargin));
     Ptr<engine::Label> label =
-        whiteLabel(mGiftText, UtilitiesView::getCustomFont(), fit(kGiftFont), Size(w, fit(kGiftHeight)));
+        whiteLabel(mGiftText, UtilitiesView::getCustomFont(), fit(kGiftFont), Size(room, fit(kGiftHeight)));
     label->setPosition(w / 2, y);
     label->setVisible(false);
     mGiftLabel = label.get();
-    fitGiftText();
+    mGiftLabel->setText(mGiftText);
     mScrollView->addChild(label, kZInViewGift);
 
     const float side = fit(kGiftPictureSide);
@@ -171,18 +175,6 @@ void OptionCharacter::addGiftBox(float innerHeight)
         *pictures[k] = picture.get();
         mScrollView->addChild(picture, kZInViewGift);
     }
-}
-
-void OptionCharacter::fitGiftText()
-{
-    // The text keeps its size where it fits between the two pictures; a longer one (the video
-    // offer's, in English) is made smaller rather than run under them.
-    const float room =
-        mVisibleSize.width - 2 * (fit(kGiftPictureInset) + fit(kGiftPictureSide) / 2 + fit(kGiftTextMargin));
-    mGiftLabel->setText(mGiftText);
-    mGiftLabel->setFontSize(fit(kGiftFont));
-    for (int tries = 0; tries < 3 && mGiftLabel->textSize().width > room && room > 0; ++tries)
-        mGiftLabel->setFontSize(std::floor(mGiftLabel->fontSize() * room / mGiftLabel->textSize().width));
 }
 
 void OptionCharacter::addHeroCell(int index, Vec2 at)
@@ -344,7 +336,7 @@ void OptionCharacter::showVideoFinished()
 
     mGiftText =
         LocalizedText::formatWithOneInt(LocalizedString("OptionCharacterVideoDone", "OptionCharacterVideoDone"), gift);
-    fitGiftText();
+    mGiftLabel->setText(mGiftText);
     UtilitiesView::popupOnAnime(mGiftLabel, kGiftTextPop);
 
     showStars01(gift);
@@ -377,7 +369,7 @@ void OptionCharacter::showGetHero()
     mGameStars = SaveData::loadInt(UDKEY_GAME_STARS) - mStarsInFlight;
     mStarCount->setText(CharacterHeader::starText(mGameStars));
     setGiftContents();
-    fitGiftText();
+    mGiftLabel->setText(mGiftText);
     for (engine::Sprite* picture : {mGiftLeft, mGiftRight}) {
         picture->setTexture(mGiftBmp);
         UtilitiesObject::resizeSprite(picture, fit(kGiftPictureSide), fit(kGiftPictureSide));

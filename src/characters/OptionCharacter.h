@@ -78,8 +78,6 @@ private:
     void addHeader();
     void addHeroView();
     void addGiftBox(float innerHeight);
-    // Puts mGiftText in the gift box's label, at a size that fits between its pictures.
-    void fitGiftText();
     void addHeroCell(int index, engine::Vec2 at);
 
     void showGiftAnime(engine::Menu* menu, engine::Label* label, engine::Sprite* left, engine::Sprite* right, float dx,

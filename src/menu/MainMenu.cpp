@@ -118,6 +118,7 @@ Ptr<engine::Label> centredLabel(const std::string& text, float fontSize, Size bo
 {
     Ptr<engine::Label> label = engine::Label::create(text, UtilitiesView::getCustomFont(), fontSize, box,
                                                      engine::HAlign::Center, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(Rgb::kWhite);
     return label;
 }
@@ -369,6 +370,7 @@ void MainMenu::addStartHint()
     Ptr<engine::Label> hint = engine::Label::create(
         LocalizedString("MenuTapToStart", "MenuTapToStart"), UtilitiesView::getCustomFont(), fit(kHintFont),
         Size(fit(kHintBoxWidth), 0), engine::HAlign::Right, engine::VAlign::Center);
+    hint->setShrinkToFit(1);
     hint->setColor(Rgb::kWhite);
     hint->setOpacity(0);
     hint->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2, mPlayAllY);

@@ -55,10 +55,16 @@ constexpr float kHeroAboveBanner = 100;
 constexpr float kBubbleWidth = 1000;
 constexpr float kBubbleHeight = 480;
 constexpr float kBubbleFromRight = 700;
-constexpr float kBubbleY = 440;  // from the bottom
-constexpr float kLineOneY = 504; // from the bottom
-constexpr float kLineTwoY = 376; // from the bottom
-constexpr float kLineWidth = 880;
+constexpr float kBubbleY = 440; // from the bottom
+// The bubble's body, without its tail and shadow, is the picture's left 890 x 390 (of 1000 x 480):
+// its centre lies 45 left of and 31 above the picture's. The message is laid out inside it with
+// a margin of 45 each side and 50 above and below.
+constexpr float kBodyShiftX = -45;
+constexpr float kBodyShiftY = 31;
+constexpr float kMessageWidth = 800;
+constexpr float kMessageHeight = 290;
+// Each of the message's two parts takes one line, at a smaller size if it is long.
+constexpr int kMessageLines = 2;
 
 // The slider: one step every five minutes of the day.
 constexpr int kTimeSteps = 288;
@@ -302,17 +308,15 @@ void OptionNotification::addPreview()
     mBubble = bubble.get();
     addChild(bubble, kZSlider);
 
-    const float lineYs[2] = {fit(kLineOneY), fit(kLineTwoY)};
-    for (int line = 0; line < 2; ++line) {
-        Ptr<engine::Label> label =
-            engine::Label::create("", UtilitiesView::getCustomFont(), fit(kButtonFont), Size(fit(kLineWidth), 0),
-                                  engine::HAlign::Center, engine::VAlign::Center);
-        label->setColor(engine::Rgb::kBlack);
-        label->setPosition(x, lineYs[line]);
-        label->setVisible(false);
-        mBubbleLines[line] = label.get();
-        addChild(label, kZSlider);
-    }
+    Ptr<engine::Label> message = engine::Label::create("", UtilitiesView::getCustomFont(), fit(kButtonFont),
+                                                       Size(fit(kMessageWidth), fit(kMessageHeight)),
+                                                       engine::HAlign::Center, engine::VAlign::Center);
+    message->setShrinkToFit(kMessageLines);
+    message->setColor(engine::Rgb::kBlack);
+    message->setPosition(x + fit(kBodyShiftX), fit(kBubbleY + kBodyShiftY));
+    message->setVisible(false);
+    mBubbleText = message.get();
+    addChild(message, kZSlider);
 }
 
 // --- the time display ---
@@ -378,16 +382,14 @@ void OptionNotification::pushOptionNoti(engine::RefCounted*)
 {
     if (mNotiPreview < kPreviewClosed) {
         const auto [first, second] = ReminderSchedule::messageLines(mNotiPreview);
-        mBubbleLines[0]->setText(first);
-        mBubbleLines[1]->setText(second);
+        mBubbleText->setText(first + "\n" + second);
         ++mNotiPreview;
     } else {
         mNotiPreview = 0;
     }
     const bool show = mNotiPreview != 0;
     showNotiSpriteAnime(mBubble, show);
-    showNotiLabelAnime(mBubbleLines[0], show);
-    showNotiLabelAnime(mBubbleLines[1], show);
+    showNotiLabelAnime(mBubbleText, show);
 }
 
 void OptionNotification::pushClose(engine::RefCounted*)

@@ -59,7 +59,8 @@ public:
     engine::PictureItem* heroButton() const { return mHeroButton; }
     engine::PictureItem* closeButton() const { return mCloseButton; }
     engine::Sprite* bubble() const { return mBubble; }
-    engine::Label* bubbleLine(int line) const { return mBubbleLines[line]; }
+    // The previewed message in the bubble: its two parts, one line each.
+    engine::Label* bubbleText() const { return mBubbleText; }
 
 private:
     void addWeekdays();
@@ -94,5 +95,5 @@ private:
     engine::PictureItem* mHeroButton = nullptr;
     engine::PictureItem* mCloseButton = nullptr;
     engine::Sprite* mBubble = nullptr;
-    std::array<engine::Label*, 2> mBubbleLines{};
+    engine::Label* mBubbleText = nullptr;
 };

@@ -141,6 +141,7 @@ void OptionSetting::addTile(Tile tile, Vec2 centre, engine::Rgb color,
     Ptr<engine::Label> label =
         engine::Label::create(text(look.caption), UtilitiesView::getCustomFont(), fit(kCaptionFont),
                               Size(captionWidth, mTile), engine::HAlign::Center, engine::VAlign::Bottom);
+    label->setShrinkToFit(1);
     label->setColor(UtilitiesColor::menuBlack());
     label->setPosition(centre.x, centre.y - fit(kCaptionDrop));
     addChild(label, kZOverTile);
@@ -157,6 +158,7 @@ void OptionSetting::addCreditLink()
     Ptr<engine::Label> label =
         engine::Label::create(text("OptionSettingSoundLink"), UtilitiesView::getCustomFont(), fit(kCaptionFont),
                               Size(w, fit(kCreditBoxHeight)), engine::HAlign::Center, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(UtilitiesColor::menuBlack());
     Ptr<engine::TextItem> link =
         engine::TextItem::create(label, [this](engine::RefCounted* s) { menuSoundLinkCallback(s); });

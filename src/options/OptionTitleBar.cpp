@@ -22,6 +22,7 @@ float add(engine::Node* layer, engine::Size visible, engine::Rgb color, const st
     engine::Ptr<engine::Label> label =
         engine::Label::create(title, UtilitiesView::getCustomFont(), fit(kTitleFont), engine::Size(w, fit(kHeight)),
                               engine::HAlign::Center, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(engine::Rgb::kWhite);
     label->setPosition(w / 2, barY);
     layer->addChild(label, kZTitle);

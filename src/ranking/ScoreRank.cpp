@@ -93,6 +93,7 @@ Ptr<engine::Label> numberLabel(float fontSize, Size box, engine::HAlign align)
 {
     Ptr<engine::Label> label =
         engine::Label::create("", UtilitiesView::getNumberFont(), fontSize, box, align, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setTextColor(engine::Rgba(UtilitiesColor::textScore()));
     label->setOpacity(0);
     return label;
@@ -138,6 +139,7 @@ void ScoreRank::addHeader()
     Ptr<engine::Label> title = engine::Label::create(
         LocalizedString("ScoreRankTitle", "ScoreRankTitle"), UtilitiesView::getCustomFont(), fit(kTitleFont),
         Size(w, fit(kHeaderHeight)), engine::HAlign::Center, engine::VAlign::Center);
+    title->setShrinkToFit(1);
     title->setColor(engine::Rgb::kWhite);
     title->setPosition(w / 2, y);
     addChild(title, kZTitle);
@@ -204,6 +206,8 @@ void ScoreRank::addSelectionBar()
     Ptr<engine::Label> title =
         engine::Label::create("", UtilitiesView::getCustomFont(), fit(kBarTitleFont),
                               Size(mButtonSide, fit(kBarTitleHeight)), engine::HAlign::Center, engine::VAlign::Center);
+    // A game's title stays on the one line above its button: a long one (in Japanese) is drawn smaller.
+    title->setShrinkToFit(1);
     title->setColor(engine::Rgb::kWhite);
     title->setPosition(getPlayGameTitleX(mRankGame), barY - fit(kBarHeight) / 2);
     title->setVisible(false);

@@ -211,6 +211,7 @@ void App2AppButton::addApp2AppMenu(const engine::Image* picture, const std::stri
     Ptr<engine::Label> label = engine::Label::create(
         mApp2AppBadge, UtilitiesView::getNumberFont(), fit(App2App::badgeFontSize(mApp2AppBadge)),
         engine::Size(fit(kBadgeSize), fit(kBadgeSize)), engine::HAlign::Center, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setColor(engine::Rgb::kWhite);
     label->setPosition(badgeAt);
     mBadgeLabel = label.get();

@@ -132,6 +132,7 @@ PlayAllRun::Rating PlayAllChart::drawPolygon(float bottom)
         mPolygonScores[at] = engine::Label::create(std::to_string(scores[at]), UtilitiesView::getNumberFont(),
                                                    fit(kLabelFontSize), engine::Size(fit(kLabelBox), fit(kLabelBox)),
                                                    engine::HAlign::Center, engine::VAlign::Center);
+        mPolygonScores[at]->setShrinkToFit(1);
         mPolygonScores[at]->setTextColor(engine::Rgba(UtilitiesColor::textScore()));
         mPolygonScores[at]->setPosition(chart.label(k));
         mPolygonScores[at]->setOpacity(0);

@@ -57,6 +57,7 @@ Ptr<engine::Label> makeNumberLabel(const std::string& text, float fontSize, floa
     Ptr<engine::Label> label =
         engine::Label::create(text, UtilitiesView::getNumberFont(), fit(fontSize),
                               engine::Size(fit(boxWidth), fit(boxHeight)), align, engine::VAlign::Center);
+    label->setShrinkToFit(1);
     label->setTextColor(engine::Rgba(color));
     return label;
 }

@@ -199,25 +199,25 @@ TEST_F(OptionNotificationTest, TheHeroButtonCyclesTheNinePreviewsAndThenClosesTh
             stepSeconds(1);
         }
         const auto [first, second] = ReminderSchedule::messageLines(kind);
-        EXPECT_EQ(screen->bubbleLine(0)->text(), first);
-        EXPECT_EQ(screen->bubbleLine(1)->text(), second);
+        EXPECT_EQ(screen->bubbleText()->text(), first + "\n" + second);
         EXPECT_TRUE(screen->bubble()->isVisible());
-        EXPECT_TRUE(screen->bubbleLine(1)->isVisible());
+        EXPECT_TRUE(screen->bubbleText()->isVisible());
         EXPECT_FLOAT_EQ(screen->bubble()->scale(), 1);
     }
-    EXPECT_EQ(screen->bubbleLine(1)->text(), ReminderSchedule::messageLines(8).second);
-    EXPECT_EQ(ReminderSchedule::messageLines(5).second, "—your best is 31. Beat it today!");
+    EXPECT_EQ(screen->bubbleText()->text(),
+              ReminderSchedule::messageLines(8).first + "\n" + ReminderSchedule::messageLines(8).second);
+    EXPECT_EQ(ReminderSchedule::messageLines(5).second, "Your best is 31. Beat it today!");
 
     // The tenth shows nothing new and closes the bubble; the next starts again.
     tap(centreOf(screen->heroButton()));
     stepSeconds(1);
     EXPECT_FALSE(screen->bubble()->isVisible());
-    EXPECT_FALSE(screen->bubbleLine(0)->isVisible());
+    EXPECT_FALSE(screen->bubbleText()->isVisible());
     EXPECT_EQ(screen->notiPreview(), 0);
     tap(centreOf(screen->heroButton()));
     stepSeconds(1);
     EXPECT_TRUE(screen->bubble()->isVisible());
-    EXPECT_EQ(screen->bubbleLine(0)->text(), ReminderSchedule::messageLines(0).first);
+    EXPECT_EQ(screen->bubbleText()->text().rfind(ReminderSchedule::messageLines(0).first + "\n", 0), 0u);
 }
 
 TEST_F(OptionNotificationTest, OnlyTheFirstCloseCancelsTheStarReminders)
@@ -246,3 +246,44 @@ TEST_F(OptionNotificationTest, OnlyTheFirstCloseCancelsTheStarReminders)
 }
 
 } // namespace
+
+// Every preview in every language lies inside the bubble's body (the picture without its tail),
+// each of its two parts on one line, with no line starting with closing punctuation or a dash.
+class BubbleLanguageTest : public OptionNotificationTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BubbleLanguageTest, EveryPreviewFitsInsideTheBubblesBodyOnTwoLines)
+{
+    engine::Device::setLanguageOverride(GetParam());
+    LocalizedText::resetForTesting();
+    SaveData::saveInt(UDKEY_BEST_PLAYALL, 12345);
+    OptionNotification* screen = openReminders();
+    ASSERT_NE(screen, nullptr);
+    stepSeconds(1);
+    // The body's edges in the 1000 x 480 picture: 10 to 900 across, 14 to 404 down.
+    const engine::Rect picture = screen->bubble()->bounds();
+    const float across = picture.size.width / 1000, down = picture.size.height / 480;
+    const float bodyLeft = picture.minX() + 10 * across, bodyRight = picture.minX() + 900 * across;
+    const float bodyTop = picture.maxY() - 14 * down, bodyBottom = picture.maxY() - 404 * down;
+    for (int kind = 0; kind < ReminderSchedule::kMessageKinds; ++kind) {
+        SCOPED_TRACE("preview " + std::to_string(kind));
+        if (kind > 0) {
+            tap(centreOf(screen->heroButton()));
+            stepSeconds(1);
+        }
+        engine::Label* message = screen->bubbleText();
+        EXPECT_FALSE(message->overflowsBox()) << message->text();
+        EXPECT_EQ(message->lineCount(), 2) << message->text();
+        const engine::Rect box = message->bounds();
+        EXPECT_GE(box.minX(), bodyLeft);
+        EXPECT_LE(box.maxX(), bodyRight);
+        EXPECT_LE(box.maxY(), bodyTop);
+        EXPECT_GE(box.minY(), bodyBottom);
+        for (int line = 0; line < message->lineCount(); ++line) {
+            const std::string text = message->lineText(line);
+            for (const char* never : {"—", "！", "。", "、", "？", "!", "."})
+                EXPECT_NE(text.rfind(never, 0), 0u) << "line " << line << ": " << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BubbleLanguageTest, ::testing::Values("en", "ja", "zh-Hans", "zh-Hant"));

@@ -124,15 +124,15 @@ TEST_F(ReminderScheduleTest, MessagesNameTheGamesWithTheirBests)
     SaveData::saveInt(UDKEY_BEST_COLORWHEEL, 12);
     SaveData::saveInt(UDKEY_BEST_PLAYALL, 345);
     const std::pair<std::string, std::string> expected[ReminderSchedule::kMessageKinds] = {
-        {"Time for a little break", "—five quick games are waiting!"},
-        {"Your heroes miss you", "—come and play a round!"},
-        {"Stick Bridge", "—your best is 0. Beat it today!"},
-        {"Color Wheel", "—your best is 12. Beat it today!"},
-        {"Move Floor", "—your best is 0. Beat it today!"},
-        {"Ping Pong", "—your best is 0. Beat it today!"},
-        {"Jump Wall", "—your best is 0. Beat it today!"},
-        {"Play All", "—your best is 345. Beat it today!"},
-        {"Got a minute", "—that's all it takes to set a new best!"},
+        {"Time for a little break", "Five quick games are waiting!"},
+        {"Your heroes miss you", "Come and play a round!"},
+        {"Stick Bridge", "Your best is 0. Beat it today!"},
+        {"Color Wheel", "Your best is 12. Beat it today!"},
+        {"Move Floor", "Your best is 0. Beat it today!"},
+        {"Ping Pong", "Your best is 0. Beat it today!"},
+        {"Jump Wall", "Your best is 0. Beat it today!"},
+        {"Play All", "Your best is 345. Beat it today!"},
+        {"Got a minute?", "That's all it takes to set a new best!"},
     };
     for (int kind = 0; kind < ReminderSchedule::kMessageKinds; ++kind)
         EXPECT_EQ(ReminderSchedule::messageLines(kind), expected[kind]) << kind;

@@ -89,6 +89,8 @@ protected:
         UtilitiesFunc::setClockOverride(nullptr);
         UtilitiesFunc::useSystemRandom();
         engine::Device::setLanguageOverride("");
+        // A test that switched language leaves the next one to read its own language's texts.
+        LocalizedText::resetForTesting();
         engine::TextureCache::instance()->clear();
         // A capture still being written goes into the scratch directory before it is removed.
         engine::FrameWriter::waitUntilIdle();
