@@ -54,6 +54,7 @@ constexpr float kScoreFont = 160;
 constexpr float kScoreBoxWidth = 512;
 constexpr float kDateFont = 80 * 0.618f;
 constexpr float kDateBoxWidth = 320;
+constexpr float kNoScoreFont = 64;
 constexpr float kSlideDistance = 200; // the buttons rise from this far below their places
 
 // Opacities.
@@ -242,13 +243,24 @@ void ScoreRank::addBands()
             numberLabel(fit(kDateFont), Size(fit(kDateBoxWidth), bandHeight), engine::HAlign::Center);
         date->setPosition(fit(kRankBoxWidth + kDateBoxWidth) / 2 + rankX + 2 * m, bandHeight / 2);
 
+        // What a band without a row says, across the whole band.
+        Ptr<engine::Label> empty =
+            engine::Label::create("", UtilitiesView::getCustomFont(), fit(kNoScoreFont),
+                                  Size(bandWidth - 4 * m, bandHeight), engine::HAlign::Center, engine::VAlign::Center);
+        empty->setShrinkToFit(1);
+        empty->setTextColor(engine::Rgba(UtilitiesColor::textScore()));
+        empty->setOpacity(0);
+        empty->setPosition(bandWidth / 2, bandHeight / 2);
+
         mBands[a] = band.get();
         mRankLabels[a] = rank.get();
         mScoreLabels[a] = score.get();
         mDateLabels[a] = date.get();
+        mEmptyLabels[a] = empty.get();
         band->addChild(rank, kZBands);
         band->addChild(score, kZBands);
         band->addChild(date, kZBands);
+        band->addChild(empty, kZBands);
         addChild(band, kZBands);
     }
 }
@@ -293,12 +305,14 @@ void ScoreRank::setRankScore(int newGame, int oldGame, float delay)
             mRankLabels[a]->setText(line);
             mScoreLabels[a]->setText(std::to_string(row.score));
             mDateLabels[a]->setText(dateText(row.update));
+            mEmptyLabels[a]->setText("");
         } else {
             mRankLabels[a]->setText("");
             mScoreLabels[a]->setText("");
             mDateLabels[a]->setText("");
+            mEmptyLabels[a]->setText(LocalizedString("ScoreRankNoScore", "ScoreRankNoScore"));
         }
-        for (engine::Label* label : {mRankLabels[a], mScoreLabels[a], mDateLabels[a]})
+        for (engine::Label* label : {mRankLabels[a], mScoreLabels[a], mDateLabels[a], mEmptyLabels[a]})
             showView(label, kSelected, kBandSeconds, t, 0, 0);
     }
     mRankGame = newGame;

@@ -65,6 +65,8 @@ public:
     engine::Label* rankLabel(int a) const { return mRankLabels[a]; }
     engine::Label* scoreLabel(int a) const { return mScoreLabels[a]; }
     engine::Label* dateLabel(int a) const { return mDateLabels[a]; }
+    // What band a says when it has no row ("No score yet"), empty when it has one.
+    engine::Label* emptyLabel(int a) const { return mEmptyLabels[a]; }
     engine::MenuItem* homeButton() const { return mHomeButton; }
     engine::MenuItem* shareButton() const { return mShareButton; }
 
@@ -99,6 +101,7 @@ private:
     std::array<engine::Label*, kBandCount> mRankLabels{};
     std::array<engine::Label*, kBandCount> mScoreLabels{};
     std::array<engine::Label*, kBandCount> mDateLabels{};
+    std::array<engine::Label*, kBandCount> mEmptyLabels{};
     engine::MenuItem* mHomeButton = nullptr;
     engine::MenuItem* mShareButton = nullptr;
 };

@@ -213,6 +213,7 @@ TEST_F(ShippedTextsTest, EveryLanguageAnswersEveryKeyTheGameAsksFor)
         "NotificationMessage03_row01",
         "NotificationMessage03_row02",
         "MenuTitleBest",
+        "ScoreRankNoScore",
     };
     for (const char* language : {"en", "ja", "zh-Hant", "zh-Hans"}) {
         useTexts(QV_ASSET_DIR, language);

@@ -106,14 +106,20 @@ TEST_F(ScoreRankTest, AGameWithTwoRowsShowsThemBestFirstAndThreeEmptyBands)
         const char* rank;
         const char* score;
         const char* date;
+        const char* empty;
     };
-    const Band expected[ScoreRank::kBandCount] = {
-        {"No.1", "23", "2026/11/30"}, {"No.2", "7", "2016/03/05"}, {"", "", ""}, {"", "", ""}, {"", "", ""}};
+    const Band expected[ScoreRank::kBandCount] = {{"No.1", "23", "2026/11/30", ""},
+                                                  {"No.2", "7", "2016/03/05", ""},
+                                                  {"", "", "", "No score yet"},
+                                                  {"", "", "", "No score yet"},
+                                                  {"", "", "", "No score yet"}};
     for (int a = 0; a < ScoreRank::kBandCount; ++a) {
         SCOPED_TRACE("band " + std::to_string(a));
         EXPECT_EQ(rank->rankLabel(a)->text(), expected[a].rank);
         EXPECT_EQ(rank->scoreLabel(a)->text(), expected[a].score);
         EXPECT_EQ(rank->dateLabel(a)->text(), expected[a].date);
+        EXPECT_EQ(rank->emptyLabel(a)->text(), expected[a].empty);
+        EXPECT_EQ(rank->emptyLabel(a)->opacity(), kSelected);
         EXPECT_EQ(rank->rankLabel(a)->opacity(), kSelected);
         EXPECT_EQ(rank->band(a)->opacity(), 32);
     }
@@ -125,6 +131,8 @@ TEST_F(ScoreRankTest, AGameWithTwoRowsShowsThemBestFirstAndThreeEmptyBands)
     EXPECT_EQ(rank->rankGame(), kGameStickBridge);
     EXPECT_EQ(rank->scoreLabel(0)->text(), "99");
     EXPECT_EQ(rank->scoreLabel(1)->text(), "");
+    EXPECT_EQ(rank->emptyLabel(0)->text(), "");
+    EXPECT_EQ(rank->emptyLabel(1)->text(), "No score yet");
     EXPECT_EQ(rank->buttonMenu(buttonOf(kGameStickBridge))->opacity(), kSelected);
     EXPECT_EQ(rank->buttonMenu(buttonOf(kGameMoveFloor))->opacity(), kUnselected);
     EXPECT_EQ(rank->selectionBar()->color(), UtilitiesColor::rainbowRed());
@@ -167,6 +175,7 @@ TEST_F(ScoreRankTest, ADamagedDatabaseGivesFiveEmptyBands)
         EXPECT_TRUE(rank->band(a)->isVisible());
         EXPECT_EQ(rank->rankLabel(a)->text(), "");
         EXPECT_EQ(rank->scoreLabel(a)->text(), "");
+        EXPECT_EQ(rank->emptyLabel(a)->text(), "No score yet");
     }
     // The other games' buttons still answer.
     tap(centreOf(rank->button(buttonOf(kGamePingPong))));
