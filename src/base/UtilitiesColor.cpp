@@ -16,9 +16,11 @@ Rgba UtilitiesColor::background02()
 {
     return {236, 240, 241, 255};
 }
+// Dark enough to read on every pale band and on white (a contrast of at least 4.5), and for white
+// text on it (the gift box with nothing to give).
 Rgb UtilitiesColor::textScore()
 {
-    return {192, 192, 192};
+    return {96, 96, 96};
 }
 Rgb UtilitiesColor::rainbowRed()
 {

@@ -1,3 +1,4 @@
+#include "support/Contrast.h"
 #include "support/DataTestSupport.h"
 
 #include "base/Games.h"
@@ -61,9 +62,31 @@ TEST_F(PaletteTest, RainbowRandomDrawsEvenlyAmongTheColoursNotAvoided)
     }
 }
 
-TEST_F(PaletteTest, ScoreTextAndPanelsShareOneGrey)
+// The contrast formula on pairs whose figures are well known.
+TEST(Contrast, TheWcagRatioOfKnownPairs)
 {
-    EXPECT_EQ(UtilitiesColor::textScore(), UtilitiesColor::gamesBase());
+    const struct {
+        Rgb a, b;
+        double ratio;
+    } cases[] = {
+        {{0, 0, 0}, {255, 255, 255}, 21.0},       {{255, 255, 255}, {0, 0, 0}, 21.0},
+        {{118, 118, 118}, {255, 255, 255}, 4.54}, {{192, 192, 192}, {255, 255, 255}, 1.81},
+        {{255, 0, 0}, {255, 255, 255}, 4.0},      {{77, 77, 77}, {77, 77, 77}, 1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(testsupport::contrastRatio(c.a, c.b), c.ratio, 0.01);
+    EXPECT_EQ(testsupport::over({255, 0, 0}, 255, {0, 0, 255}), Rgb(255, 0, 0));
+    EXPECT_EQ(testsupport::over({255, 0, 0}, 0, {0, 0, 255}), Rgb(0, 0, 255));
+    EXPECT_EQ(testsupport::over({255, 255, 255}, 51, {0, 0, 0}), Rgb(51, 51, 51));
+}
+
+TEST_F(PaletteTest, ScoreTextIsReadableOnWhiteAndUnderWhiteText)
+{
+    EXPECT_GE(testsupport::contrastRatio(UtilitiesColor::textScore(), Rgb::kWhite), testsupport::kReadableContrast);
+    EXPECT_GE(testsupport::contrastRatio(UtilitiesColor::textScore(),
+                                         Rgb{UtilitiesColor::background02().r, UtilitiesColor::background02().g,
+                                             UtilitiesColor::background02().b}),
+              testsupport::kReadableContrast);
     EXPECT_EQ(gameOrPlayAll(1).color(), UtilitiesColor::rainbowRed());
     EXPECT_EQ(gameOrPlayAll(5).color(), UtilitiesColor::rainbowPurple());
     EXPECT_EQ(gameOrPlayAll(0).color(), UtilitiesColor::rainbowPink());

@@ -1,6 +1,7 @@
 // The character screen on a 720 x 1280 window: what the gift box offers, the video gift and its
 // star flight, the hero grid's layout, and where its cells lead.
 #include "CharacterTestSupport.h"
+#include "support/Contrast.h"
 
 #include "base/UtilitiesColor.h"
 #include "characters/NewCharacter.h"
@@ -122,6 +123,9 @@ TEST_P(GiftBoxTest, OffersWhatTheWalletHeroesVideoAndGiftTimeAllow)
                                    UtilitiesColor::rainbowPurple()};
     if (c.state == GiftState::Nothing) {
         EXPECT_EQ(screen->giftColor(), grey);
+        // White on the grey box reads at a contrast of 4.5 or more.
+        EXPECT_GE(testsupport::contrastRatio(testsupport::drawnColour(*screen->giftLabel()), screen->giftColor()),
+                  testsupport::kReadableContrast);
     } else {
         EXPECT_NE(std::find(std::begin(rainbow), std::end(rainbow), screen->giftColor()), std::end(rainbow));
     }

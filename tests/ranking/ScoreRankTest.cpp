@@ -1,6 +1,7 @@
 // The ranking screen on a 720 x 1280 window: which game it opens on, what the bands show for the
 // rows of the score history, what the game buttons, home, share and the back key do, and how it
 // carries on when the database cannot be read.
+#include "support/Contrast.h"
 #include "support/GameTestSupport.h"
 
 #include "base/Games.h"
@@ -224,3 +225,32 @@ TEST_F(ScoreRankTest, ShareCapturesTheScreenAndOpensTheShareSheetWithTheText)
 }
 
 } // namespace
+
+// Every band's texts, the rows' and the empty bands' alike, read at a contrast of 4.5 or more on
+// the band, drawn at its opacity over the darker end of the screen's background, for every game.
+TEST_F(ScoreRankTest, TheBandsTextsAreReadableOnEveryGamesBand)
+{
+    for (const GameInfo& game : kGames)
+        addRow(1000 + game.id, game.id, 1234, "20261201090000");
+    addRow(1100, kGamePlayAll, 5678, "20261201090000");
+    ScoreRank* rank = openRanking();
+    ASSERT_NE(rank, nullptr);
+    const engine::Rgba ground = UtilitiesColor::background02();
+    for (int k = 0; k < ScoreRank::kButtonCount; ++k) {
+        tap(centreOf(rank->button(k)));
+        stepSeconds(1);
+        SCOPED_TRACE("game " + std::to_string(rank->rankGame()));
+        for (int a = 0; a < ScoreRank::kBandCount; ++a) {
+            engine::Sprite* band = rank->band(a);
+            const engine::Rgb behind =
+                testsupport::over(band->color(), band->opacity(), engine::Rgb{ground.r, ground.g, ground.b});
+            for (engine::Label* label :
+                 {rank->rankLabel(a), rank->scoreLabel(a), rank->dateLabel(a), rank->emptyLabel(a)}) {
+                if (label->text().empty()) continue;
+                EXPECT_GE(testsupport::contrastRatio(testsupport::drawnColour(*label), behind),
+                          testsupport::kReadableContrast)
+                    << "band " << a << ": " << label->text();
+            }
+        }
+    }
+}
