@@ -18,8 +18,7 @@ constexpr float kButtonSide = 200;
 constexpr float kStarIconSide = 200;
 constexpr float kStarCountFont = 80;
 constexpr float kStarCountWidth = 320;
-// The count's centre sits this share of (icon + count box) left of the icon's centre.
-constexpr float kStarCountOffset = 0.444f;
+constexpr float kStarCountGap = 12; // between the count's right end and the star icon's box
 constexpr const char* kStarPicture = "option_character_stars.png";
 constexpr const char* kSharePicture = "option_camera.png";
 
@@ -86,7 +85,10 @@ Parts add(engine::Node* layer, const Look& look)
     Ptr<engine::Label> count =
         whiteLabel(starText(look.stars), UtilitiesView::getNumberFont(), fit(kStarCountFont),
                    Size(fit(kStarCountWidth), fit(CharacterHeader::kBarHeight)), engine::HAlign::Right);
-    count->setPosition(iconX - fit(kStarIconSide + kStarCountWidth) * kStarCountOffset, y);
+    // Right-aligned against the star with a small gap, so a count of any length grows leftwards and
+    // never reaches into the star's arm.
+    count->setAnchor({1, 0.5f});
+    count->setPosition(iconX - fit(kStarIconSide / 2 + kStarCountGap), y);
     parts.starCount = count.get();
     layer->addChild(count, kZWallet);
     return parts;
