@@ -158,6 +158,7 @@ public:
     engine::Sprite* playAllStarBase(int i) const { return mChart ? mChart->starBase(i) : nullptr; }
     engine::Sprite* playAllStarIcon(int i) const { return mChart ? mChart->star(i) : nullptr; }
     engine::Label* polygonScore(int k) const { return mChart ? mChart->scoreLabel(k) : nullptr; }
+    engine::Label* playAllTotal() const { return mChart ? mChart->totalLabel() : nullptr; }
     engine::DrawNode* chartOutline() const { return mChart ? mChart->outline() : nullptr; }
     engine::DrawNode* chartScores() const { return mChart ? mChart->scores() : nullptr; }
     int playAllStarsEarned() const { return mPlayAllStarsEarned; }

@@ -56,6 +56,11 @@ constexpr float kStarBaseDelay = 1.382f;
 constexpr float kStarFlySeconds = 0.382f;
 constexpr float kStarPitchSeconds = 0.382f * 1.382f;
 
+// The run's total, under the rating's stars and above the chart.
+constexpr float kTotalFontSize = 80;
+constexpr float kTotalBoxWidth = 640;
+constexpr float kTotalBoxHeight = 100;
+
 constexpr float kMiddlePlace = (kGameCount - 1) / 2.0f;
 
 } // namespace
@@ -151,6 +156,8 @@ PlayAllRun::Rating PlayAllChart::drawPolygon(float bottom)
         showPolygonScore(mPolygonScores[static_cast<size_t>(k)].get(), k);
     }
 
+    addTotal(rating.total);
+
     for (int i = 0; i < kGameCount; ++i)
         if (mPlayAllStarBases[static_cast<size_t>(i)])
             showResultStarBase(mPlayAllStarBases[static_cast<size_t>(i)].get(), i, kStarBaseSeconds, kStarBaseDelay);
@@ -159,6 +166,22 @@ PlayAllRun::Rating PlayAllChart::drawPolygon(float bottom)
             showResultStarIcon(mPlayAllStars[static_cast<size_t>(i)].get(), i, kStarFlySeconds,
                                kStarBaseDelay + static_cast<float>(i + 1) * kStarPitchSeconds);
     return rating;
+}
+
+void PlayAllChart::addTotal(int total)
+{
+    const float w = engine::Director::instance()->visibleSize().width;
+    mTotal = engine::Label::create(std::to_string(total), UtilitiesView::getNumberFont(), fit(kTotalFontSize),
+                                   engine::Size(fit(kTotalBoxWidth), fit(kTotalBoxHeight)), engine::HAlign::Center,
+                                   engine::VAlign::Center);
+    mTotal->setShrinkToFit(1);
+    mTotal->setTextColor(engine::Rgba(UtilitiesColor::textScore()));
+    mTotal->setPosition(w / 2, mPlayAllStarY - fit(kStarSize + kTotalBoxHeight) / 2);
+    addChild(mTotal, kIconZ);
+    // It arrives with the star places.
+    mTotal->setOpacity(0);
+    mTotal->run(engine::Sequence::create(engine::Delay::create(kStarBaseDelay),
+                                         engine::Fade::to(kStarBaseSeconds, kShownOpacity)));
 }
 
 void PlayAllChart::movePlayAllIcon(engine::Sprite* icon, float x, float y)

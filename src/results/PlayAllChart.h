@@ -1,6 +1,6 @@
 // What a result overlay shows of a Play-All run: the run's five icons along the top in every game
-// of the run, and in the fifth game the star places above and the five-cornered chart of the
-// run's scores, with the stars the run earned flying in.
+// of the run, and in the fifth game the star places above, the run's total under them and the
+// five-cornered chart of the run's scores, with the stars the run earned flying in.
 //
 // It is one node in the overlay's veil, at the veil's origin, so its children stand in the veil's
 // coordinates; their z-orders among themselves are the ones the chart's pieces keep on the card.
@@ -52,11 +52,14 @@ public:
     engine::Sprite* star(int i) const { return mPlayAllStars[static_cast<size_t>(i)].get(); }
     // The pieces of the drawn chart; null before drawPolygon.
     engine::Label* scoreLabel(int k) const { return mPolygonScores[static_cast<size_t>(k)].get(); }
+    // The run's total under the rating's stars; null before drawPolygon.
+    engine::Label* totalLabel() const { return mTotal.get(); }
     engine::DrawNode* outline() const { return mChartOutline.get(); }
     engine::DrawNode* scores() const { return mChartScores.get(); }
 
 private:
     void createPlayAllIcons();
+    void addTotal(int total);
 
     std::string mPlayAllOrder;
     int mPlayAllIndex = PlayAllRun::kNotInRun;
@@ -67,4 +70,5 @@ private:
     float mPlayAllStarY = 0;
     std::array<engine::Ptr<engine::Label>, kGameCount> mPolygonScores;
     engine::Ptr<engine::DrawNode> mChartOutline, mChartScores;
+    engine::Ptr<engine::Label> mTotal;
 };

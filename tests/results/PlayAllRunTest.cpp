@@ -242,6 +242,15 @@ TEST_P(ChartTest, TheChartRatesTheRunAndShowsTheRealScores)
         }
     }
     EXPECT_EQ(effectsPlayed("se_boom.mp3") - boomsBefore, c.stars) << "one sound for each landing star";
+    // The total stands under the rating's stars, above the chart's highest icon.
+    engine::Label* total = overlay->playAllTotal();
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text(), std::to_string(c.total));
+    EXPECT_EQ(total->opacity(), 255);
+    EXPECT_FALSE(total->overflowsBox());
+    EXPECT_LT(total->bounds().maxY(), overlay->playAllStarBase(0)->bounds().minY() + 1);
+    for (const engine::Ptr<engine::Sprite>& icon : overlay->playAllIcons())
+        EXPECT_FALSE(total->bounds().intersects(icon->bounds())) << "the total covers a chart icon";
     EXPECT_EQ(overlay->scoreLabel()->opacity(), 0);
     EXPECT_EQ(overlay->bestLabel()->opacity(), 0);
 
