@@ -95,6 +95,19 @@ void logTagged(const char* tag, const char* format, ...)
     emit(line);
 }
 
+std::string clipForLog(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes) return text;
+    const auto continues = [&text](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    // A character is at most four bytes: past three continuation bytes the text is not UTF-8
+    // there, and the byte limit is kept.
+    size_t end = maxBytes;
+    for (int back = 0; back < 3 && end > 0 && continues(end); ++back)
+        --end;
+    if (continues(end)) end = maxBytes;
+    return text.substr(0, end);
+}
+
 void setLogSink(std::function<void(const std::string& line)> sink)
 {
     LogState& s = state();

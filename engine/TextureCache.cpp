@@ -76,8 +76,8 @@ Ptr<Texture> TextureCache::add(const std::string& fileName)
     // Refused before any lookup: the empty name is also what the preload worker's "decoding nothing"
     // looks like, so waiting for it would never end.
     if (!Files::isFileName(fileName)) {
-        log("TextureCache: refusing a picture name that cannot be a file (%zu bytes: \"%.64s\")", fileName.size(),
-            fileName.c_str());
+        log("TextureCache: refusing a picture name that cannot be a file (%zu bytes: \"%s\")", fileName.size(),
+            clipForLog(fileName, 64).c_str());
         return nullptr;
     }
     const uint64_t searchVersion = Files::instance()->searchVersion();

@@ -35,6 +35,10 @@ constexpr uintmax_t kMaxSharedPictureBytes = 32u << 20;
 constexpr size_t kMaxKeyBytes = 128;
 constexpr size_t kMaxMessageBytes = 1024;
 constexpr const char* kDeveloperStorePage = "market://search?q=pub:Zemplar";
+// How much of a refused link, a shared text and a refused reminder key a log line shows.
+constexpr size_t kLoggedLinkBytes = 200;
+constexpr size_t kLoggedShareBytes = 80;
+constexpr size_t kLoggedKeyBytes = 60;
 
 // The banner stands in for an ad: an opaque, quiet panel in the game's light greys with a small
 // "Ad" tag, so it reads as ad space rather than as part of the game (or a drawing fault).
@@ -263,8 +267,8 @@ bool DesktopHost::isOpenableLink(const std::string& url)
 void DesktopHost::openLink(const std::string& what, const std::string& url)
 {
     if (!isOpenableLink(url)) {
-        engine::log("DesktopHost: refused to open %s \"%.200s\": only http, https and market links are opened",
-                    what.c_str(), url.c_str());
+        engine::log("DesktopHost: refused to open %s \"%s\": only http, https and market links are opened",
+                    what.c_str(), engine::clipForLog(url, kLoggedLinkBytes).c_str());
         return;
     }
     engine::log("DesktopHost: opening %s %s", what.c_str(), url.c_str());
@@ -278,7 +282,8 @@ void DesktopHost::openStoreRate()
 void DesktopHost::openStore(const std::string& appId)
 {
     if (!isPackageId(appId)) {
-        engine::log("DesktopHost: refused to open the store page of \"%.200s\": not an app identifier", appId.c_str());
+        engine::log("DesktopHost: refused to open the store page of \"%s\": not an app identifier",
+                    engine::clipForLog(appId, kLoggedLinkBytes).c_str());
         return;
     }
     openLink("the store page of " + appId, "market://details?id=" + appId);
@@ -331,7 +336,8 @@ void DesktopHost::openShareDialog(const std::string& text, const std::string& im
         else
             picture = picturePath.string();
     }
-    engine::log("DesktopHost: shared \"%.80s\" into %s (picture: %s)", text.c_str(), textPath.c_str(), picture.c_str());
+    engine::log("DesktopHost: shared \"%s\" into %s (picture: %s)", engine::clipForLog(text, kLoggedShareBytes).c_str(),
+                textPath.c_str(), picture.c_str());
 }
 
 // --- leaderboards ---
@@ -370,7 +376,8 @@ void DesktopHost::showLearderBoard(const std::string& boardId)
 void DesktopHost::setNotification(const std::string& message, const std::string& key, int seconds, int id)
 {
     if (key.empty() || key.size() > kMaxKeyBytes || message.size() > kMaxMessageBytes) {
-        engine::log("DesktopHost: reminder \"%.60s\" (%zu-byte message) refused", key.c_str(), message.size());
+        engine::log("DesktopHost: reminder \"%s\" (%zu-byte message) refused",
+                    engine::clipForLog(key, kLoggedKeyBytes).c_str(), message.size());
         return;
     }
     std::lock_guard lock(mScheduleMutex);

@@ -162,7 +162,7 @@ std::string iconUrl(const Document& document, const App2AppItems& item)
 std::string forLog(const std::string& text)
 {
     if (text.size() <= kMaxLoggedBytes) return text;
-    return text.substr(0, kMaxLoggedBytes) + "... (" + std::to_string(text.size()) + " bytes)";
+    return engine::clipForLog(text, kMaxLoggedBytes) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 float badgeFontSize(const std::string& badge)

@@ -1,6 +1,8 @@
 // The desktop host: what the player sees of ads, and what is kept of leaderboards, reminders and
 // shares in the data directory.
 #include "app/AppTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/Utf8.h"
 
 #include "base/Navigation.h"
 #include "base/SaveData.h"
@@ -240,6 +242,28 @@ TEST_F(DesktopHostTest, SharingWritesTheTextAndACopyOfThePictureIntoTheShareFold
     EXPECT_FALSE(std::filesystem::exists(folder + "/share-4.jpg"));
     EXPECT_TRUE(logged(folder + "/share-1.txt"));
     EXPECT_TRUE(logged("missing.jpg\" cannot be read"));
+}
+
+// The log shows the start of a long shared text, of a refused link and of a refused reminder key,
+// cut between characters: every line stays whole UTF-8.
+TEST_F(DesktopHostTest, LogLinesCutLongTextsBetweenCharacters)
+{
+    testsupport::LogCapture capture;
+    std::string japanese;
+    for (int i = 0; i < 30; ++i)
+        japanese += "日本語の"; // 12 bytes each, so every byte limit falls somewhere inside a character
+    for (const std::string& text : {japanese, "x" + japanese, "xy" + japanese}) {
+        NativeController::openShareDialog(text.c_str(), "");
+        NativeController::openStore(text.c_str());
+        NativeController::openUrl(("ftp://" + text).c_str());
+        NativeController::setNotification("message", ("key " + text).c_str(), 60, 1, "Play", 0);
+    }
+    int cut = 0;
+    for (const std::string& line : capture.lines()) {
+        EXPECT_TRUE(testsupport::isWholeUtf8(line)) << line;
+        if (line.find("日本語") != std::string::npos && line.find(japanese) == std::string::npos) ++cut;
+    }
+    EXPECT_GE(cut, 12) << "the long texts were logged cut";
 }
 
 TEST_F(DesktopHostTest, OnlyHttpHttpsAndMarketLinksAreOpened)

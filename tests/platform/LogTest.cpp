@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "support/Utf8.h"
 
 #include <thread>
 
@@ -72,6 +73,39 @@ TEST(Log, ASinkThatLogsDoesNotDeadlock)
     engine::setLogSink(nullptr);
     EXPECT_EQ(seen, std::vector<std::string>{"outer"});
     EXPECT_EQ(err, "outer\nsink saw 5\n");
+}
+
+// A log line shows the start of a long text cut before a character of several bytes, never
+// inside it: a limit that falls inside "日" (three bytes), "é" (two) or "🎉" (four) leaves the
+// whole character out.
+TEST(Log, ATextCutForALogLineKeepsWholeCharacters)
+{
+    const struct {
+        std::string text;
+        size_t maxBytes;
+        std::string expected;
+    } cases[] = {
+        {"bridge", 10, "bridge"},
+        {"bridge", 3, "bri"},
+        {"", 4, ""},
+        {"aé", 2, "a"},
+        {"aé", 3, "aé"},
+        {"日本語", 3, "日"},
+        {"日本語", 4, "日"},
+        {"日本語", 5, "日"},
+        {"日本語", 6, "日本"},
+        {"x🎉", 4, "x"},
+        {"x🎉", 5, "x🎉"},
+        {"日本", 1, ""},
+        // Stray continuation bytes are not a character: the byte limit stands.
+        {std::string("ab\x80\x80\x80\x80\x80"), 5, std::string("ab\x80\x80\x80")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::clipForLog(c.text, c.maxBytes), c.expected) << c.text << " at " << c.maxBytes;
+        if (testsupport::isWholeUtf8(c.text)) {
+            EXPECT_TRUE(testsupport::isWholeUtf8(engine::clipForLog(c.text, c.maxBytes)));
+        }
+    }
 }
 
 } // namespace
