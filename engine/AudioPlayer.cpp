@@ -5,6 +5,11 @@
 // Effects are cached per file. Pitch is done by resampling the cached effect (linear interpolation of
 // its 16-bit samples) once per distinct pitch, rounded to hundredths so the cache stays small.
 // Called from the main thread only.
+//
+// Channels grow from the mixer's eight up to kMaxChannels as effects overlap. When all of them are
+// playing (a headless run steps a minute of play in a second, so its effects do not end while new
+// ones start) a new effect takes the channel of the oldest one-shot effect rather than being
+// dropped; looping sounds keep theirs. The first time the mixer is full is logged, once.
 #include "engine/AudioPlayer.h"
 
 #include "engine/Files.h"
@@ -32,6 +37,9 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
 constexpr int kMaxChannels = 64;
+// Channel groups: one-shot effects may give way to a new effect, looping sounds do not.
+constexpr int kOneShotGroup = 1;
+constexpr int kLoopGroup = 2;
 constexpr float kMinPitch = 0.25f;
 constexpr float kMaxPitch = 4.0f;
 constexpr int kPitchSteps = 100; // pitch is cached in steps of 1/kPitchSteps
@@ -47,6 +55,7 @@ struct PitchedEffect {
 struct AudioState {
     DeviceState device = DeviceState::Closed;
     bool loggedDeviceFailure = false;
+    bool loggedFullMixer = false;
     int channelsPerFrame = 2;
     Uint16 format = AUDIO_S16SYS;
 
@@ -231,7 +240,7 @@ Mix_Chunk* pitchedEffect(const std::string& fullPath, Mix_Chunk* chunk, float pi
     return s.pitchedEffects.emplace(key, std::move(effect)).first->second.chunk;
 }
 
-int playOnFreeChannel(Mix_Chunk* chunk, int loops)
+int playOnFreeChannel(Mix_Chunk* chunk, int loops, const std::string& file)
 {
     int channel = Mix_PlayChannel(-1, chunk, loops);
     // All channels busy: allocate more, up to a bound, rather than drop the effect.
@@ -241,6 +250,23 @@ int playOnFreeChannel(Mix_Chunk* chunk, int loops)
         Mix_AllocateChannels(std::min(allocated * 2, kMaxChannels));
         channel = Mix_PlayChannel(-1, chunk, loops);
     }
+    if (channel < 0) {
+        AudioState& s = state();
+        const int oldest = Mix_GroupOldest(kOneShotGroup);
+        if (!s.loggedFullMixer) {
+            s.loggedFullMixer = true;
+            if (oldest >= 0)
+                log("Audio: all %d channels are playing; each new effect takes the oldest effect's channel",
+                    kMaxChannels);
+            else
+                log("Audio: no free channel for %s: all %d play looping sounds", file.c_str(), kMaxChannels);
+        }
+        if (oldest < 0) return -1;
+        Mix_HaltChannel(oldest);
+        channel = Mix_PlayChannel(oldest, chunk, loops);
+        if (channel < 0) return -1;
+    }
+    Mix_GroupChannel(channel, loops != 0 ? kLoopGroup : kOneShotGroup);
     return channel;
 }
 
@@ -323,11 +349,8 @@ int AudioPlayer::playSound(const std::string& file, bool loop, float pitch, floa
     if (!chunk) return -1;
     chunk = pitchedEffect(fullPath, chunk, pitch);
 
-    const int channel = playOnFreeChannel(chunk, loop ? -1 : 0);
-    if (channel < 0) {
-        log("Audio: no free channel for %s: %s", file.c_str(), Mix_GetError());
-        return -1;
-    }
+    const int channel = playOnFreeChannel(chunk, loop ? -1 : 0, file);
+    if (channel < 0) return -1;
     setGain(channel, gain);
     setPanning(channel, pan);
     return channel;
@@ -390,6 +413,7 @@ void AudioPlayer::close()
         s.effects.clear();
     }
     s.device = DeviceState::Closed;
+    s.loggedFullMixer = false;
 }
 
 } // namespace engine

@@ -167,6 +167,28 @@ TEST_F(Audio, ManyEffectsAtOnceEachGetAChannel)
     EXPECT_GE(*ids.begin(), 0);
 }
 
+// More effects at once than the mixer has channels, as a headless run that steps faster than the
+// sound plays makes: each new effect still plays, taking the oldest effect's channel, looping
+// sounds keep theirs, and the full mixer is logged once.
+TEST_F(Audio, AFullMixerGivesTheOldestEffectsChannelToTheNewOneAndSaysSoOnce)
+{
+    LogCapture log;
+    const int looping = audio()->playSound("ramp.wav", true);
+    ASSERT_GE(looping, 0);
+    std::set<int> channels;
+    // A second long, so none ends while the loop runs.
+    for (int i = 0; i < 300; ++i) {
+        const int channel = audio()->playSound("music.wav");
+        EXPECT_GE(channel, 0) << "effect " << i;
+        EXPECT_NE(channel, looping) << "effect " << i << " took the looping sound's channel";
+        channels.insert(channel);
+    }
+    EXPECT_EQ(Mix_Playing(looping), 1);
+    EXPECT_EQ(channels.size(), 63u) << "every channel but the looping one";
+    EXPECT_EQ(log.count("Audio: all 64 channels are playing"), 1);
+    EXPECT_EQ(log.count("no free channel"), 0);
+}
+
 TEST_F(Audio, MissingOrBrokenFilesAreLoggedAndCounted)
 {
     LogCapture log;
