@@ -54,7 +54,7 @@ constexpr float kScoreFont = 160;
 constexpr float kScoreBoxWidth = 512;
 constexpr float kDateFont = 80 * 0.618f;
 constexpr float kDateBoxWidth = 320;
-constexpr float kNoScoreFont = 64;
+constexpr float kNoScoreFont = kDateFont;
 constexpr float kSlideDistance = 200; // the buttons rise from this far below their places
 
 // Opacities.

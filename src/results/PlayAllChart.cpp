@@ -1,5 +1,6 @@
 #include "results/PlayAllChart.h"
 
+#include "base/LocalizedString.h"
 #include "base/UtilitiesColor.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
@@ -171,7 +172,9 @@ PlayAllRun::Rating PlayAllChart::drawPolygon(float bottom)
 void PlayAllChart::addTotal(int total)
 {
     const float w = engine::Director::instance()->visibleSize().width;
-    mTotal = engine::Label::create(std::to_string(total), UtilitiesView::getNumberFont(), fit(kTotalFontSize),
+    // The format comes from a text file, so it is filled in, never handed to printf.
+    const std::string text = LocalizedText::fillFormat(LocalizedString("PlayAllTotal", "PlayAllTotal"), {}, {total});
+    mTotal = engine::Label::create(text, UtilitiesView::getNumberFont(), fit(kTotalFontSize),
                                    engine::Size(fit(kTotalBoxWidth), fit(kTotalBoxHeight)), engine::HAlign::Center,
                                    engine::VAlign::Center);
     mTotal->setShrinkToFit(1);

@@ -44,6 +44,7 @@ const std::map<std::string, std::string>& formats()
 {
     static const std::map<std::string, std::string> f = {
         {"GameBest", "d"},
+        {"PlayAllTotal", "d"},
         {"ShareGameOver", "sdd"},
         {"MenuTitleBest", "d"},
         {"OptionCharacterNotEnough", "d"},

@@ -214,6 +214,7 @@ TEST_F(ShippedTextsTest, EveryLanguageAnswersEveryKeyTheGameAsksFor)
         "NotificationMessage03_row02",
         "MenuTitleBest",
         "ScoreRankNoScore",
+        "PlayAllTotal",
     };
     for (const char* language : {"en", "ja", "zh-Hant", "zh-Hans"}) {
         useTexts(QV_ASSET_DIR, language);

@@ -245,7 +245,7 @@ TEST_P(ChartTest, TheChartRatesTheRunAndShowsTheRealScores)
     // The total stands under the rating's stars, above the chart's highest icon.
     engine::Label* total = overlay->playAllTotal();
     ASSERT_NE(total, nullptr);
-    EXPECT_EQ(total->text(), std::to_string(c.total));
+    EXPECT_EQ(total->text(), "Total " + std::to_string(c.total));
     EXPECT_EQ(total->opacity(), 255);
     EXPECT_FALSE(total->overflowsBox());
     EXPECT_LT(total->bounds().maxY(), overlay->playAllStarBase(0)->bounds().minY() + 1);
