@@ -1,6 +1,8 @@
 // How text layout grows with the text: a wrapping label of 10 000 characters against one of 1 000,
 // in the game's Latin and Japanese fonts. A ratio near 10 means layout is linear in the length (a
 // layout that measured the rest of the paragraph at every line break grew with its square).
+// Also what shrinking to fit costs: a title too long for its one-line box (laid out at each size it
+// steps down through) against one that fits at its size.
 #include "BenchSupport.h"
 
 #include "engine/Files.h"
@@ -53,8 +55,32 @@ void BM_WrapJapanese(benchmark::State& state)
     layOut(state, "fonts/MTLmr3m.ttf", true);
 }
 
+// A game's title in a one-line box: the ranking's above its button (120 x 36 at 720 pixels wide),
+// too narrow for it at its size, or one wide enough.
+void fitTitle(benchmark::State& state, float boxWidth)
+{
+    setUp();
+    for (auto _ : state) {
+        Ptr<Label> label = Label::create("スティックブリッジ", "fonts/MTLmr3m.ttf", 16, Size(boxWidth, 36));
+        label->setShrinkToFit(1);
+        benchmark::DoNotOptimize(label->lineCount());
+    }
+}
+
+void BM_TitleThatFits(benchmark::State& state)
+{
+    fitTitle(state, 200);
+}
+
+void BM_TitleThatShrinks(benchmark::State& state)
+{
+    fitTitle(state, 120);
+}
+
 BENCHMARK(BM_WrapLatin)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrapJapanese)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleThatFits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleThatShrinks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -64,5 +90,7 @@ int main(int argc, char** argv)
         std::printf("\n10 000 characters against 1 000 (10 is linear):\n");
         times.printRatio("BM_WrapLatin/10000", "BM_WrapLatin/1000", "wrapping Latin text");
         times.printRatio("BM_WrapJapanese/10000", "BM_WrapJapanese/1000", "wrapping Japanese text");
+        std::printf("\nA title that shrinks to fit its box against one that fits at its size:\n");
+        times.printRatio("BM_TitleThatShrinks/", "BM_TitleThatFits/", "shrinking to fit");
     });
 }
