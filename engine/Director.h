@@ -149,6 +149,9 @@ public:
     // drawing instead of drawing its frame a second time, and is read back over the next frames.
     void setLoopDrawsFrames(bool on) { mLoopDrawsFrames = on; }
     bool loopDrawsFrames() const { return mLoopDrawsFrames; }
+    // Whether a capture asked for waits for its frame to be drawn: what changes on screen before
+    // then is in the picture.
+    bool captureAwaitsFrame() const { return !mCaptures.empty(); }
     // Whether a captured picture is still being read back or written.
     bool captureInFlight() const { return mReadBack.frame != nullptr || mCapturesWriting.load() > 0; }
     // Draws the current frame and writes it as a PNG (the driver's screenshots).

@@ -81,6 +81,7 @@ const char* const kTimerStatusDone = "statusDone";
 const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
 const char* const kTimerSaveRun = "saveRun";
+const char* const kTimerShowCard = "showCard";
 
 } // namespace
 
@@ -247,6 +248,17 @@ void GameLayerResult::showResultView(bool show)
     }
 
     StoredResults::saveLastGamesNumber(mPlayAllIndex == kNoPlayAll ? gCurrentGameId : kGamePlayAll);
+    showCard();
+}
+
+void GameLayerResult::showCard()
+{
+    // A game that shows its result in the step its hero fails (Jump Wall) would otherwise have the
+    // advert, the cross-promotion button and the card's first frame in its game-over capture.
+    if (engine::Director::instance()->captureAwaitsFrame()) {
+        runAfter([this](float) { showCard(); }, 0, kTimerShowCard);
+        return;
+    }
     NativeController::showAdmobBanner();
     if (StoredResults::countResultForInterstitial()) NativeController::showAdmobInterstitial();
 

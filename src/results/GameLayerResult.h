@@ -175,6 +175,8 @@ private:
     // The card's buttons, all built.
     CardButtons& buttons();
     void refreshBestLabel();
+    // The card, its advert and its cross-promotion button, once the game-over capture is drawn.
+    void showCard();
     void chooseActionButton();
     void slideInCard();
     void playButtonSound();
