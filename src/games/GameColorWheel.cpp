@@ -164,7 +164,15 @@ void GameColorWheel::placeArrow()
     const float rotation = -static_cast<float>(mArrowPosition);
     mArrow->setPosition(mArrowPositions[mArrowPosition]);
     mArrow->setRotation(rotation);
+    keepMarkUpright();
     if (mHero) mHero->setRotation(rotation);
+}
+
+void GameColorWheel::keepMarkUpright()
+{
+    // The badge turns back what the hand turns, so its symbol reads the same all the way round
+    // (a turned diamond would read as a square).
+    if (engine::Node* mark = mArrow->child(kTagArrowMark)) mark->setRotation(-mArrow->rotation());
 }
 
 void GameColorWheel::judgeTap()
@@ -208,6 +216,7 @@ void GameColorWheel::setArrowColor(engine::Rgb color)
     // In the hand's own space: the centre of the wheel is fit(24) above the hand's lower end.
     mark->setPosition(mArrow->size().width / 2, fit(kArrowWidth) / 2 + mArrowMarkDistance);
     mArrow->addChild(mark, 0, kTagArrowMark);
+    keepMarkUpright();
 }
 
 void GameColorWheel::changeArrawRotation()

@@ -80,6 +80,7 @@ protected:
 
 private:
     void placeArrow();
+    void keepMarkUpright();
     void judgeTap();
 
     // Fixed numbers of the game.

@@ -277,6 +277,37 @@ TEST_F(ColorWheelTest, EveryNewHandColourDiffersAndCarriesItsOwnSymbol)
     }
 }
 
+// The badge's world rotation, read from where its own x axis points on screen (degrees,
+// clockwise-positive like the engine's).
+float worldRotationOf(const engine::Node* node)
+{
+    const engine::Vec2 origin = node->toWorld({0, 0});
+    const engine::Vec2 across = node->toWorld({1, 0});
+    return -std::atan2(across.y - origin.y, across.x - origin.x) * 180 / 3.1415926f;
+}
+
+TEST_F(ColorWheelTest, TheBadgeStaysUprightWhileTheHandTurnsAndChangesColour)
+{
+    Game* game = startTurning();
+    ASSERT_NE(game, nullptr);
+    bool turned = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        step();
+        const engine::Node* mark = game->arrow()->child(Game::kTagArrowMark);
+        ASSERT_NE(mark, nullptr);
+        if (std::fabs(game->arrow()->rotation()) > 10) turned = true;
+        EXPECT_NEAR(worldRotationOf(mark), 0, 1e-3f) << "frame " << frame << ", hand at " << game->arrow()->rotation();
+    }
+    EXPECT_TRUE(turned) << "the hand never turned";
+    // A new colour brings a new badge, upright too, wherever the hand stands (yellow's segment).
+    for (int cw : {200, 215, 230}) {
+        SCOPED_TRACE(cw);
+        game->setArrowPosition(Game::clockwiseAngle(cw));
+        game->changeArrawColor();
+        EXPECT_NEAR(worldRotationOf(game->arrow()->child(Game::kTagArrowMark)), 0, 1e-3f);
+    }
+}
+
 TEST_F(ColorWheelTest, TheHandPositionsAreTheStartTurnedOneDegreeAtATimeCounterClockwise)
 {
     Game* game = startGame();
