@@ -1,10 +1,12 @@
 #include "host/DesktopHost.h"
 
 #include "base/BuildSettings.h"
+#include "base/LocalizedString.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesView.h"
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Files.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +59,16 @@ const engine::Rgba kShadeColor{16, 16, 24, 235};
 const engine::Rgba kPanelColor{245, 245, 245, 255};
 const engine::Rgba kProgressColor{90, 200, 250, 255};
 const engine::Rgba kProgressDoneColor{120, 220, 90, 255};
+const engine::Rgba kCaptionColor{40, 40, 48, 255};
+// The toast: white text on a dark, nearly opaque band across most of the width, above the banner.
+const engine::Rgba kToastColor{32, 32, 40, 235};
+const engine::Rgba kToastTextColor{255, 255, 255, 255};
+constexpr float kToastWidthShare = 0.86f;
+constexpr float kToastHeightShare = 0.09f; // of the window's height
+constexpr float kToastYShare = 0.2f;       // its centre, of the window's height
+// Design font sizes (1280-wide units).
+constexpr float kToastFontSize = 44;
+constexpr float kCaptionFontSize = 52;
 
 std::string dataPath(const std::string& name)
 {
@@ -228,6 +241,22 @@ size_t removeReminder(json& schedule, const std::string& key, int id)
     return removed;
 }
 
+// A localised stand-in text with one text or one number filled in.
+std::string standInText(const char* key, const char* fallback, const std::string& text)
+{
+    return LocalizedText::fillFormat(LocalizedString(key, fallback), {text}, {});
+}
+std::string standInText(const char* key, const char* fallback, int number)
+{
+    return LocalizedText::formatWithOneInt(LocalizedString(key, fallback), number);
+}
+
+// A design length at the window's width.
+float designToWindow(float length)
+{
+    return length * engine::Director::instance()->windowSize().width / 1280;
+}
+
 int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(UtilitiesFunc::now().time_since_epoch()).count();
@@ -277,6 +306,7 @@ void DesktopHost::openLink(const std::string& what, const std::string& url)
 void DesktopHost::openStoreRate()
 {
     openLink("the app's store page", std::string("market://details?id=") + BuildSettings::kAppPackageId);
+    showToast(LocalizedString("StandInStorePage", "Store page"));
 }
 
 void DesktopHost::openStore(const std::string& appId)
@@ -287,16 +317,19 @@ void DesktopHost::openStore(const std::string& appId)
         return;
     }
     openLink("the store page of " + appId, "market://details?id=" + appId);
+    showToast(standInText("StandInStorePageOf", "Store page: %s", appId));
 }
 
 void DesktopHost::openStoreDeveloper()
 {
     openLink("the maker's store page", kDeveloperStorePage);
+    showToast(LocalizedString("StandInMoreGames", "More games (store page)"));
 }
 
 void DesktopHost::openUrl(const std::string& url)
 {
     openLink("the web page", url);
+    if (isOpenableLink(url)) showToast(standInText("StandInWebPage", "Web page: %s", url));
 }
 
 // --- sharing ---
@@ -338,6 +371,8 @@ void DesktopHost::openShareDialog(const std::string& text, const std::string& im
     }
     engine::log("DesktopHost: shared \"%s\" into %s (picture: %s)", engine::clipForLog(text, kLoggedShareBytes).c_str(),
                 textPath.c_str(), picture.c_str());
+    const fs::path shown = picture == "no picture" ? textPath : fs::path(picture);
+    showToast(standInText("StandInShared", "Shared: %s", (fs::path(kShareFolder) / shown.filename()).string()));
 }
 
 // --- leaderboards ---
@@ -363,12 +398,19 @@ void DesktopHost::showLearderBoard(const std::string& boardId)
         scoresOf(readJsonFile(dataPath(kLeaderboardFile), json::object(), leaderboardsIn), boardId);
     if (scores.empty()) {
         engine::log("DesktopHost: leaderboard %s has no scores yet", boardId.c_str());
+        showToast(LocalizedString("StandInLeaderboardEmpty", "Leaderboard — no scores yet"));
         return;
     }
     std::string list;
     for (int s : scores)
         list += (list.empty() ? "" : ", ") + std::to_string(s);
     engine::log("DesktopHost: leaderboard %s, best scores: %s", boardId.c_str(), list.c_str());
+    // The toast has room for the best few.
+    constexpr size_t kScoresShown = 3;
+    std::string best;
+    for (size_t i = 0; i < std::min(scores.size(), kScoresShown); ++i)
+        best += (best.empty() ? "" : ", ") + std::to_string(scores[i]);
+    showToast(standInText("StandInLeaderboard", "Leaderboard — best: %s", best));
 }
 
 // --- reminders ---
@@ -453,6 +495,9 @@ engine::Node* DesktopHost::overlay()
         mOverlay->removeChildren();
         mBanner = nullptr;
         mFullScreen = nullptr;
+        mFullScreenCaption = nullptr;
+        mToast = nullptr;
+        mToastLabel = nullptr;
         director->setOverlay(mOverlay);
     }
     return mOverlay.get();
@@ -542,6 +587,19 @@ void DesktopHost::showFullScreen(FullScreen kind)
         engine::ColorLayer::create(kPanelColor, win.width * 0.8f, win.height * 0.5f);
     panel->setPosition(win.width * 0.1f, win.height * 0.25f);
     mFullScreen->addChild(panel);
+    // The caption says what the panel stands for and when a tap closes it.
+    engine::Ptr<engine::Label> caption = engine::Label::create(
+        kind == FullScreen::Video ? standInText("StandInVideoPlaying", "Video — tap to close in %d",
+                                                static_cast<int>(std::ceil(kVideoSeconds)))
+                                  : LocalizedString("StandInAdvert", "Advert — tap to close"),
+        UtilitiesView::getCustomFont(), designToWindow(kCaptionFontSize), panel->size() * 0.9f, engine::HAlign::Center,
+        engine::VAlign::Center);
+    mFullScreenCaption = caption.get();
+    if (caption) {
+        caption->setTextColor(kCaptionColor);
+        caption->setPosition(panel->size().width / 2, panel->size().height / 2);
+        panel->addChild(caption);
+    }
 
     if (kind == FullScreen::Video) {
         // The bar fills while the video plays; once it is full a tap closes the video.
@@ -560,6 +618,11 @@ void DesktopHost::showFullScreen(FullScreen kind)
                 if (played >= kVideoSeconds - 1e-4f && !mFullScreenClosable) {
                     mFullScreenClosable = true;
                     barNode->setColor({kProgressDoneColor.r, kProgressDoneColor.g, kProgressDoneColor.b});
+                    if (mFullScreenCaption)
+                        mFullScreenCaption->setText(LocalizedString("StandInVideoDone", "Video — tap to close"));
+                } else if (!mFullScreenClosable && mFullScreenCaption) {
+                    const int left = std::max(1, static_cast<int>(std::ceil(kVideoSeconds - played - 1e-4f)));
+                    mFullScreenCaption->setText(standInText("StandInVideoPlaying", "Video — tap to close in %d", left));
                 }
             },
             0, "desktop-host-video");
@@ -593,10 +656,49 @@ void DesktopHost::closeFullScreen()
     // Removed on the next frame: this runs inside the full-screen layer's own touch handler.
     engine::Ptr<engine::Node> closing = mFullScreen;
     mFullScreen = nullptr;
+    mFullScreenCaption = nullptr;
     const bool video = mFullScreenKind == FullScreen::Video;
     director->scheduler()->runOnMainThread([closing, video] {
         closing->detach();
         if (video) NativeController::closeVideoShowCoin();
     });
     if (video) mRewardVideoReady = true; // the next one loads at once
+}
+
+std::string DesktopHost::fullScreenText() const
+{
+    return isFullScreenAdShown() && mFullScreenCaption ? mFullScreenCaption->text() : std::string();
+}
+
+// --- the toast ---
+
+std::string DesktopHost::toastText() const
+{
+    const bool shown = mToast && mToast->parent() && engine::Director::instance()->overlay() == mOverlay.get();
+    return shown && mToastLabel ? mToastLabel->text() : std::string();
+}
+
+void DesktopHost::showToast(const std::string& text)
+{
+    engine::Node* root = overlay();
+    if (mToast) mToast->detach();
+    const engine::Size win = engine::Director::instance()->windowSize();
+    const engine::Size box(win.width * kToastWidthShare, win.height * kToastHeightShare);
+    mToast = engine::ColorLayer::create(kToastColor, box.width, box.height);
+    mToast->setPosition((win.width - box.width) / 2, win.height * kToastYShare - box.height / 2);
+    mToast->setOpacityCascades(true);
+    engine::Ptr<engine::Label> label =
+        engine::Label::create(text, UtilitiesView::getCustomFont(), designToWindow(kToastFontSize), box * 0.94f,
+                              engine::HAlign::Center, engine::VAlign::Center);
+    mToastLabel = label.get();
+    if (label) {
+        label->setTextColor(kToastTextColor);
+        label->setPosition(box.width / 2, box.height / 2);
+        mToast->addChild(label);
+    }
+    mToast->run(engine::Sequence::create(engine::Delay::create(kToastSeconds), engine::Fade::to(kToastFadeSeconds, 0),
+                                         engine::Remove::create()));
+    // Above the banner and any full-screen ad.
+    root->addChild(mToast, 2);
+    engine::log("DesktopHost: toast \"%s\"", text.c_str());
 }

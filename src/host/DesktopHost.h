@@ -1,17 +1,21 @@
 // The host on desktop: it does what the phone's host activity does, in the way a player at a
 // computer expects, and keeps what it is given in the data directory where it can be looked at.
 //
-// - The banner is an opaque, quiet panel with an "Ad" tag over the bottom 200 design units; interstitials and rewarded
-// videos are
-//   short full-screen overlays closed with a tap. They are drawn by the director's overlay node,
-//   above every scene, so screen changes do not take them away.
+// - The banner is an opaque, quiet panel with an "Ad" tag over the bottom 200 design units;
+//   interstitials and rewarded videos are short full-screen overlays with a caption that says what
+//   they stand for, closed with a tap (a video once its bar turns green, its caption counting down
+//   until then). They are drawn by the director's overlay node, above every scene, so screen changes
+//   do not take them away.
 // - Leaderboard scores are kept in "leaderboards.json", scheduled reminders in
 //   "notifications.json", shared text and pictures in the folder "shared/".
 // - Store and web links are logged, and only http, https and market links are taken.
+// - Whatever stands in for the phone's own screens (a share, a leaderboard, a store or web page)
+//   says so in a short toast in the player's language, the same one over every screen.
 #pragma once
 
 #include "host/Host.h"
 
+#include "engine/Label.h"
 #include "engine/Node.h"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +35,9 @@ public:
     static constexpr float kVideoSeconds = 3;
     // Scores kept per leaderboard.
     static constexpr size_t kScoresKept = 10;
+    // How long a toast shows before it fades, and its fade.
+    static constexpr float kToastSeconds = 2.5f;
+    static constexpr float kToastFadeSeconds = 0.3f;
 
     DesktopHost() = default;
     ~DesktopHost() override;
@@ -62,6 +69,10 @@ public:
     // What is on screen now.
     bool isBannerShown() const;
     bool isFullScreenAdShown() const;
+    // The toast's text while one shows, else empty.
+    std::string toastText() const;
+    // The full-screen ad's caption while one shows, else empty.
+    std::string fullScreenText() const;
 
     // Whether a link may be opened: http, https or market, with something after "://", no spaces
     // or control characters, at most 2048 bytes.
@@ -74,10 +85,15 @@ private:
     engine::Node* overlay();
     void showFullScreen(FullScreen kind);
     void closeFullScreen();
+    // Shows `text` in the toast above everything, in place of any toast still showing.
+    void showToast(const std::string& text);
 
     engine::Ptr<engine::Node> mOverlay;
     engine::Ptr<engine::Node> mBanner;
     engine::Ptr<engine::Node> mFullScreen;
+    engine::Label* mFullScreenCaption = nullptr;
+    engine::Ptr<engine::Node> mToast;
+    engine::Label* mToastLabel = nullptr;
     FullScreen mFullScreenKind = FullScreen::Interstitial;
     bool mFullScreenClosable = false;
     bool mRewardVideoReady = false;

@@ -4,9 +4,12 @@
 #include "support/LogCapture.h"
 #include "support/Utf8.h"
 
+#include "base/BuildSettings.h"
+#include "base/LocalizedString.h"
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/Screen.h"
+#include "support/Assets.h"
 
 #include "engine/Events.h"
 #include "engine/UnsavedWork.h"
@@ -15,6 +18,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 using nlohmann::json;
@@ -366,6 +370,122 @@ TEST_F(DesktopHostTest, ARewardedVideoPlaysThenATapClosesItAndTheScreenGrantsThe
     EXPECT_EQ(screen->gifts, 1);
     EXPECT_EQ(screen->touches, 0);
     EXPECT_TRUE(NativeController::getAdmobRewardVideoRecived()) << "the next video is ready";
+}
+
+// --- what each stand-in says ---------------------------------------------------------------------
+
+// The game's texts in one device language while it lives, read afresh; then the default again.
+class Speaking {
+public:
+    explicit Speaking(const char* language) : mSavedDirs(engine::Files::instance()->searchDirs())
+    {
+        testsupport::addAssetSearchDirs();
+        engine::Device::setLanguageOverride(language);
+        LocalizedText::resetForTesting();
+    }
+    ~Speaking()
+    {
+        engine::Files::instance()->setSearchDirs(mSavedDirs);
+        engine::Device::setLanguageOverride("");
+        LocalizedText::resetForTesting();
+    }
+    Speaking(const Speaking&) = delete;
+    Speaking& operator=(const Speaking&) = delete;
+
+private:
+    std::vector<std::string> mSavedDirs;
+};
+
+TEST_F(DesktopHostTest, EachStandInSaysWhatItStandsForInAToastInThePlayersLanguage)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* english;
+        const char* japanese;
+    };
+    NativeController::sendLearderBoard("board_a", 12);
+    NativeController::sendLearderBoard("board_a", 40);
+    NativeController::sendLearderBoard("board_a", 3);
+    NativeController::sendLearderBoard("board_a", 25);
+    writeFile(path("screenshot.jpg"), "picture");
+    const Case cases[] = {
+        {"share with a picture", [this] { NativeController::openShareDialog("text", path("screenshot.jpg").c_str()); },
+         "Shared: shared/share-1.jpg", "共有しました：shared/share-1.jpg"},
+        {"share of the text alone", [] { NativeController::openShareDialog("text", ""); }, "Shared: shared/share-2.txt",
+         "共有しました：shared/share-2.txt"},
+        {"a leaderboard, its best three", [] { NativeController::showLearderBoard("board_a"); },
+         "Leaderboard — best: 40, 25, 12", "リーダーボード — ベスト：40, 25, 12"},
+        {"an empty leaderboard", [] { NativeController::showLearderBoard("board_b"); }, "Leaderboard — no scores yet",
+         "リーダーボード — まだ記録がありません"},
+        {"rating", [] { NativeController::openStoreRate(); }, "Store page", "ストアページ"},
+        {"the promotion button's app", [] { NativeController::openStore("com.example.other"); },
+         "Store page: com.example.other", "ストアページ：com.example.other"},
+        {"more games", [] { NativeController::openStoreDeveloper(); }, "More games (store page)",
+         "ほかのゲーム（ストアページ）"},
+        {"the credits", [] { NativeController::openUrl(BuildSettings::kSoundCreditUrl); },
+         "Web page: https://sound-credit.example/", "ウェブページ：https://sound-credit.example/"},
+    };
+    for (const char* language : {"en", "ja"}) {
+        const Speaking speaking(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.what);
+            // Each language shares afresh, so the share files count from one again.
+            if (c.what == cases[0].what) std::filesystem::remove_all(path(DesktopHost::kShareFolder));
+            c.call();
+            EXPECT_EQ(desktopHost().toastText(), std::string(language) == "en" ? c.english : c.japanese);
+            step();
+        }
+    }
+    // A toast says it once and goes; a refused link says nothing.
+    stepSeconds(DesktopHost::kToastSeconds + DesktopHost::kToastFadeSeconds + 0.1f);
+    EXPECT_EQ(desktopHost().toastText(), "");
+    NativeController::openUrl("javascript:alert(1)");
+    EXPECT_EQ(desktopHost().toastText(), "");
+    EXPECT_EQ(screen->touches, 0) << "a toast takes no touch";
+}
+
+TEST_F(DesktopHostTest, TheVideoCountsDownInThePlayersLanguageAndClosesOnlyOnceItsBarIsGreen)
+{
+    struct Case {
+        const char* language;
+        const char* playing[3]; // three, two and one seconds left
+        const char* done;
+    };
+    const Case cases[] = {
+        {"en",
+         {"Video — tap to close in 3", "Video — tap to close in 2", "Video — tap to close in 1"},
+         "Video — tap to close"},
+        {"ja",
+         {"動画 — 3秒後にタップで閉じます", "動画 — 2秒後にタップで閉じます", "動画 — 1秒後にタップで閉じます"},
+         "動画 — タップで閉じます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const Speaking speaking(c.language);
+        NativeController::loadAdmobRewardVideo();
+        NativeController::showAdmobRewardVideo();
+        ASSERT_TRUE(desktopHost().isFullScreenAdShown());
+        for (const char* playing : c.playing) {
+            step();
+            EXPECT_EQ(desktopHost().fullScreenText(), playing);
+            tap();
+            step();
+            EXPECT_TRUE(desktopHost().isFullScreenAdShown()) << "a tap before the bar is green closes nothing";
+            stepSeconds(1 - 2.0f / 60);
+        }
+        step(2);
+        EXPECT_EQ(desktopHost().fullScreenText(), c.done);
+        tap();
+        step();
+        EXPECT_FALSE(desktopHost().isFullScreenAdShown());
+        NativeController::showAdmobInterstitial();
+        EXPECT_EQ(desktopHost().fullScreenText(),
+                  std::string(c.language) == "en" ? "Advert — tap to close" : "広告 — タップで閉じます");
+        tap();
+        step();
+    }
+    EXPECT_EQ(screen->gifts, 2);
 }
 
 TEST_F(DesktopHostTest, AnInterstitialClosesOnATapOrTheBackKeyAndGrantsNothing)
