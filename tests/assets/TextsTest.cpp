@@ -49,6 +49,11 @@ const std::map<std::string, std::string>& formats()
         {"MenuTitleBest", "d"},
         {"OptionCharacterNotEnough", "d"},
         {"OptionCharacterVideoDone", "d"},
+        {"StandInShared", "s"},
+        {"StandInLeaderboard", "s"},
+        {"StandInStorePageOf", "s"},
+        {"StandInWebPage", "s"},
+        {"StandInVideoPlaying", "d"},
     };
     return f;
 }

@@ -415,9 +415,9 @@ TEST_F(DesktopHostTest, EachStandInSaysWhatItStandsForInAToastInThePlayersLangua
         {"share of the text alone", [] { NativeController::openShareDialog("text", ""); }, "Shared: shared/share-2.txt",
          "共有しました：shared/share-2.txt"},
         {"a leaderboard, its best three", [] { NativeController::showLearderBoard("board_a"); },
-         "Leaderboard — best: 40, 25, 12", "リーダーボード — ベスト：40, 25, 12"},
+         "Leaderboard — best: 40, 25, 12", "リーダーボード：ベスト 40, 25, 12"},
         {"an empty leaderboard", [] { NativeController::showLearderBoard("board_b"); }, "Leaderboard — no scores yet",
-         "リーダーボード — まだ記録がありません"},
+         "リーダーボード：まだ記録がありません"},
         {"rating", [] { NativeController::openStoreRate(); }, "Store page", "ストアページ"},
         {"the promotion button's app", [] { NativeController::openStore("com.example.other"); },
          "Store page: com.example.other", "ストアページ：com.example.other"},
@@ -457,8 +457,8 @@ TEST_F(DesktopHostTest, TheVideoCountsDownInThePlayersLanguageAndClosesOnlyOnceI
          {"Video — tap to close in 3", "Video — tap to close in 2", "Video — tap to close in 1"},
          "Video — tap to close"},
         {"ja",
-         {"動画 — 3秒後にタップで閉じます", "動画 — 2秒後にタップで閉じます", "動画 — 1秒後にタップで閉じます"},
-         "動画 — タップで閉じます"},
+         {"動画（3秒後にタップで閉じます）", "動画（2秒後にタップで閉じます）", "動画（1秒後にタップで閉じます）"},
+         "動画（タップで閉じます）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -481,7 +481,7 @@ TEST_F(DesktopHostTest, TheVideoCountsDownInThePlayersLanguageAndClosesOnlyOnceI
         EXPECT_FALSE(desktopHost().isFullScreenAdShown());
         NativeController::showAdmobInterstitial();
         EXPECT_EQ(desktopHost().fullScreenText(),
-                  std::string(c.language) == "en" ? "Advert — tap to close" : "広告 — タップで閉じます");
+                  std::string(c.language) == "en" ? "Advert — tap to close" : "広告（タップで閉じます）");
         tap();
         step();
     }
