@@ -91,8 +91,17 @@ void App::handleEvent(const SDL_Event& event)
         if (event.button.button == SDL_BUTTON_LEFT) events->sendTouchBegan(toScene(event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION:
+        mMouseX = event.motion.x;
+        mMouseY = event.motion.y;
         if (events->isTouchDown()) events->sendTouchMoved(toScene(event.motion.x, event.motion.y));
         break;
+    case SDL_MOUSEWHEEL: {
+        // Whole notches: every SDL the game is built with (the browser's too) reports them.
+        const auto turned = static_cast<float>(event.wheel.y);
+        const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turned : turned;
+        events->sendWheel(toScene(mMouseX, mMouseY), notches);
+        break;
+    }
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) events->sendTouchEnded(toScene(event.button.x, event.button.y));
         break;

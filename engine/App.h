@@ -56,6 +56,8 @@ private:
 
     bool mInBackground = false;
     bool mQuit = false;
+    // Where the mouse was last seen, in window pixels: the wheel's events do not say.
+    int mMouseX = 0, mMouseY = 0;
 };
 
 // Maps an SDL key to the engine's keys (Escape and the Android back key are Escape-like).

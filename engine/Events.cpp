@@ -197,6 +197,17 @@ void InputDispatcher::sendKeyReleased(Key key)
     }
 }
 
+void InputDispatcher::sendWheel(Vec2 at, float notches)
+{
+    if (!mEnabled || Director::instance()->inTransition()) return;
+    for (const Ptr<WheelListener>& l : listenersOfKind<WheelListener>()) {
+        if (l->mRemoved || !l->onTurned) continue;
+        Event event;
+        l->onTurned(at, notches, &event);
+        if (event.consumed()) break;
+    }
+}
+
 std::vector<Ptr<Listener>> InputDispatcher::listenersInOrder() const
 {
     return listenersOfKind<Listener>();

@@ -86,6 +86,14 @@ public:
     std::function<void(Key, Event*)> onReleased;
 };
 
+// The mouse wheel (desktop only; a phone has none): `notches` turned at a point in scene units,
+// positive away from the player (towards the top of a list). Consuming the event stops it.
+class WheelListener : public Listener {
+public:
+    static Ptr<WheelListener> create() { return make<WheelListener>(); }
+    std::function<void(Vec2 at, float notches, Event*)> onTurned;
+};
+
 class InputDispatcher {
 public:
     void addListener(Ptr<Listener> listener, Node* node);
@@ -102,6 +110,7 @@ public:
     bool isTouchDown() const { return mTouchDown; }
     void sendKeyPressed(Key key);
     void sendKeyReleased(Key key);
+    void sendWheel(Vec2 at, float notches);
     void clear();
 
     // Enabled listeners whose node is in the running scene, the top-most first (physics contacts

@@ -77,6 +77,27 @@ void ScrollView::onEntered()
 {
     TouchWidget::onEntered();
     startUpdates();
+    if (mWheelListener) return;
+    mWheelListener = WheelListener::create();
+    mWheelListener->onTurned = [this](Vec2 at, float notches, Event* event) { wheelTurned(at, notches, event); };
+    Director::instance()->events()->addListener(mWheelListener, mTouchCatcher.get());
+}
+
+void ScrollView::onLeaving()
+{
+    if (mWheelListener) Director::instance()->events()->removeListener(mWheelListener.get());
+    mWheelListener = nullptr;
+    TouchWidget::onLeaving();
+}
+
+void ScrollView::wheelTurned(Vec2 at, float notches, Event* event)
+{
+    if (!isEnabled() || !isShownOnScreen() || !hits(at) || mTracking) return;
+    event->consume();
+    // Turned away from the player, the wheel brings the top of the content back into view.
+    mSpringing = false;
+    const float y = mContainer->y() - notches * size().height * kWheelNotchShare;
+    mContainer->setY(std::clamp(y, topY(), bottomY()));
 }
 
 void ScrollView::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,

@@ -7,7 +7,8 @@
 // pointer, forwards there). The view hears
 // a touch before the widgets inside it without taking it from them: a tap that moves less than
 // kDragThreshold reaches the button under it, a touch that moves further becomes a drag, and the
-// buttons under the finger are told it was cancelled.
+// buttons under the finger are told it was cancelled. The mouse wheel over the view scrolls it
+// too, a tenth of the view a notch, never past either end.
 #pragma once
 
 #include "engine/TouchWidget.h"
@@ -16,7 +17,8 @@ namespace engine {
 
 class ScrollView : public TouchWidget {
 public:
-    static constexpr float kDragThreshold = 10; // scene units
+    static constexpr float kDragThreshold = 10;     // scene units
+    static constexpr float kWheelNotchShare = 0.1f; // of the view's height
     static Ptr<ScrollView> create();
     bool init() override;
 
@@ -43,6 +45,7 @@ public:
     bool showsDescendantAt(Vec2 worldPoint) const override;
     void update(float dt) override;
     void onEntered() override;
+    void onLeaving() override;
     void drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
                           Rgb parentColor) override;
 
@@ -60,9 +63,11 @@ private:
     float bottomY() const { return 0; }
     void moveContainerBy(float dy);
     void finishDrag();
+    void wheelTurned(Vec2 at, float notches, Event* event);
 
     Ptr<Node> mContainer;
     Ptr<Node> mTouchCatcher; // drawn over the content, so its listener is asked first
+    Ptr<WheelListener> mWheelListener;
     bool mBounce = true;
     bool mTracking = false;
     bool mDragging = false;

@@ -6,12 +6,15 @@
 #include "menu/MainMenu.h"
 
 #include "engine/AudioPlayer.h"
+#include "engine/Events.h"
 #include "engine/Scene.h"
 #include "engine/WorkQueue.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -185,6 +188,39 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
         EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playSound, 0);
     }
     audio->stopMusic();
+}
+
+// The desktop loop hands the wheel on where the mouse was last seen, in scene units (y up), its
+// notches as SDL tells them, turned back when the system flips them.
+TEST_F(GameAppTest, TheMouseWheelIsHeardWhereTheMouseLastWas)
+{
+    GameApp app;
+    engine::Ptr<engine::Scene> scene = engine::Scene::create();
+    director()->runFirstScene(scene);
+    std::vector<std::pair<engine::Vec2, float>> heard;
+    auto wheel = engine::WheelListener::create();
+    wheel->onTurned = [&heard](engine::Vec2 at, float notches, engine::Event*) { heard.emplace_back(at, notches); };
+    director()->events()->addListener(wheel, scene.get());
+    const float height = director()->windowSize().height;
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 100;
+    event.motion.y = 200;
+    app.handleEvent(event);
+    event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = -2;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    app.handleEvent(event);
+    event.wheel.y = 1;
+    event.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    app.handleEvent(event);
+
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].first, engine::Vec2(100, height - 200));
+    EXPECT_EQ(heard[0].second, -2);
+    EXPECT_EQ(heard[1].second, -1) << "a flipped wheel turns the other way";
 }
 
 // The system may end a backgrounded app unasked: what the durable lanes hold (a reminder pass, a

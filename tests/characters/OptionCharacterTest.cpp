@@ -358,6 +358,36 @@ TEST_F(OptionCharacterTest, HeroCellsStandOnTheGridBelowTheGiftBox)
     EXPECT_EQ(screen->heroCell(1)->parent()->actionCount(), 0);
 }
 
+TEST_F(OptionCharacterTest, TheMouseWheelOverTheGridScrollsItATenthOfTheViewANotchBetweenItsEnds)
+{
+    OptionCharacter* screen = openSettledScreen();
+    engine::ScrollView* view = screen->heroView();
+    const float notch = view->viewSize().height * engine::ScrollView::kWheelNotchShare;
+    const float travel = view->innerSize().height - view->viewSize().height;
+    ASSERT_GT(travel, 3 * notch) << "the grid is taller than the view";
+    const Vec2 overGrid(360, view->y() + view->viewSize().height / 2);
+    struct Turn {
+        const char* what;
+        Vec2 at;
+        float notches;
+        float scrolled; // afterwards
+    };
+    const Turn turns[] = {
+        {"towards the player: down the list", overGrid, -1, notch},
+        {"two more", overGrid, -2, 3 * notch},
+        {"over the header: nothing", {360, 1280 - 50}, -1, 3 * notch},
+        {"far down: stops at the bottom", overGrid, -40, travel},
+        {"back up one", overGrid, 1, travel - notch},
+        {"far up: stops at the top", overGrid, 40, 0},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.what);
+        events()->sendWheel(t.at, t.notches);
+        step();
+        EXPECT_NEAR(view->scrolledDistance(), t.scrolled, kNear);
+    }
+}
+
 TEST_F(OptionCharacterTest, OnAViewTallerThanTheGridTheGiftBoxSitsAtTheViewsTop)
 {
     director()->setWindowSizeForTests({720, 2400});
