@@ -60,6 +60,14 @@ constexpr float kButtonsEaseRate = 2;
 constexpr float kShareBlinkSeconds = 14;
 constexpr int kShareBlinks = 14;
 
+// The "Tap" hint under the face-down card: it swells and settles until the card is tapped.
+constexpr float kHintFontSize = 64;
+constexpr float kHintBelowCard = 0.9f; // its centre below the card's centre, in card sides
+constexpr float kHintPulseScale = 1.2f;
+constexpr float kHintPulseSeconds = 0.618f;
+// A deep pink of the header's hue, dark enough to read on the pale background.
+const engine::Rgba kHintColor{196, 36, 104, 255};
+
 constexpr const char* kCardPicture = "game_hero_locked.png";
 constexpr const char* kLightPicture = "character_light.png";
 
@@ -119,6 +127,19 @@ void NewCharacter::addCard()
     card->setVisible(false);
     mHeroCard = card.get();
     addChild(card, kZCard);
+
+    Ptr<engine::Label> hint = engine::Label::create(
+        LocalizedString("NewCharacterTapHint", "Tap"), UtilitiesView::getCustomFont(), fit(kHintFontSize),
+        engine::Size(mVisibleSize.width, fit(kHintFontSize) * 2), engine::HAlign::Center, engine::VAlign::Center);
+    if (hint) {
+        hint->setTextColor(kHintColor);
+        hint->setPosition(centre.x, centre.y - side * kHintBelowCard);
+        hint->run(engine::Forever::create(
+            engine::Sequence::create(engine::Ease::out(engine::Scale::to(kHintPulseSeconds, kHintPulseScale), 2),
+                                     engine::Ease::out(engine::Scale::to(kHintPulseSeconds, 1), 2))));
+        mTapHint = hint.get();
+        addChild(hint, kZCard);
+    }
 }
 
 void NewCharacter::addGameButtons()
@@ -193,6 +214,10 @@ void NewCharacter::menuHeroCallback(engine::RefCounted*)
 
     mRevealState = RevealState::Revealing;
     mHeroMenu->setVisible(false);
+    if (mTapHint) {
+        mTapHint->stopActions();
+        mTapHint->setVisible(false);
+    }
     mHeroCard->setVisible(true);
 
     mNewHero = *hero;

@@ -50,6 +50,7 @@ public:
     engine::Label* starCountLabel() const { return mStarCount; }
     engine::PictureItem* cardButton() const { return mHeroItem; }
     engine::Sprite* spinningCard() const { return mHeroCard; }
+    engine::Label* tapHint() const { return mTapHint; }
     engine::PictureItem* backButton() const { return mBackItem; }
     // Button k from the left: 0 Play-All, then the games in their order.
     engine::PictureItem* gameButton(int k) const;
@@ -82,6 +83,7 @@ private:
     engine::Menu* mHeroMenu = nullptr;
     engine::PictureItem* mHeroItem = nullptr;
     engine::Sprite* mHeroCard = nullptr;
+    engine::Label* mTapHint = nullptr;
     std::array<engine::Menu*, kGameButtons> mGameMenus{};
     std::array<engine::PictureItem*, kGameButtons> mGameItems{};
     std::array<engine::Sprite*, kGameButtons> mGameIcons{};

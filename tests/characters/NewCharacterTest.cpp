@@ -101,6 +101,30 @@ TEST_F(NewCharacterTest, TheNewHeroIsAlwaysOneThatWasLocked)
     EXPECT_GT(picked.size(), 1u) << "the draw is not stuck on one hero";
 }
 
+TEST_F(NewCharacterTest, TheTapHintUnderTheCardPulsesUntilTheCardIsTapped)
+{
+    NewCharacter* screen = openScreen();
+    engine::Label* hint = screen->tapHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), "Tap");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_LT(hint->y(), screen->cardButton()->y()) << "under the card";
+    // It swells and settles, again and again, while the card waits.
+    float smallest = hint->scaleX(), largest = hint->scaleX();
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        step();
+        smallest = std::min(smallest, hint->scaleX());
+        largest = std::max(largest, hint->scaleX());
+    }
+    EXPECT_NEAR(smallest, 1, 0.02f);
+    EXPECT_NEAR(largest, 1.2f, 0.02f);
+
+    tap(screenCentre());
+    ASSERT_EQ(screen->revealState(), RevealState::Revealing);
+    EXPECT_FALSE(hint->isVisible()) << "gone with the tap";
+    EXPECT_EQ(hint->actionCount(), 0);
+}
+
 TEST_F(NewCharacterTest, SecondTapAndBackDuringTheRevealChangeNothing)
 {
     NewCharacter* screen = openScreen();
