@@ -146,14 +146,18 @@ def slashed(uid, glyph):
 def icons():
     small = {  # 200 x 200 icons over coloured buttons and title bars
         "option_home.png": g_home(), "option_back.png": g_back(), "btn_close.png": g_close(),
-        "option_camera.png": g_camera(), "option_title.png": g_trophy(), "option_character.png": g_face("oc"),
-        "option_help.png": g_gear(),
+        "option_camera.png": g_camera(),
         "game_button_home.png": g_home(), "game_button_camera.png": g_camera(), "game_button_play.png": g_replay(),
         "game_button_rank.png": g_trophy(), "game_button_hero.png": g_newhero(), "game_button_video.png": g_video(),
         "game_button_rate.png": g_star(),
     }
     for name, glyph in small.items():
         put(name, 200, 200, place(glyph, 200, scale=0.5))
+    # The main menu's option icons (the camera is also a 200-unit header button) are drawn 160 units
+    # wide: 180 pixels on a 1440-wide phone, the size they are stored at.
+    options = {"option_title.png": g_trophy(), "option_character.png": g_face("oc"), "option_help.png": g_gear()}
+    for name, glyph in options.items():
+        put(name, 200, 200, place(glyph, 200, scale=0.5), pixels=(180, 180))
     tiles = {  # 320 x 320 settings tiles
         "option_sound_bgm_on.png": g_note(), "option_sound_bgm_off.png": slashed("b", g_note()),
         "option_sound_se_on.png": g_speaker() + g_waves(), "option_sound_se_off.png": g_speaker() + g_mute_x(),
@@ -380,9 +384,21 @@ def standing(body):
     return '<g transform="translate(64 %.3f) scale(%.4f) translate(-64 -64)">%s</g>' % (64 + shift, scale, body)
 
 
+# The new-hero screen reveals a hero at 7.77 times its 128-unit card: 1118 pixels wide on a
+# 1440-wide phone. The games and the hero grid draw it at its 128 units, so each hero has a picture
+# of that size and a reveal picture of this one.
+REVEAL_PIXELS = 1120
+
+
+def reveal_name(name):
+    return name.replace(".png", "_reveal.png")
+
+
 def heroes():
     for i, name in enumerate(HEROES):
-        put(name, 128, 128, standing(hero_svg(name, "h%d" % i)))
+        body = standing(hero_svg(name, "h%d" % i))
+        put(name, 128, 128, body)
+        put(reveal_name(name), 128, 128, body, pixels=(REVEAL_PIXELS, REVEAL_PIXELS))
 
 
 def hero_at(name, uid, x, y, size, rot=0):

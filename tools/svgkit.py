@@ -1,7 +1,8 @@
 """Small helpers for drawing our pictures as SVG and rendering them with rsvg-convert.
 
 Every picture is described as SVG text in its own pixel size, rendered once, and saved with PIL so
-the PNG bytes depend only on the pixels (the same input always gives the same file).
+the PNG bytes depend only on the pixels (the same input always gives the same file); a picture a
+small palette keeps faithful is stored on that palette.
 """
 import io
 import math
@@ -10,7 +11,7 @@ import subprocess
 from fontTools.pens.svgPathPen import SVGPathPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
-from PIL import Image
+from PIL import Image, ImageChops
 
 # The game's palette.
 RED = "#FF5757"
@@ -48,8 +49,46 @@ def render(svg: str, w: int, h: int) -> Image.Image:
     return Image.open(io.BytesIO(png)).convert("RGBA")
 
 
+# A picture is stored on a palette (16, 32 or 256 colours) when the palette keeps it faithful:
+# colour errors of at most PALETTE_MEAN_ERROR levels on average and more than 8 levels on at most
+# PALETTE_OFF_SHARE of the samples, compared premultiplied (a colour under full transparency is
+# never seen). Flat pastel drawings qualify and shrink to about half; of the versions that qualify,
+# the smallest file is stored, and a picture none keeps (a smooth gradient) stays in full colour.
+PALETTE_SIZES = (16, 32, 256)
+PALETTE_MEAN_ERROR = 0.5
+PALETTE_OFF_SHARE = 0.01
+
+
+def premultiplied(img: Image.Image) -> Image.Image:
+    r, g, b, a = img.split()
+    return Image.merge("RGBA", [ImageChops.multiply(c, a) for c in (r, g, b)] + [a])
+
+
+def is_faithful(img: Image.Image, indexed: Image.Image) -> bool:
+    histogram = ImageChops.difference(premultiplied(img), premultiplied(indexed.convert("RGBA"))).histogram()
+    samples = img.width * img.height * 4
+    levels = [(level % 256, count) for level, count in enumerate(histogram)]
+    mean = sum(level * count for level, count in levels) / samples
+    off = sum(count for level, count in levels if level > 8) / samples
+    return mean <= PALETTE_MEAN_ERROR and off <= PALETTE_OFF_SHARE
+
+
+def png_bytes(img: Image.Image) -> bytes:
+    out = io.BytesIO()
+    img.save(out, format="PNG", optimize=True)
+    return out.getvalue()
+
+
 def save(img: Image.Image, path) -> None:
-    img.save(path, format="PNG", optimize=True)
+    best = png_bytes(img)
+    for colours in PALETTE_SIZES:
+        indexed = img.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT, dither=Image.Dither.NONE)
+        if is_faithful(img, indexed):
+            data = png_bytes(indexed)
+            if len(data) < len(best):
+                best = data
+    with open(path, "wb") as out:
+        out.write(best)
 
 
 def star_points(cx, cy, r_out, r_in, n=5, rot=-90.0):

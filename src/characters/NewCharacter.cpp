@@ -256,11 +256,13 @@ void NewCharacter::heroFlipAnimeDone()
 
 void NewCharacter::showNewHeroAnime()
 {
-    // Hero pictures are drawn the card's size, so the card keeps its drawn size and scale.
-    mHeroCard->setTexture(mNewHero);
+    // The hero's reveal picture has the pixels of its drawn size; resized to the card, it grows
+    // from the card's size as the card did.
+    mHeroCard->setTexture(HeroCatalogue::revealPictureOf(mNewHero));
     UtilitiesObject::resizeSprite(mHeroCard, fit(kCardSide), fit(kCardSide));
-    mHeroCard->setScale(mFlipScale * static_cast<float>(mFlipTimes) * kBurstGrowth);
-    const float scale = mFlipScale * static_cast<float>(mFlipTimes);
+    const float cardScale = mHeroCard->scaleX();
+    mHeroCard->setScale(cardScale * mFlipScale * static_cast<float>(mFlipTimes) * kBurstGrowth);
+    const float scale = cardScale * mFlipScale * static_cast<float>(mFlipTimes);
     mHeroCard->run(engine::Sequence::create(
         engine::Together::create(engine::Scale::to(kShowHeroSeconds, scale), engine::Fade::to(kShowHeroSeconds, 255)),
         engine::Call::create([this] { doneNewHeroAnime(); })));

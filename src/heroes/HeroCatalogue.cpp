@@ -20,7 +20,26 @@ constexpr std::array<const char*, HeroCatalogue::kHeroCount> kHeroBmps = {
     "game_hero_lantern01.png",  "game_hero_jiangshi01.png",   "game_hero_oni01.png",
 };
 
+// The same heroes drawn at the size the new-hero screen reveals them, in the same order.
+constexpr std::array<const char*, HeroCatalogue::kHeroCount> kRevealBmps = {
+    "game_hero_ninja01_reveal.png",    "game_hero_batman01_reveal.png",     "game_hero_supersentai01_reveal.png",
+    "game_hero_ninja02_reveal.png",    "game_hero_batman02_reveal.png",     "game_hero_supersentai02_reveal.png",
+    "game_hero_boy01_reveal.png",      "game_hero_gril01_reveal.png",       "game_hero_oldman01_reveal.png",
+    "game_hero_dog01_reveal.png",      "game_hero_panda01_reveal.png",      "game_hero_pig01_reveal.png",
+    "game_hero_monkey01_reveal.png",   "game_hero_elephant01_reveal.png",   "game_hero_bear01_reveal.png",
+    "game_hero_bird01_reveal.png",     "game_hero_bird02_reveal.png",       "game_hero_bird03_reveal.png",
+    "game_hero_breadman01_reveal.png", "game_hero_thunderboy01_reveal.png", "game_hero_totoro01_reveal.png",
+    "game_hero_lantern01_reveal.png",  "game_hero_jiangshi01_reveal.png",   "game_hero_oni01_reveal.png",
+};
+
 } // namespace
+
+std::string HeroCatalogue::revealPictureOf(const std::string& hero)
+{
+    for (size_t i = 0; i < kHeroBmps.size(); ++i)
+        if (hero == kHeroBmps[i]) return kRevealBmps[i];
+    return hero;
+}
 
 std::vector<std::string> UtilitiesObject::getAllHeroBmps()
 {

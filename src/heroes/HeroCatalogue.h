@@ -32,6 +32,10 @@ public:
     // A hero not named in `unlockedHeroes`, drawn uniformly among the locked ones in catalogue
     // order; nothing when every hero is unlocked.
     static std::optional<std::string> pickLockedHero(const std::string& unlockedHeroes);
+
+    // The hero's picture at the size the new-hero screen reveals it (many times its size in the
+    // games); a name that is no hero of the catalogue comes back as it is.
+    static std::string revealPictureOf(const std::string& hero);
 };
 
 namespace UtilitiesObject {

@@ -178,6 +178,17 @@ TEST(Pictures, EveryPictureDecodes)
     }
 }
 
+namespace {
+
+bool isRevealPicture(const std::string& name)
+{
+    const std::string suffix = "_reveal.png";
+    return name.rfind("game_hero_", 0) == 0 && name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
 // Some pictures are drawn at their own pixel size somewhere (the hero grid shows locked heroes
 // unscaled, the reveal grows its card from the picture's own size), so their size is part of the
 // layout. The card pictures are drawn at a size of their own on every screen; they are stored at
@@ -196,7 +207,7 @@ TEST(Pictures, PicturesDrawnAtTheirOwnSizeHaveTheirDesignSize)
     for (const auto& entry : fs::directory_iterator(assetDir() / "images")) {
         const auto name = entry.path().filename().string();
         for (const auto& c : cases) {
-            if (name.rfind(c.prefix, 0) != 0) continue;
+            if (name.rfind(c.prefix, 0) != 0 || isRevealPicture(name)) continue;
             ++matched;
             SDL_Surface* s = IMG_Load(entry.path().string().c_str());
             ASSERT_NE(s, nullptr) << name;
@@ -206,6 +217,24 @@ TEST(Pictures, PicturesDrawnAtTheirOwnSizeHaveTheirDesignSize)
         }
     }
     EXPECT_GT(matched, 30);
+}
+
+// The reveal draws a hero 7.77 times its 128-unit card: 1118 pixels on a 1440-wide phone. Its
+// reveal picture has that many pixels, so it is not drawn larger than it is there.
+TEST(Pictures, RevealPicturesHaveThePixelsTheRevealDrawsOnA1440WidePhone)
+{
+    int reveals = 0;
+    for (const auto& entry : fs::directory_iterator(assetDir() / "images")) {
+        const auto name = entry.path().filename().string();
+        if (!isRevealPicture(name)) continue;
+        ++reveals;
+        SDL_Surface* s = IMG_Load(entry.path().string().c_str());
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_GE(s->w, 1118) << name;
+        EXPECT_EQ(s->w, s->h) << name;
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(reveals, 24);
 }
 
 TEST(AssetFiles, ShippedAssetsStayUnderFifteenMegabytes)
@@ -241,5 +270,5 @@ TEST(Pictures, EveryHeroReachesTheBottomOfItsPicture)
         EXPECT_EQ(lowest, s->h - 1) << name;
         SDL_FreeSurface(s);
     }
-    EXPECT_EQ(heroes, 24);
+    EXPECT_EQ(heroes, 48) << "24 heroes, each also as its reveal picture";
 }

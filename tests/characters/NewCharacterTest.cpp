@@ -6,6 +6,7 @@
 #include "characters/NewCharacter.h"
 #include "characters/OptionCharacter.h"
 #include "heroes/HeroCatalogue.h"
+#include "toolkit/UtilitiesView.h"
 
 #include <algorithm>
 #include <set>
@@ -80,8 +81,14 @@ TEST_F(NewCharacterTest, TapStoresTheHeroAndTheStarsAtOnceAndTheCountFallsStarBy
     }
     EXPECT_EQ(shown, 150);
     EXPECT_EQ(screen->revealState(), RevealState::Revealed);
-    EXPECT_EQ(screen->spinningCard()->texture(), engine::Sprite::create(screen->newHero())->texture());
-    EXPECT_NEAR(screen->spinningCard()->scale(), 1.618f * 4, 1e-3f);
+    // The hero's reveal picture, drawn 6.472 cards wide, with at least a pixel of its own for each
+    // pixel drawn even on a 1440-wide phone.
+    const engine::Sprite* hero = screen->spinningCard();
+    EXPECT_EQ(hero->texture(), engine::Sprite::create(HeroCatalogue::revealPictureOf(screen->newHero()))->texture());
+    EXPECT_NE(HeroCatalogue::revealPictureOf(screen->newHero()), screen->newHero());
+    const float drawnWidth = hero->texture()->size().width * hero->scaleX();
+    EXPECT_NEAR(drawnWidth, fit(128) * 1.618f * 4, 1e-2f);
+    EXPECT_GE(static_cast<float>(hero->texture()->pixelWidth()), 128 * 1.618f * 4 * 1.2f * 1440 / 1280);
     for (int k = 0; k < NewCharacter::kGameButtons; ++k)
         EXPECT_TRUE(screen->gameButton(k)->parent()->isVisible()) << "button " << k;
 }
