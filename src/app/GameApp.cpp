@@ -4,6 +4,7 @@
 
 #include "base/Constants.h"
 #include "base/Navigation.h"
+#include "heroes/HeroCatalogue.h"
 #include "host/NativeController.h"
 #include "results/StoredResults.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -29,15 +30,19 @@ constexpr const char* kAPicture = "game_stars_icon.png";
 // capture is drawn into is made, once the first screen rests.
 constexpr float kCapturePrepareDelay = 1.5f;
 
-// Every picture of the game, by file name: those in the folder of the game's pictures.
+// Every picture of the game, by file name: those in the folder of the game's pictures, but for the
+// heroes' reveal pictures (each is shown once in a while, and all of them would hold a hundred
+// megabytes), which the reveal loads for its hero.
 std::vector<std::string> gamePictures()
 {
     std::vector<std::string> names;
     const std::string known = engine::Files::instance()->resolve(kAPicture);
     if (known.empty()) return names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(known).parent_path(), ec))
-        if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(known).parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".png" && !HeroCatalogue::isRevealPicture(name)) names.push_back(name);
+    }
     return names;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 using engine::Ptr;
 using engine::Size;
@@ -227,6 +228,8 @@ void NewCharacter::menuHeroCallback(engine::RefCounted*)
     SaveData::saveInt(UDKEY_GAME_STARS, mGameStars - HeroCatalogue::kHeroPrice);
     SaveData::saveString(UDKEY_UNLOCK_HERO, mUnlockedHero);
 
+    // The reveal picture is large: it is decoded in the background while the card turns.
+    engine::TextureCache::instance()->preload({HeroCatalogue::revealPictureOf(mNewHero)});
     starCostAnime();
     mHeroCard->run(engine::Sequence::create(engine::OrbitTurn::create(kTurnSeconds, 0, 360),
                                             engine::Call::create([this] { heroFlipAnime(); })));

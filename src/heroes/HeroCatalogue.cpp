@@ -4,6 +4,7 @@
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -39,6 +40,11 @@ std::string HeroCatalogue::revealPictureOf(const std::string& hero)
     for (size_t i = 0; i < kHeroBmps.size(); ++i)
         if (hero == kHeroBmps[i]) return kRevealBmps[i];
     return hero;
+}
+
+bool HeroCatalogue::isRevealPicture(const std::string& fileName)
+{
+    return std::find(kRevealBmps.begin(), kRevealBmps.end(), fileName) != kRevealBmps.end();
 }
 
 std::vector<std::string> UtilitiesObject::getAllHeroBmps()

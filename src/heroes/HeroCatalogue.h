@@ -36,6 +36,7 @@ public:
     // The hero's picture at the size the new-hero screen reveals it (many times its size in the
     // games); a name that is no hero of the catalogue comes back as it is.
     static std::string revealPictureOf(const std::string& hero);
+    static bool isRevealPicture(const std::string& fileName);
 };
 
 namespace UtilitiesObject {
