@@ -251,7 +251,8 @@ std::string standInText(const char* key, const char* fallback, int number)
     return LocalizedText::formatWithOneInt(LocalizedString(key, fallback), number);
 }
 
-// A design length at the window's width.
+// A design length in the overlay's window pixels: the overlay spans the whole window, bars beside
+// the game included, so its lengths follow the window's width (as the banner's do), not fit()'s.
 float designToWindow(float length)
 {
     return length * engine::Director::instance()->windowSize().width / 1280;
