@@ -38,9 +38,10 @@ constexpr uintmax_t kMaxSharedPictureBytes = 32u << 20;
 constexpr size_t kMaxKeyBytes = 128;
 constexpr size_t kMaxMessageBytes = 1024;
 constexpr const char* kDeveloperStorePage = "market://search?q=pub:Zemplar";
-// How much of a refused link, a shared text and a refused reminder key a log line shows.
+// How much of a refused link, a shared text, a toast and a refused reminder key a log line shows.
 constexpr size_t kLoggedLinkBytes = 200;
 constexpr size_t kLoggedShareBytes = 80;
+constexpr size_t kLoggedToastBytes = 200;
 constexpr size_t kLoggedKeyBytes = 60;
 
 // The banner stands in for an ad: an opaque, quiet panel in the game's light greys with a small
@@ -701,5 +702,5 @@ void DesktopHost::showToast(const std::string& text)
                                          engine::Remove::create()));
     // Above the banner and any full-screen ad.
     root->addChild(mToast, 2);
-    engine::log("DesktopHost: toast \"%s\"", text.c_str());
+    engine::log("DesktopHost: toast \"%s\"", engine::clipForLog(text, kLoggedToastBytes).c_str());
 }
