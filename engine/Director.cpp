@@ -115,6 +115,7 @@ void Director::openWindow(const ViewConfig& config, int width, int height, const
     // The attributes are read when the window and its context are made, so they are set first.
     SDL_GL_ResetAttributes();
     Uint32 flags = mHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (config.screenDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (surface) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface->red);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface->green);

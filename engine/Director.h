@@ -37,6 +37,9 @@ struct ViewConfig {
     int width = 720; // window size in pixels
     int height = 1280;
     bool headless = false;
+    // A window only: its drawing surface has the screen's own pixels where they are denser than
+    // the window's size says (a browser's devicePixelRatio), and the game is laid out on those.
+    bool screenDensity = false;
     // Headless only: skip the OpenGL renderer and draw in software.
     bool forceSoftware = false;
     // What the window's drawing context is asked for; unset, SDL's own choice. When no renderer

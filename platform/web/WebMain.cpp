@@ -10,8 +10,13 @@
 //
 // Game time moves in the fixed 1/60 s steps of the desktop loop: a refresh runs the steps that are
 // due by the clock (none on a fast display's extra refreshes, a few after a slow one, then it stops
-// catching up), then draws once. A mouse button or a finger is the touch, Escape and Backspace are
-// the back key, and the space bar is a tap in the middle of the screen.
+// catching up), then draws once. A page address with ?pace=N runs N steps every refresh instead,
+// whatever the clock says, so that a test plays a long run quickly.
+//
+// The canvas keeps the game's 9:16 shape in CSS pixels (page.css); its drawing surface has the
+// screen's own pixels (the canvas's size times devicePixelRatio), so a high-density screen shows
+// the game sharp, laid out as on any screen of that shape. A mouse button or a finger is the touch, Escape and
+// Backspace are the back key, and the space bar is a tap in the middle of the screen.
 #include "app/GameApp.h"
 #include "base/RandomSource.h"
 #include "host/NativeController.h"
@@ -43,6 +48,7 @@ struct WebGame {
     std::unique_ptr<GameApp> app;
     bool started = false;
     double nextStepAt = 0; // ms on the page's clock
+    int pace = 0;          // steps every refresh when the page asks for a pace; 0: by the clock
     int framesDrawn = 0;
 };
 
@@ -58,7 +64,12 @@ bool startGame()
     if (seed >= 0) UtilitiesFunc::setRandomSeed(static_cast<uint32_t>(seed));
     GameApp::preloadMainMenu();
 
+    gGame.pace = qvPaceFromPage();
+
     engine::ViewConfig view;
+    // The canvas's pixels follow the screen's (devicePixelRatio): SDL makes the drawing surface
+    // that many times the canvas's size on the page, and the game is laid out on those pixels.
+    view.screenDensity = true;
     qvCanvasSize(&view.width, &view.height);
     if (view.width < 64 || view.height < 64) {
         view.width = 540;
@@ -70,6 +81,10 @@ bool startGame()
     }
     engine::Director* director = engine::Director::instance();
     if (!director->createView(view)) return false;
+    // SDL's renderer without vsync sets its swap interval to 0, which moves the page's loop onto
+    // setTimeout(0): the frame would be called hundreds of times a second. It goes back to the
+    // display's refresh.
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     director->setLoopDrawsFrames(true);
     NativeController::setHost(std::make_unique<WebHost>());
     gGame.app = std::make_unique<GameApp>();
@@ -123,9 +138,13 @@ void frame()
             gGame.nextStepAt = now;
         } else {
             int steps = 0;
+            if (gGame.pace > 0) {
+                for (; steps < gGame.pace; ++steps)
+                    director->advance(director->frameInterval());
+            }
             // Half a step early still counts, so a display at the game's own rate steps once every
             // refresh despite the jitter of its timestamps.
-            while (now >= gGame.nextStepAt - interval / 2 && steps < kMostStepsPerRefresh) {
+            while (gGame.pace == 0 && now >= gGame.nextStepAt - interval / 2 && steps < kMostStepsPerRefresh) {
                 director->advance(director->frameInterval());
                 gGame.nextStepAt += interval;
                 ++steps;

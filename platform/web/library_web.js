@@ -107,6 +107,13 @@ mergeInto(LibraryManager.library, {
     return seed <= 4294967295 ? seed : -1;
   },
 
+  // The game steps each refresh runs, asked for in the page's address (?pace=N, 1 to 8), so that a
+  // test plays a long run in less time; 0 without one (the steps follow the clock).
+  qvPaceFromPage: function () {
+    var text = new URLSearchParams(window.location.search).get('pace');
+    return text !== null && /^[1-8]$/.test(text) ? Number(text) : 0;
+  },
+
   // Another frame is on the canvas: the page counts them (a benchmark reads the count) and hears
   // of the first.
   qvFrameDrawn: function (count) {
@@ -118,5 +125,10 @@ mergeInto(LibraryManager.library, {
   qvShareOnPage: function (text, bytes, length) {
     var picture = length > 0 ? HEAPU8.slice(bytes, bytes + length) : null;
     if (typeof window.quorvaleShare === 'function') window.quorvaleShare(UTF8ToString(text), picture);
+  },
+
+  // Hands the answer of a fetch the page asked for (_qvFetchFromPage) to the page.
+  qvFetchAnswered: function (id, answer) {
+    if (typeof window.quorvaleFetched === 'function') window.quorvaleFetched(id, JSON.parse(UTF8ToString(answer)));
   },
 });

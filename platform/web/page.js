@@ -21,6 +21,13 @@
     window.quorvaleFirstFrameMs = performance.now();
   };
 
+  // The screen the game shows (WebPageHooks.cpp), for tests and the browser's console; null
+  // until the game runs.
+  window.quorvaleState = function () {
+    if (window.quorvaleFirstFrameMs === undefined || typeof Module._qvGameState !== 'function') return null;
+    return JSON.parse(Module.UTF8ToString(Module._qvGameState()));
+  };
+
   // The Web Share API where the browser has it; otherwise the screenshot is downloaded.
   window.quorvaleShare = function (text, jpeg) {
     const file = jpeg ? new File([jpeg], 'quorvale.jpg', { type: 'image/jpeg' }) : null;

@@ -1,6 +1,9 @@
-// The web page in headless Chromium: the menu draws as the desktop program draws it, a Stick
-// Bridge round played by clicks ends on its result card with its best score and star stored, and
-// a reload finds them again.
+// The web page in headless Chromium: the menu draws as the desktop program draws it (also on a
+// screen of two device pixels a CSS pixel), a Stick Bridge round played by clicks ends on its
+// result card with its best score and star stored, and a reload finds them again; a damaged or
+// cleared store starts a fresh game. play_cases.cjs plays every game, a Play-All run and the
+// share button; browser_cases.cjs has storage the browser refuses, the copy made when the page is
+// hidden and the browser's HTTP client.
 //
 //   node tests/web/web_test.cjs --page build/web --desktop build/release/quorvale \
 //        --modules build/web-test/node_modules
@@ -29,47 +32,19 @@ const modules = path.resolve(argument('modules'));
 const browserPath = argument('browser', '/usr/bin/chromium-headless-shell');
 const { launchBrowser, serve } = require('./page_server.cjs');
 
-// The window the game is laid out in, in CSS pixels (the page's canvas fills it at 9:16).
-const kWidth = 540;
-const kHeight = 960;
-const kSeed = 5;
+const { kWidth, kHeight, kSeed, sleep, toPage, openGame, stored, tap } = require('./page_driver.cjs');
+
 // A channel differing by more than this counts the pixel as different (scaling and blending of
 // WebGL against SDL's software drawing differ by a few levels at edges).
 const kChannelTolerance = 48;
 // The share of pixels that may differ: the menu's hero sprites move, and text edges blend.
 const kDifferentShareAllowed = 0.01;
 
-// Design units of a 1280-wide screen with y up, as the desktop scripts take them, to CSS pixels.
-function toPage(x, y) {
-  const scale = kWidth / 1280;
-  return { x: x * scale, y: kHeight - y * scale };
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Opens the page in `context`, collecting its log; resolves once the first frame is drawn.
-async function openGame(context, base, log) {
-  const page = await context.newPage();
-  await page.setViewport({ width: kWidth, height: kHeight });
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
-  await page.goto(base + '/index.html?seed=' + kSeed);
-  await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
-  return page;
-}
-
-function stored(page) {
-  return page.evaluate(() => {
-    const text = Module.FS.readFile('/data/settings.json', { encoding: 'utf8' });
-    return JSON.parse(text);
-  });
-}
-
-// The desktop program's frame after `seconds` on the menu, as a PNG.
-function desktopMenu(seconds) {
+// The desktop program's frame after `seconds` on the menu at width x height pixels, as a PNG.
+function desktopMenu(seconds, width, height) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-'));
   fs.writeFileSync(path.join(dir, 'menu.txt'), `wait ${seconds}\nscreenshot menu.png\nexit\n`);
-  execFileSync(desktop, ['--headless', '--quiet', '--window', `${kWidth}x${kHeight}`, '--seed', String(kSeed),
+  execFileSync(desktop, ['--headless', '--quiet', '--window', `${width}x${height}`, '--seed', String(kSeed),
     '--data-dir', dir, '--script', path.join(dir, 'menu.txt')], { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } });
   const png = fs.readFileSync(path.join(dir, 'menu.png'));
   fs.rmSync(dir, { recursive: true, force: true });
@@ -106,11 +81,6 @@ async function differentShare(page, pngA, pngB) {
   }, pngA.toString('base64'), pngB.toString('base64'), kChannelTolerance);
 }
 
-async function tap(page, x, y) {
-  const p = toPage(x, y);
-  await page.mouse.click(p.x, p.y);
-}
-
 async function hold(page, x, y, ms) {
   const p = toPage(x, y);
   await page.mouse.move(p.x, p.y);
@@ -120,19 +90,38 @@ async function hold(page, x, y, ms) {
 }
 
 const cases = {
-  // The same pictures at the same places as the desktop program's headless frame of the menu.
+  // The same pictures at the same places as the desktop program's headless frame of the menu. On
+  // a screen of two device pixels to a CSS pixel the canvas has twice the pixels each way, laid out
+  // as the desktop's frame of that size, and a window wider than 9:16 keeps bars beside it; a tap
+  // still lands where it is shown (the Stick Bridge card opens its game).
   async theMenuDrawsAsOnTheDesktop(browser, base) {
-    const context = await browser.createBrowserContext();
-    const log = [];
-    const page = await openGame(context, base, log);
-    await sleep(3000);
-    const canvas = await page.$('#canvas');
-    const web = await canvas.screenshot({ type: 'png' });
-    const share = await differentShare(page, web, desktopMenu(3));
-    if (share > kDifferentShareAllowed && process.env.QV_WEB_TEST_KEEP) fs.writeFileSync(process.env.QV_WEB_TEST_KEEP, web);
-    assert.ok(share <= kDifferentShareAllowed, `${(share * 100).toFixed(2)} % of the pixels differ from the desktop's frame`);
-    console.log(`  the menu: ${(share * 100).toFixed(2)} % of the pixels differ beyond ${kChannelTolerance} levels`);
-    await context.close();
+    const screens = [
+      { name: 'one pixel a CSS pixel', viewport: { width: kWidth, height: kHeight, deviceScaleFactor: 1 } },
+      { name: 'two pixels a CSS pixel', viewport: { width: kWidth + 200, height: kHeight, deviceScaleFactor: 2 } },
+    ];
+    for (const screen of screens) {
+      const context = await browser.createBrowserContext();
+      const log = [];
+      const page = await openGame(context, base, log, { viewport: screen.viewport });
+      const ratio = screen.viewport.deviceScaleFactor;
+      const canvas = await page.$eval('#canvas', (c) => {
+        const r = c.getBoundingClientRect();
+        return { width: c.width, height: c.height, box: [r.x, r.y, r.width, r.height] };
+      });
+      assert.deepEqual([canvas.width, canvas.height], [kWidth * ratio, kHeight * ratio], screen.name + ': the canvas\'s pixels');
+      const bar = (screen.viewport.width - kWidth) / 2;
+      assert.deepEqual(canvas.box, [bar, 0, kWidth, kHeight], screen.name + ': the canvas on the page, bars beside it');
+      await sleep(3000);
+      const web = await (await page.$('#canvas')).screenshot({ type: 'png' });
+      const share = await differentShare(page, web, desktopMenu(3, kWidth * ratio, kHeight * ratio));
+      if (share > kDifferentShareAllowed && process.env.QV_WEB_TEST_KEEP) fs.writeFileSync(process.env.QV_WEB_TEST_KEEP, web);
+      assert.ok(share <= kDifferentShareAllowed, `${screen.name}: ${(share * 100).toFixed(2)} % of the pixels differ from the desktop's frame`);
+      console.log(`  the menu, ${screen.name}: ${(share * 100).toFixed(2)} % of the pixels differ beyond ${kChannelTolerance} levels`);
+      await page.mouse.click(bar + toPage(208, 869).x, toPage(208, 869).y);
+      await page.waitForFunction(() => { const s = window.quorvaleState(); return s.screen === 'game' && s.game === 1; },
+        { timeout: 10000 });
+      await context.close();
+    }
   },
 
   // With seed 5 a stick held for 33 frames lands in the middle of the next block (a star, as the
@@ -211,6 +200,8 @@ const cases = {
     await context.close();
   },
 };
+
+Object.assign(cases, require('./play_cases.cjs'), require('./browser_cases.cjs'));
 
 async function main() {
   const server = await serve(pageDir);
