@@ -1,6 +1,7 @@
 // How the page runs in headless Chromium: the time to its first frame, against the desktop
 // program's first frame headless on the same machine, and the frames per second over 10 s of
-// Stick Bridge play. Prints figures; it checks nothing.
+// Stick Bridge play, on a screen of one and of two device pixels a CSS pixel. Prints figures; it
+// checks nothing.
 //
 //   node bench/web/web_frames.cjs --page build/web --desktop build/release/quorvale \
 //        --modules build/web-test/node_modules
@@ -48,7 +49,9 @@ async function main() {
   const browser = await launchBrowser(modules, argument('browser', '/usr/bin/chromium-headless-shell'));
 
   const firstFrames = [];
-  let fps = 0;
+  // Frames per second while playing, on a screen of one and of two device pixels a CSS pixel
+  // (the canvas then has four times the pixels).
+  const fps = {};
   for (let run = 0; run < kRuns; ++run) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -57,23 +60,29 @@ async function main() {
     await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
     // performance.now() counts from the navigation's start.
     firstFrames.push(await page.evaluate('window.quorvaleFirstFrameMs'));
-    if (run === 0) {
+    await context.close();
+  }
+  for (const ratio of [1, 2]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 540, height: 960, deviceScaleFactor: ratio });
+    await page.goto(base + '/index.html?seed=5');
+    await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });
+    await sleep(1500);
+    await page.mouse.click(88, 593); // Stick Bridge's card
+    await sleep(1000);
+    const before = await page.evaluate('window.quorvaleFramesDrawn');
+    const started = Date.now();
+    // Sticks of several lengths, as a player would hold them, while the frames are counted.
+    while (Date.now() - started < kPlaySeconds * 1000) {
+      await page.mouse.move(270, 370);
+      await page.mouse.down();
+      await sleep(300 + Math.floor(Math.random() * 400));
+      await page.mouse.up();
       await sleep(1500);
-      await page.mouse.click(88, 593); // Stick Bridge's card
-      await sleep(1000);
-      const before = await page.evaluate('window.quorvaleFramesDrawn');
-      const started = Date.now();
-      // Sticks of several lengths, as a player would hold them, while the frames are counted.
-      while (Date.now() - started < kPlaySeconds * 1000) {
-        await page.mouse.move(270, 370);
-        await page.mouse.down();
-        await sleep(300 + Math.floor(Math.random() * 400));
-        await page.mouse.up();
-        await sleep(1500);
-      }
-      const after = await page.evaluate('window.quorvaleFramesDrawn');
-      fps = (after - before) / ((Date.now() - started) / 1000);
     }
+    const after = await page.evaluate('window.quorvaleFramesDrawn');
+    fps[ratio] = (after - before) / ((Date.now() - started) / 1000);
     await context.close();
   }
   await browser.close();
@@ -81,7 +90,9 @@ async function main() {
   firstFrames.sort((a, b) => a - b);
   console.log(`first frame in headless Chromium: ${firstFrames[0].toFixed(0)} ms (best of ${kRuns}, from navigation)`);
   console.log(`first frame of the desktop program, headless: ${desktopFirstFrameMs(desktop).toFixed(0)} ms (best of ${kRuns}, from exec)`);
-  console.log(`frames per second over ${kPlaySeconds} s of Stick Bridge: ${fps.toFixed(1)}`);
+  for (const ratio of Object.keys(fps)) {
+    console.log(`frames per second over ${kPlaySeconds} s of Stick Bridge, ${ratio} device pixel(s) a CSS pixel: ${fps[ratio].toFixed(1)}`);
+  }
 }
 
 main().catch((error) => {

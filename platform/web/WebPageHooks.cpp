@@ -2,10 +2,10 @@
 // anyone looking at the game from the browser's console:
 //   _qvGameState()   the screen that is shown, as a JSON text (page.js parses it: quorvaleState())
 //   _qvFetchFromPage(url, limit, seconds, id)   one GET through the game's own HTTP client, with its
-//                    address check, its size cap and its timeout; the answer goes to the page's
-//                    quorvaleFetched(id, answer)
-// Neither changes what the game does: the state is read at the call, and a fetch's answer only
-// reaches the page.
+//                    address check, its body limit (`limit` bytes when above 0, never above the
+//                    client's) and its total timeout (set to `seconds` first when above 0); the
+//                    answer goes to the page's quorvaleFetched(id, answer)
+// The state is read at the call and changes nothing; a fetch's answer only reaches the page.
 #include "games/MiniGameLayer.h"
 #include "menu/MainMenu.h"
 #include "platform/web/WebBrowser.h"

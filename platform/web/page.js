@@ -8,11 +8,15 @@
   const loading = document.getElementById('loading');
   const notice = document.getElementById('notice');
 
-  // A line the game or the page wants the player to read (storage unavailable, an error).
+  // A line the game or the page wants the player to read (storage unavailable, an error); a tap
+  // on it puts it away, since it lies over the bottom of the game.
   window.quorvaleSay = function (text) {
     notice.textContent = text;
     notice.hidden = false;
   };
+  notice.addEventListener('click', function () {
+    notice.hidden = true;
+  });
 
   // The first frame is drawn: the loading cover goes.
   window.quorvaleStarted = function () {

@@ -80,8 +80,8 @@ function fetchThroughGame(page, url, limit, seconds) {
 
 const cases = {
   // IndexedDB that cannot be opened (a private window) or that refuses every write (a full
-  // quota): the page says results will not be kept, the game plays on to a result card, and a
-  // reload finds nothing kept.
+  // quota): the page says results will not be kept (until a tap puts the message away), the game
+  // plays on to a result card, and a reload finds nothing kept.
   async storageTheBrowserRefusesIsSaidAndTheGamePlaysOn(browser, base) {
     const refusals = [
       { name: 'IndexedDB cannot be opened', inject: 'open' },
@@ -113,9 +113,11 @@ const cases = {
       await d.tap(page, 208, 869);
       await d.waitForState(page, refusal.name + ': Stick Bridge', (s) => s.screen === 'game' && !s.transition);
       const lost = await d.playCarelessly(page, kPace, (s) => s.card);
-      await d.canvasShot(page, 'storage-' + refusal.inject);
+      await d.canvasShot(page, 'storage-' + refusal.inject, true);
       assert.ok(lost.score >= 0 && (await d.stored(page)).UDKEY_APP_LAUNCHED, refusal.name + ': the game keeps its settings while the page is open');
       assert.equal(await page.evaluate(() => window.quorvaleStorage.usable), false, refusal.name + ': no copies are tried');
+      await page.click('#notice');
+      assert.ok(await page.$eval('#notice', (n) => n.hidden), refusal.name + ': a tap puts the message away');
       log.length = 0;
       await page.reload();
       await page.waitForFunction('window.quorvaleFirstFrameMs !== undefined', { timeout: 30000 });

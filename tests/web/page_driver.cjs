@@ -79,9 +79,10 @@ async function playCarelessly(page, pace, done, ms = 60000) {
   throw new Error(`careless play did not end within ${ms / 1000} s; the game shows ${JSON.stringify(state)}`);
 }
 
-// The canvas as a PNG, also written to $QV_WEB_TEST_SHOTS/<name>.png when that is set, to be looked at.
-async function canvasShot(page, name) {
-  const png = await (await page.$('#canvas')).screenshot({ type: 'png' });
+// The canvas (or the whole page, with what it shows over the canvas) as a PNG, also written to
+// $QV_WEB_TEST_SHOTS/<name>.png when that is set, to be looked at.
+async function canvasShot(page, name, wholePage = false) {
+  const png = wholePage ? await page.screenshot({ type: 'png' }) : await (await page.$('#canvas')).screenshot({ type: 'png' });
   const dir = process.env.QV_WEB_TEST_SHOTS;
   if (dir) {
     fs.mkdirSync(dir, { recursive: true });
