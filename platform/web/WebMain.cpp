@@ -15,8 +15,10 @@
 //
 // The canvas keeps the game's 9:16 shape in CSS pixels (page.css); its drawing surface has the
 // screen's own pixels (the canvas's size times devicePixelRatio), so a high-density screen shows
-// the game sharp, laid out as on any screen of that shape. A mouse button or a finger is the touch, Escape and
-// Backspace are the back key, and the space bar is a tap in the middle of the screen.
+// the game sharp, laid out as on any screen of that shape.
+//
+// A mouse button or a finger is the touch, Escape and Backspace are the back key, and the space
+// bar is a tap in the middle of the screen.
 #include "app/GameApp.h"
 #include "base/RandomSource.h"
 #include "host/NativeController.h"
@@ -138,10 +140,8 @@ void frame()
             gGame.nextStepAt = now;
         } else {
             int steps = 0;
-            if (gGame.pace > 0) {
-                for (; steps < gGame.pace; ++steps)
-                    director->advance(director->frameInterval());
-            }
+            for (; steps < gGame.pace; ++steps)
+                director->advance(director->frameInterval());
             // Half a step early still counts, so a display at the game's own rate steps once every
             // refresh despite the jitter of its timestamps.
             while (gGame.pace == 0 && now >= gGame.nextStepAt - interval / 2 && steps < kMostStepsPerRefresh) {
