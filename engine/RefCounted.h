@@ -7,16 +7,17 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 namespace engine {
 
 class RefCounted {
 public:
-    RefCounted() = default;
+    RefCounted();
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
-    virtual ~RefCounted() = default;
+    virtual ~RefCounted();
 
     void retain() const { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     void release() const
@@ -24,6 +25,14 @@ public:
         if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
     int refCount() const { return mRefCount.load(std::memory_order_relaxed); }
+
+    // For tests and soak runs: told of every counted object (node, texture, action, listener,
+    // picture, physics body...) as it is made (`made` true) and as it goes (false), so that a caller
+    // can count what is alive and find what stays. Objects are made on worker threads too (decoded
+    // pictures), so the listener is called under a lock, from whichever thread makes or drops the
+    // object; it must not make or drop counted objects itself. Null removes it. While an object is
+    // made or dropped its own class is not yet (or no longer) there: read its type later.
+    static void setObjectLifeListener(std::function<void(const RefCounted* object, bool made)> listener);
 
 private:
     mutable std::atomic<int> mRefCount{0};
