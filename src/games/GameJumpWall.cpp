@@ -132,6 +132,8 @@ void GameJumpWall::heroJump()
 
 void GameJumpWall::heroDrop()
 {
+    // Only a rise in play ends in a drop: a lost run stays lost.
+    if (mGameStatus != kStateRising) return;
     mGameStatus = kStateFalling;
     if (!mHero) return;
     const float height = mHero->y() - mHeroRestY;
@@ -212,6 +214,10 @@ void GameJumpWall::contactBegan(engine::Contact& contact)
 void GameJumpWall::heroOver()
 {
     stopUpdates();
+    // The hit stops the hero where it is. A rise that would end in the next frame must not call
+    // its drop there: that would put the run back in play after the end, and a later tap would
+    // start a jump on the hero that has left the scene, whose action nothing would ever run or end.
+    if (mHero) mHero->stopActions();
     finishRun();
 }
 
