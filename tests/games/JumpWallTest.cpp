@@ -448,3 +448,33 @@ TEST_F(JumpWallTest, AWallContactEndsTheRunInTheSameStepAndFreezesThePair)
         EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
     }
 }
+
+// A wall met in any frame of a rise, the last included, ends the run for good: the rise's drop never
+// comes after the end, so later taps neither put the run back in play nor start a jump on the hero
+// that has left the scene (whose action nothing would ever run or end).
+class JumpWallHitDuringTheRiseTest : public JumpWallTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JumpWallHitDuringTheRiseTest, TheRunStaysOverAndTheGoneHeroRunsNothing)
+{
+    const int hitFrame = GetParam();
+    GameJumpWall* game = startGame();
+    ASSERT_NE(game, nullptr);
+    tapScreen();
+    step(hitFrame);
+    ASSERT_EQ(game->gameStatus(), GameJumpWall::kStateRising);
+    // The newest pair is moved onto the hero: the contact begins in this frame's physics step.
+    engine::Sprite* wall = game->lowerWall();
+    ASSERT_NE(wall, nullptr);
+    wall->setPosition(game->hero()->position());
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame % 10 == 5) tapScreen();
+        step();
+    }
+    EXPECT_EQ(game->gameStatus(), MiniGameLayer::kStateOver);
+    EXPECT_EQ(game->hero()->parent(), nullptr) << "the hero is gone";
+    EXPECT_EQ(game->hero()->actionCount(), 0) << "and nothing is left to run on it";
+    EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
+}
+
+// The rise lasts 15 frames; its last frames are where a hit and the drop meet.
+INSTANTIATE_TEST_SUITE_P(RiseFrames, JumpWallHitDuringTheRiseTest, ::testing::Range(1, 15));
