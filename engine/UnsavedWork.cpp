@@ -1,4 +1,4 @@
-// Three flags and a latch, behind one lock: the writers report rarely (once a write), readers ask
+// Four flags and a latch, behind one lock: the writers report rarely (once a write), readers ask
 // once a frame and at exit.
 #include "engine/UnsavedWork.h"
 
@@ -11,8 +11,9 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<const char*, 3> kWriterNames = {"the settings", "the score history", "the reminders"};
-static_assert(kWriterNames.size() == static_cast<size_t>(DurableWriter::Reminders) + 1);
+constexpr std::array<const char*, 4> kWriterNames = {"the settings", "the score history", "the reminders",
+                                                     "the leaderboards"};
+static_assert(kWriterNames.size() == static_cast<size_t>(DurableWriter::Leaderboards) + 1);
 
 struct State {
     std::mutex mutex;

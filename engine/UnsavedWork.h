@@ -1,5 +1,5 @@
 // What the game's durable writers hold that the disk refused. The settings store, the score
-// history and the reminders each keep what they could not write and try again with their next
+// history, the reminders and the leaderboards each keep what they could not write and try again with their next
 // write and when the app goes to the background or leaves; after every attempt each says here
 // whether it still holds such work. The game reads this to tell the player, once a run, that
 // results cannot be saved, and the desktop program to end with a status that says work was lost.
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class DurableWriter { Settings, ScoreHistory, Reminders };
+enum class DurableWriter { Settings, ScoreHistory, Reminders, Leaderboards };
 
 namespace UnsavedWork {
 

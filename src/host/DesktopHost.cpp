@@ -385,19 +385,40 @@ void DesktopHost::sendLearderBoard(const std::string& boardId, int score)
         engine::log("DesktopHost: score %d for a leaderboard without a proper name refused", score);
         return;
     }
-    const std::string path = dataPath(kLeaderboardFile);
-    json boards = readJsonFile(path, json::object(), leaderboardsIn);
+    std::lock_guard lock(mBoardsMutex);
+    json boards = boardsLocked();
     std::vector<int> scores = scoresOf(boards, boardId);
     scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
     if (scores.size() > kScoresKept) scores.resize(kScoresKept);
     boards[boardId] = scores;
-    if (writeJsonFile(path, boards)) engine::log("DesktopHost: score %d sent to %s", score, boardId.c_str());
+    if (storeBoardsLocked(std::move(boards))) engine::log("DesktopHost: score %d sent to %s", score, boardId.c_str());
+}
+
+json DesktopHost::boardsLocked() const
+{
+    return mUnsavedBoards ? *mUnsavedBoards : readJsonFile(dataPath(kLeaderboardFile), json::object(), leaderboardsIn);
+}
+
+// Boards the disk refuses are kept, as the schedule is: the next score is added to them, and they
+// are written again then or when the app waits for what the disk refused.
+bool DesktopHost::storeBoardsLocked(json boards)
+{
+    const bool written = writeJsonFile(dataPath(kLeaderboardFile), boards);
+    if (written)
+        mUnsavedBoards.reset();
+    else
+        mUnsavedBoards = std::move(boards);
+    engine::UnsavedWork::report(engine::DurableWriter::Leaderboards, !written);
+    return written;
 }
 
 void DesktopHost::showLearderBoard(const std::string& boardId)
 {
-    const std::vector<int> scores =
-        scoresOf(readJsonFile(dataPath(kLeaderboardFile), json::object(), leaderboardsIn), boardId);
+    std::vector<int> scores;
+    {
+        std::lock_guard lock(mBoardsMutex);
+        scores = scoresOf(boardsLocked(), boardId);
+    }
     if (scores.empty()) {
         engine::log("DesktopHost: leaderboard %s has no scores yet", boardId.c_str());
         showToast(LocalizedString("StandInLeaderboardEmpty", "Leaderboard — no scores yet"));
@@ -464,8 +485,12 @@ void DesktopHost::storeScheduleLocked(json schedule)
 
 void DesktopHost::saveWhatTheDiskRefused()
 {
-    std::lock_guard lock(mScheduleMutex);
-    if (mUnsavedSchedule) storeScheduleLocked(*mUnsavedSchedule);
+    {
+        std::lock_guard lock(mScheduleMutex);
+        if (mUnsavedSchedule) storeScheduleLocked(*mUnsavedSchedule);
+    }
+    std::lock_guard lock(mBoardsMutex);
+    if (mUnsavedBoards) storeBoardsLocked(*mUnsavedBoards);
 }
 
 // --- the app ---

@@ -7,7 +7,8 @@
 //   until then). They are drawn by the director's overlay node, above every scene, so screen changes
 //   do not take them away.
 // - Leaderboard scores are kept in "leaderboards.json", scheduled reminders in
-//   "notifications.json", shared text and pictures in the folder "shared/".
+//   "notifications.json", shared text and pictures in the folder "shared/". Leaderboards and
+//   reminders the disk refuses are kept in memory and written again, as the settings are.
 // - Store and web links are logged, and only http, https and market links are taken.
 // - Whatever stands in for the phone's own screens (a share, a leaderboard, a store or web page)
 //   says so in a short toast in the player's language, the same one over every screen.
@@ -105,4 +106,13 @@ private:
     // Reminders are scheduled from a worker thread as well as the main thread.
     std::mutex mScheduleMutex;
     std::optional<nlohmann::json> mUnsavedSchedule;
+
+    // The leaderboards as they are, when the disk refused them: what the next score is added to,
+    // what a board shows and what is written again (under mBoardsMutex, as a finished Play-All run
+    // sends its score from a worker thread).
+    nlohmann::json boardsLocked() const;
+    // True when the disk took them.
+    bool storeBoardsLocked(nlohmann::json boards);
+    mutable std::mutex mBoardsMutex;
+    std::optional<nlohmann::json> mUnsavedBoards;
 };

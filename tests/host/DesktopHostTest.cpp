@@ -197,19 +197,30 @@ TEST_F(DesktopHostTest, RemindersFromAWorkerAndTheMainThreadAtOnceAreAllKept)
     EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 40u);
 }
 
-// A week of reminders scheduled while the disk refuses the schedule file: each change starts from
-// the schedule kept in memory, so none is lost, and waiting for what the disk refused writes it all
-// once the disk takes it.
-TEST_F(DesktopHostTest, RemindersTheDiskRefusedAreKeptAndWrittenOnceItTakesThem)
+// Changes made while the disk refuses a file of the host's (a week of reminders, a run of scores):
+// each change starts from what is kept in memory, so none is lost, what a board shows meanwhile is
+// what was sent, and waiting for what the disk refused writes it all once the disk takes it.
+struct RefusedFileCase {
+    const char* name;
+    const char* file;
+    // Written before the disk fills; then changes 1..6 while it is full.
+    std::function<void(int change)> make;
+    std::function<void(const json& file)> checkWritten;
+};
+
+class DesktopHostRefusedFileTest : public DesktopHostTest, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(DesktopHostRefusedFileTest, ChangesTheDiskRefusedAreKeptAndWrittenOnceItTakesThem)
 {
+    const RefusedFileCase& c = GetParam();
     engine::UnsavedWork::forget();
-    NativeController::setNotification("first", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60, 0, "", 0);
+    c.make(0);
+    const std::string before = readFile(path(c.file));
     bool diskFull = true;
     engine::Files::setWriteCheck([&](const std::string&) { return !diskFull; });
-    for (int day = 1; day <= 6; ++day)
-        NativeController::setNotification("day", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60 * day, day, "", 0);
-    NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 0);
-    EXPECT_EQ(readJson(DesktopHost::kScheduleFile).size(), 1u) << "the file holds what was written before";
+    for (int change = 1; change <= 6; ++change)
+        c.make(change);
+    EXPECT_EQ(readFile(path(c.file)), before) << "the file holds what was written before";
     EXPECT_TRUE(engine::UnsavedWork::any());
 
     NativeController::saveWhatTheDiskRefused();
@@ -218,10 +229,53 @@ TEST_F(DesktopHostTest, RemindersTheDiskRefusedAreKeptAndWrittenOnceItTakesThem)
     NativeController::saveWhatTheDiskRefused();
     engine::Files::setWriteCheck(nullptr);
     EXPECT_FALSE(engine::UnsavedWork::any());
-    const json schedule = readJson(DesktopHost::kScheduleFile);
-    ASSERT_EQ(schedule.size(), 6u);
-    for (size_t i = 0; i < schedule.size(); ++i)
-        EXPECT_EQ(schedule[i]["id"], static_cast<int>(i) + 1);
+    c.checkWritten(readJson(c.file));
+    engine::UnsavedWork::forget();
+}
+
+const RefusedFileCase kRefusedFileCases[] = {
+    {"Reminders", DesktopHost::kScheduleFile,
+     [](int day) {
+         if (day == 0) {
+             NativeController::setNotification("first", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60, 0, "", 0);
+             return;
+         }
+         NativeController::setNotification("day", "NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 60 * day, day, "", 0);
+         if (day == 6) NativeController::cancelNotification("NOTIKEY_ZEMPLAR_QUORVALE_WEEK_0", 0);
+     },
+     [](const json& schedule) {
+         ASSERT_EQ(schedule.size(), 6u);
+         for (size_t i = 0; i < schedule.size(); ++i)
+             EXPECT_EQ(schedule[i]["id"], static_cast<int>(i) + 1);
+     }},
+    {"Leaderboards", DesktopHost::kLeaderboardFile,
+     [](int run) {
+         NativeController::sendLearderBoard("board_a", 10 * run + 5);
+         if (run == 6) {
+             NativeController::showLearderBoard("board_a");
+             NativeController::sendLearderBoard("board_b", 1);
+         }
+     },
+     [](const json& boards) {
+         EXPECT_EQ(boards["board_a"], json({65, 55, 45, 35, 25, 15, 5}));
+         EXPECT_EQ(boards["board_b"], json({1}));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, DesktopHostRefusedFileTest, ::testing::ValuesIn(kRefusedFileCases),
+                         [](const ::testing::TestParamInfo<RefusedFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DesktopHostTest, ABoardShowsTheScoresTheDiskRefusedWhileItRefusesThem)
+{
+    NativeController::sendLearderBoard("board_a", 7);
+    engine::Files::setWriteCheck([](const std::string&) { return false; });
+    NativeController::sendLearderBoard("board_a", 9);
+    NativeController::showLearderBoard("board_a");
+    engine::Files::setWriteCheck(nullptr);
+    EXPECT_TRUE(logged("leaderboard board_a, best scores: 9, 7"));
+    EXPECT_FALSE(logged("score 9 sent to board_a"));
     engine::UnsavedWork::forget();
 }
 
