@@ -365,10 +365,12 @@ void DesktopHost::openShareDialog(const std::string& text, const std::string& im
         std::string extension = fs::path(imagePath).extension().string();
         if (extension.empty() || extension.size() > 6) extension = ".jpg";
         const fs::path picturePath = folder / (stem + extension);
-        fs::copy_file(imagePath, picturePath, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            engine::log("DesktopHost: could not copy %s (%s)", imagePath.c_str(), ec.message().c_str());
-        else
+        // Written as the text is, through a temporary file renamed into place, so a link planted
+        // under the picture's name is replaced rather than written through.
+        std::string bytes, why;
+        if (!engine::Files::instance()->readFileAt(imagePath, bytes, why))
+            engine::log("DesktopHost: could not copy %s (%s)", imagePath.c_str(), why.c_str());
+        else if (engine::Files::instance()->writeText(bytes, picturePath.string()))
             picture = picturePath.string();
     }
     engine::log("DesktopHost: shared \"%s\" into %s (picture: %s)", engine::clipForLog(text, kLoggedShareBytes).c_str(),

@@ -324,6 +324,39 @@ TEST_F(DesktopHostTest, LogLinesCutLongTextsBetweenCharacters)
     EXPECT_GE(cut, 12) << "the long texts were logged cut";
 }
 
+// A link planted in the share folder under a name the next share writes (its picture's, or its
+// text's when the link leads nowhere yet) is replaced by the share's own file, and nothing is
+// written where it leads.
+struct PlantedLink {
+    const char* name;
+    const char* target; // in the data directory; "elsewhere.txt" exists, "nowhere.txt" does not
+};
+
+class DesktopHostPlantedLinkTest : public DesktopHostTest, public ::testing::WithParamInterface<PlantedLink> {};
+
+TEST_P(DesktopHostPlantedLinkTest, AShareReplacesALinkPlantedUnderItsNameAndWritesNothingThroughIt)
+{
+    const std::string folder = path(DesktopHost::kShareFolder);
+    std::filesystem::create_directories(folder);
+    writeFile(path("elsewhere.txt"), "not to be touched");
+    const std::string planted = folder + "/" + GetParam().name;
+    std::filesystem::create_symlink(path(GetParam().target), planted);
+    writeFile(path("screenshot.jpg"), "picture bytes");
+
+    NativeController::openShareDialog("shared text", path("screenshot.jpg").c_str());
+
+    EXPECT_EQ(readFile(path("elsewhere.txt")), "not to be touched");
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere.txt")));
+    EXPECT_FALSE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(readFile(folder + "/share-1.txt"), "shared text");
+    EXPECT_EQ(readFile(folder + "/share-1.jpg"), "picture bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DesktopHostPlantedLinkTest,
+                         ::testing::Values(PlantedLink{"share-1.jpg", "elsewhere.txt"},
+                                           PlantedLink{"share-1.jpg", "nowhere.txt"},
+                                           PlantedLink{"share-1.txt", "nowhere.txt"}));
+
 TEST_F(DesktopHostTest, OnlyHttpHttpsAndMarketLinksAreOpened)
 {
     struct Case {
