@@ -1,6 +1,7 @@
 #include "app/SaveNotice.h"
 
 #include "base/LocalizedString.h"
+#include "results/GameLayerResult.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 // Above every layer a screen builds.
 constexpr int kZNotice = 100000;
-constexpr float kBandHeight = 110; // design units
+// Design units. The band fits the free strip of a result card, where the first refusal mostly
+// comes (a result is stored): the top of the card holds its game icon, promotion button and star
+// counter, so there it stands just above the card's buttons instead. Elsewhere it stands at the top.
+constexpr float kBandHeight = 88;
 constexpr float kTopGap = 40;
 constexpr float kFontSize = 34;
 constexpr float kTextInset = 30;
@@ -28,6 +32,15 @@ constexpr uint8_t kBandOpacity = 225;
 const engine::Rgba kTextColour{255, 255, 255, 255};
 
 std::atomic<bool> gShown{false};
+
+// The result card of the running game, found among the screen layer's children, or null.
+const GameLayerResult* shownResultCard(const engine::Scene* scene)
+{
+    for (const engine::Ptr<engine::Node>& layer : scene->children())
+        for (const engine::Ptr<engine::Node>& child : layer->children())
+            if (const auto* card = dynamic_cast<const GameLayerResult*>(child.get())) return card;
+    return nullptr;
+}
 
 } // namespace
 
@@ -45,7 +58,9 @@ engine::Node* SaveNotice::showOnce()
     const engine::Size screen = engine::Director::instance()->visibleSize();
     const float height = fit(kBandHeight);
     engine::Ptr<engine::Sprite> band = UtilitiesObject::createResizeSprite(kBandColour, screen.width, height);
-    band->setPosition(screen.width / 2, screen.height - fit(kTopGap) - height / 2);
+    const GameLayerResult* card = shownResultCard(scene);
+    const float cardStrip = card ? card->freeStripCentreY(height) : -1;
+    band->setPosition(screen.width / 2, cardStrip >= 0 ? cardStrip : screen.height - fit(kTopGap) - height / 2);
     band->setOpacityCascades(true);
     band->setOpacity(0);
 

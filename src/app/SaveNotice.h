@@ -1,7 +1,8 @@
-// The notice that the player's results cannot be saved: a dark band with one line across the top
-// of the screen, shown for a few seconds above whatever screen runs when a durable writer (the
-// settings, the score history, the reminders) first reports work the disk refused. Once a run:
-// a disk that stays full does not bring it back on every write.
+// The notice that the player's results cannot be saved: a dark band with one line across the
+// screen (on a result card just above its buttons, elsewhere at the top), shown for a few seconds
+// above whatever screen runs when a durable writer (the settings, the score history, the reminders, the
+// leaderboards) first reports work the disk refused. Once a run: a disk that stays full does not
+// bring it back on every write.
 #pragma once
 
 namespace engine {

@@ -45,6 +45,7 @@ constexpr int kThumbnailZ = 999; // in the overlay itself, above the veil
 // Design lengths (1280-wide units).
 constexpr float kButtonHeight = 200;
 constexpr float kCornerInset = 100; // centre of the corner icons from the screen's edges
+constexpr float kFreeStripGap = 8;  // between the highest row of buttons and a notice above it
 
 // The score's height, as a share of the screen's: the fireworks burst around it.
 constexpr float kScoreHeight = 0.85f;
@@ -458,6 +459,12 @@ void GameLayerResult::drawPolygon()
     mPlayAllStarsEarned = rating.stars;
     runAfter([this](float) { savePlayAllLastScore(); }, kSaveRunAfter, kTimerSaveRun);
     mGameBest = PlayAllRun::recordBest(mScore);
+}
+
+float GameLayerResult::freeStripCentreY(float height) const
+{
+    if (mResultStatus < kStatusShowing) return -1;
+    return highestRowY() + fit(kButtonHeight) / 2 + fit(kFreeStripGap) + height / 2;
 }
 
 const std::vector<Ptr<engine::Sprite>>& GameLayerResult::playAllIcons() const

@@ -162,6 +162,10 @@ public:
     engine::DrawNode* chartOutline() const { return mChart ? mChart->outline() : nullptr; }
     engine::DrawNode* chartScores() const { return mChart ? mChart->scores() : nullptr; }
     int playAllStarsEarned() const { return mPlayAllStarsEarned; }
+    // Once the card is shown: the height of the free strip just above its highest row of buttons
+    // (the extra button's when it is offered), below the thumbnail and the run's chart, where a
+    // notice of `height` hides nothing of the card; its centre. Negative while the game is played.
+    float freeStripCentreY(float height) const;
     engine::Sprite* screenShot() const { return mThumbnail.picture(); }
     engine::Sprite* screenShotFrame() const { return mThumbnail.frame(); }
 

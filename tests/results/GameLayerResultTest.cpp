@@ -3,6 +3,7 @@
 // the buttons and the back key, and the screen capture at game over.
 #include "support/ResultTestSupport.h"
 
+#include "app/SaveNotice.h"
 #include "base/Games.h"
 #include "base/SaveData.h"
 #include "games/GameStickBridge.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -575,3 +577,78 @@ TEST_F(ResultTest, TheStarCounterEndsLeftOfTheStar)
         EXPECT_EQ(overlay->starsLabel()->hAlign(), engine::HAlign::Right);
     }
 }
+
+// --- the full-disk notice over the card ------------------------------------------------------------
+
+namespace {
+
+// A node's content box in scene space.
+engine::Rect sceneBox(const engine::Node* node)
+{
+    const engine::Vec2 a = node->toWorld(engine::Vec2(0, 0));
+    const engine::Vec2 b = node->toWorld(engine::Vec2(node->size().width, node->size().height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+bool overlap(const engine::Rect& a, const engine::Rect& b)
+{
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+struct NoticeCase {
+    const char* name;
+    int playAllIndex; // 0: a single game, 5: the last game of a run (the chart)
+    bool extraButton; // the wide button offers rating the app
+};
+
+class SaveNoticeOverTheCardTest : public gametest::ResultTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+} // namespace
+
+TEST_P(SaveNoticeOverTheCardTest, TheNoticeHidesNothingOfTheCard)
+{
+    const NoticeCase& c = GetParam();
+    if (!c.extraButton)
+        SaveData::saveString(UDKEY_RATE_VERSION, SaveData::loadString(UDKEY_THIS_VERSION));
+    else
+        SaveData::saveString(UDKEY_RATE_VERSION, "0.9.0");
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "12345");
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, c.playAllIndex);
+    GameLayerResult* overlay = playToResult(7);
+    stepSeconds(3);
+    ASSERT_EQ(overlay->actionType() != GameLayerResult::kActionNone, c.extraButton);
+    SaveNotice::forget();
+    engine::Node* notice = SaveNotice::showOnce();
+    ASSERT_NE(notice, nullptr);
+    stepSeconds(1);
+    const engine::Rect band = sceneBox(notice);
+
+    std::vector<std::pair<std::string, engine::Node*>> shown = {
+        {"stars icon", overlay->starsIcon()},
+        {"stars", overlay->starsLabel()},
+        {"home", overlay->homeMenu()->children().front().get()},
+        {"share", overlay->shareMenu()->children().front().get()},
+        {"retry", overlay->retryMenu()->children().front().get()},
+        {"rank", overlay->rankMenu()->children().front().get()}};
+    if (c.extraButton) shown.push_back({"extra", overlay->actionMenu()->children().front().get()});
+    if (overlay->app2AppMenu()) shown.push_back({"promotion", overlay->app2AppMenu()->children().front().get()});
+    if (c.playAllIndex == 0) {
+        shown.push_back({"game icon", overlay->gameIcon()});
+        shown.push_back({"score", overlay->scoreLabel()});
+        shown.push_back({"best", overlay->bestLabel()});
+    }
+    for (const auto& icon : overlay->playAllIcons())
+        shown.push_back({"run icon", icon.get()});
+    for (int k = 0; k < kGameCount; ++k)
+        if (engine::Node* label = overlay->polygonScore(k)) shown.push_back({"chart score", label});
+    for (const auto& [what, node] : shown) {
+        ASSERT_NE(node, nullptr) << what;
+        EXPECT_FALSE(overlap(band, sceneBox(node))) << what << " is under the notice";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, SaveNoticeOverTheCardTest,
+                         ::testing::Values(NoticeCase{"SingleGame", 0, false}, NoticeCase{"WithExtraButton", 0, true},
+                                           NoticeCase{"PlayAllChart", 5, false},
+                                           NoticeCase{"PlayAllChartWithExtraButton", 5, true}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
