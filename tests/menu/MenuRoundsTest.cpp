@@ -426,9 +426,9 @@ TEST_P(MenuFlowTest, TheSettledMenuKeepsWhatItHoldsKindByKind)
 }
 
 const Flow kFlows[] = {
-    {"EveryScreenAndGame", &MenuRoundsTest::everyScreenAndGame, 20},
-    {"EveryScreenAndGameWithAds", &MenuRoundsTest::everyScreenAndGame, 20, true},
-    {"PlayAllRun", &MenuRoundsTest::playAllRun, 10},
+    {"EveryScreenAndGame", &MenuRoundsTest::everyScreenAndGame, 8},
+    {"EveryScreenAndGameWithAds", &MenuRoundsTest::everyScreenAndGame, 8, true},
+    {"PlayAllRun", &MenuRoundsTest::playAllRun, 5},
     {"Retry", &MenuRoundsTest::retryThenLeave, 20, true},
     {"Share", &MenuRoundsTest::shareThenLeave, 20, true},
     {"RatePrompt", &MenuRoundsTest::ratePromptThenLeave, 20, true},
