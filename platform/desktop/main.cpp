@@ -74,6 +74,7 @@ constexpr const char* kUsage =
     "  --seconds S           headless without a script: run S seconds (0 to 3600), save a screenshot, leave\n"
     "                        (default 3)\n"
     "  --software            headless: draw with the software renderer instead of OpenGL\n"
+    "  --draw-every-frame    headless: draw every frame, as the window does (for measuring frames)\n"
     "  --quiet               keep the log off the terminal\n"
     "  --verbose             also log expected fallbacks (no sound device, ...)\n"
     "  --help                this text\n";
@@ -92,6 +93,7 @@ struct Options {
     bool headless = false;
     bool windowed = false;
     bool software = false;
+    bool drawEveryFrame = false;
     bool quiet = false;
     bool verbose = false;
     bool help = false;
@@ -158,6 +160,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.windowed = true;
         else if (arg == "--software")
             o.software = true;
+        else if (arg == "--draw-every-frame")
+            o.drawEveryFrame = true;
         else if (arg == "--quiet")
             o.quiet = true;
         else if (arg == "--verbose")
@@ -343,17 +347,23 @@ int main(int argc, char** argv)
     } else {
         if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
+        // Each frame stepped and then drawn, as the window loop does (captures wait for that drawing).
+        if (opt.drawEveryFrame) director->setLoopDrawsFrames(true);
+        auto frame = [&] {
+            director->advance(step);
+            if (opt.drawEveryFrame) director->drawFrame();
+        };
         if (script) {
             for (;;) {
                 // The script's touches and the frame's steps save their settings together.
                 const engine::SettingsBatch batch;
                 if (director->endRequested() || stopAsked() || !script->runFrame()) break;
-                director->advance(step);
+                frame();
             }
         } else {
             const int frames = static_cast<int>(std::lround(opt.seconds * 60));
             for (int i = 0; i < frames && !director->endRequested() && !stopAsked(); ++i)
-                director->advance(step);
+                frame();
             const std::string shot = engine::Files::instance()->writableDir() + "headless.png";
             if (!stopAsked()) {
                 if (director->saveFramePng(shot)) {
@@ -365,6 +375,7 @@ int main(int argc, char** argv)
                 }
             }
         }
+        director->setLoopDrawsFrames(false);
     }
     if (script && script->failed()) rc = 1;
     if (gStopSignal != 0) rc = kSignalBase + gStopSignal;
