@@ -4,6 +4,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/TextureCache.h"
 
 #include <SDL.h>
 
@@ -162,6 +163,8 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
                 return {};
             }
             ok = !amount.empty();
+        } else if (verb == "settle") {
+            cmd.kind = ScriptCommand::Kind::Settle;
         } else if (verb == "screenshot") {
             cmd.kind = ScriptCommand::Kind::Screenshot;
             ok = static_cast<bool>(in >> cmd.text);
@@ -223,6 +226,15 @@ bool DriverScript::runFrame()
                 mWaitFrames = cmd.frames - 1;
                 return true;
             }
+            break;
+        case ScriptCommand::Kind::Settle:
+            if (engine::TextureCache::instance()->pendingPreloads() > 0 && mSettleFrames < kMaxSettleFrames) {
+                ++mSettleFrames;
+                --mNext; // this frame waits; the next one asks again
+                SDL_Delay(1);
+                return true;
+            }
+            mSettleFrames = 0;
             break;
         case ScriptCommand::Kind::Screenshot: {
             const std::string path = screenshotPath(cmd.text);

@@ -9,6 +9,9 @@
 //   hold X Y SECONDS   press, wait, release
 //   back               the back key (pressed and released)
 //   wait SECONDS | wait Nf
+//   settle             waits, a frame at a time, until the pictures decoded in the background are
+//                      uploaded (each such frame rests a millisecond, so the decoding threads get
+//                      their turn; at most kMaxSettleFrames)
 //   screenshot FILE    draws the frame and saves it as a PNG (a relative FILE in the data directory)
 //   draw               draws the frame and waits until it is drawn (nothing saved: for timing)
 //   log TEXT           writes "checkpoint: TEXT" to the log
@@ -23,7 +26,7 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Back, Wait, Screenshot, Draw, Log, Exit };
+    enum class Kind { Press, Move, Release, Back, Wait, Settle, Screenshot, Draw, Log, Exit };
     Kind kind = Kind::Wait;
     engine::Vec2 point;  // in window pixels, y up, once resolved
     bool pixels = false; // the point was given in pixels
@@ -42,6 +45,9 @@ bool parseNumber(const std::string& word, double lo, double hi, double& value);
 
 class DriverScript {
 public:
+    // Ten minutes of frames: far more than decoding the game's pictures takes, even under valgrind.
+    static constexpr int kMaxSettleFrames = 36000;
+
     explicit DriverScript(std::vector<ScriptCommand> commands) : mCommands(std::move(commands)) {}
     // Runs the commands due at this frame (a wait holds the script for its frames).
     // Returns false once the script has ended (after exit, or after its last command).
@@ -59,6 +65,7 @@ private:
     std::vector<ScriptCommand> mCommands;
     size_t mNext = 0;
     int mWaitFrames = 0;
+    int mSettleFrames = 0; // frames the current settle has waited
     bool mExit = false;
     bool mFailed = false;
     int mScreenshots = 0;

@@ -1,5 +1,8 @@
 #include "engine/EngineFixture.h"
 
+#include "support/Assets.h"
+
+#include "engine/TextureCache.h"
 #include "platform/desktop/DriverScript.h"
 
 using namespace engine;
@@ -14,6 +17,7 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
                                         "wait 30f\n"
                                         "wait 1.5   # trailing comment\n"
                                         "back\n"
+                                        "settle\n"
                                         "screenshot out.png\n"
                                         "draw\n"
                                         "log at the menu\n"
@@ -25,13 +29,14 @@ TEST(DriverScriptParse, ReadsEveryCommandAndRejectsBadLines)
     for (const auto& c : cmds)
         kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::Press, K::Wait, K::Release, K::Press, K::Wait, K::Release, K::Wait, K::Wait,
-                                     K::Back, K::Screenshot, K::Draw, K::Log, K::Exit}));
+                                     K::Back, K::Settle, K::Screenshot, K::Draw, K::Log, K::Exit}));
     EXPECT_EQ(cmds[4].frames, 30);
     EXPECT_TRUE(cmds[3].pixels);
     EXPECT_EQ(cmds[7].frames, 90);
-    EXPECT_EQ(cmds[11].text, "at the menu");
+    EXPECT_EQ(cmds[12].text, "at the menu");
 
-    for (const char* bad : {"tap 1\n", "jump 1 2\n", "wait soon\n", "hold 1 2\n", "tap 1px 2\n", "drawn\n"}) {
+    for (const char* bad :
+         {"tap 1\n", "jump 1 2\n", "wait soon\n", "hold 1 2\n", "tap 1px 2\n", "drawn\n", "settled\n"}) {
         EXPECT_TRUE(parseDriverScript(bad, error).empty()) << bad;
         EXPECT_NE(error, "") << bad;
     }
@@ -104,4 +109,30 @@ TEST_F(EngineTest, ScriptHoldsATouchForItsTimeInDesignUnits)
     EXPECT_EQ(touches[0].second, Vec2(360, 720));
     EXPECT_EQ(touches[0].first, 2u);
     EXPECT_EQ(touches[1].first - touches[0].first, 30u);
+}
+
+// "settle" holds the script, a frame at a time, while pictures decoded in the background wait for
+// their upload, and goes on in the frame after the last is up; with none pending it takes no frame.
+TEST_F(EngineTest, SettleHoldsTheScriptUntilThePreloadedPicturesAreUp)
+{
+    ASSERT_TRUE(director()->createView({.title = "script tests", .width = 720, .height = 1280, .headless = true}));
+    testsupport::addAssetSearchDirs();
+    TextureCache* cache = TextureCache::instance();
+    cache->clear();
+    std::string error;
+    DriverScript idle(parseDriverScript("settle\nlog settled\n", error));
+    EXPECT_FALSE(idle.runFrame()) << "nothing pending: the script runs on to its end in its first frame";
+
+    cache->preload({"badge.png", "btn_close.png", "btn_app2app.png"});
+    ASSERT_GT(cache->pendingPreloads(), 0u);
+    DriverScript script(parseDriverScript("settle\n", error));
+    int frames = 0;
+    while (script.runFrame() && frames < DriverScript::kMaxSettleFrames) {
+        EXPECT_GT(cache->pendingPreloads(), 0u) << "a frame held with nothing left to wait for";
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(cache->pendingPreloads(), 0u);
+    EXPECT_GT(frames, 0);
+    cache->clear();
 }
