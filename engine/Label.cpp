@@ -1,7 +1,6 @@
 #include "engine/Label.h"
 
 #include "engine/Files.h"
-#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -473,6 +472,55 @@ bool Label::layOutAt(int pixelSize)
     return true;
 }
 
+namespace {
+
+// SDL_ttf renders blended text in this format, white with the glyphs' coverage in alpha; the
+// picture of a label is made in it too, so that placing a run is a copy of rows, not a conversion
+// of every pixel, and the texture is uploaded from it as it is.
+constexpr Uint32 kTextFormat = SDL_PIXELFORMAT_ARGB8888;
+// Transparent white: the glyph edges blend towards the glyphs' own colour, never towards black.
+constexpr Uint32 kClearPixel = 0x00FFFFFF;
+
+SDL_Surface* renderRun(const Label::Run& run)
+{
+    SDL_Surface* glyphs =
+        TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(run.font), run.text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (glyphs && glyphs->format->format != kTextFormat) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, kTextFormat, 0);
+        SDL_FreeSurface(glyphs);
+        glyphs = converted;
+    }
+    return glyphs;
+}
+
+// Puts a run's glyphs into the canvas with its top left corner at (x, y), keeping the more opaque
+// of the two at each pixel. Both are white with coverage in alpha, so this is a copy wherever the
+// canvas is still clear, and where runs overlap (the descenders of one line reach into the next
+// line's top rows) neither wipes the other out.
+void placeRun(const SDL_Surface* glyphs, SDL_Surface* canvas, int x, int y)
+{
+    const int left = std::max(0, -x), top = std::max(0, -y);
+    const int right = std::min(glyphs->w, canvas->w - x), bottom = std::min(glyphs->h, canvas->h - y);
+    for (int row = top; row < bottom; ++row) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyphs->pixels) +
+                                                           static_cast<ptrdiff_t>(row) * glyphs->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas->pixels) +
+                                             static_cast<ptrdiff_t>(row + y) * canvas->pitch) +
+                   x;
+        for (int col = left; col < right; ++col)
+            if ((from[col] >> 24) > (to[col] >> 24)) to[col] = from[col];
+    }
+}
+
+Ptr<Texture> uploadText(SDL_Surface* picture)
+{
+    Ptr<Texture> texture = Texture::fromSurface(picture);
+    if (texture) texture->setDrawnAtPixelSize(true);
+    return texture;
+}
+
+} // namespace
+
 void Label::rasterize()
 {
     layOutIfDue();
@@ -481,31 +529,38 @@ void Label::rasterize()
     const int w = static_cast<int>(mTextSize.width);
     const int h = static_cast<int>(mTextSize.height);
     if (w <= 0 || h <= 0) return;
-    // The texts are drawn straight into a picture, which is uploaded and let go.
-    Ptr<Image> picture = Image::create(w, h);
-    if (!picture) {
+    // Most labels are one run on one line, whose rendering is exactly the picture: it is uploaded
+    // as SDL_ttf made it, with no canvas at all.
+    if (mLines.size() == 1 && mLines.front().runs.size() == 1) {
+        const Run& run = mLines.front().runs.front();
+        SDL_Surface* glyphs = run.yOffset == 0 ? renderRun(run) : nullptr;
+        if (glyphs && glyphs->w == w && glyphs->h == h) {
+            mTexture = uploadText(glyphs);
+            SDL_FreeSurface(glyphs);
+            return;
+        }
+        SDL_FreeSurface(glyphs);
+    }
+    // Otherwise the runs are put into one canvas, cleared once as it is made.
+    std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), kClearPixel);
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, kTextFormat);
+    if (!canvas) {
         log("Label: no %dx%d surface for \"%s\" (%s)", w, h, mText.c_str(), SDL_GetError());
         return;
     }
-    SDL_Surface* canvas = picture->surface();
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int y = 0;
     for (const Line& line : mLines) {
         const int x0 = mHAlign == HAlign::Left ? 0 : mHAlign == HAlign::Center ? (w - line.width) / 2 : w - line.width;
         for (const Run& run : line.runs) {
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(static_cast<TTF_Font*>(run.font), run.text.c_str(),
-                                                         SDL_Color{255, 255, 255, 255});
+            SDL_Surface* glyphs = renderRun(run);
             if (!glyphs) continue;
-            // Copy, not blend: the canvas is transparent and blending would darken the glyph edges.
-            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-            SDL_Rect where{x0 + run.x, y + run.yOffset, glyphs->w, glyphs->h};
-            SDL_BlitSurface(glyphs, nullptr, canvas, &where);
+            placeRun(glyphs, canvas, x0 + run.x, y + run.yOffset);
             SDL_FreeSurface(glyphs);
         }
         y += mLineHeight;
     }
-    mTexture = Texture::fromImage(*picture);
-    if (mTexture) mTexture->setDrawnAtPixelSize(true);
+    mTexture = uploadText(canvas);
+    SDL_FreeSurface(canvas);
 }
 
 std::string Label::lineText(int i)
