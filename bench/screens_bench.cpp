@@ -22,7 +22,9 @@
 #include "app/GameApp.h"
 #include "base/Games.h"
 #include "base/Navigation.h"
+#include "base/SaveData.h"
 #include "base/Screenshot.h"
+#include "characters/NewCharacter.h"
 #include "games/GameStickBridge.h"
 #include "menu/MainMenu.h"
 #include "results/Sharing.h"
@@ -254,16 +256,18 @@ void startGrowingStick()
         playFrame();
 }
 
-// Where a tap on the menu leads, in the benchmarks' argument order: the games of the table (a game
-// without a maker is skipped), the Play-All run, the character screen, the new-character screen
-// and the main menu itself.
+// Where a tap leads, in the benchmarks' argument order: from the menu, the games of the table (a
+// game without a maker is skipped), the Play-All run, the character screen, the new-character
+// screen, the settings and the ranking; the reminders from the settings; and the main menu itself.
 enum class Way { Card, OptionButton, Navigate, Home };
 
 struct Target {
     const char* name;
     GameInfo::SceneMaker make; // for the first build with an empty cache
     Way way;
-    int what; // the card's game id, or the option button's tag
+    int what = 0;                        // the card's game id, or the option button's tag
+    void (*open)() = nullptr;            // for Way::Navigate: what the tapped button calls
+    GameInfo::SceneMaker from = nullptr; // the screen tapped on; the main menu when null
 };
 
 std::vector<Target> targets()
@@ -274,12 +278,17 @@ std::vector<Target> targets()
     out.push_back({"PlayAllRun", kGames.front().createScene, Way::Card, kGamePlayAll});
     out.push_back({"OptionCharacter", &makeOptionCharacterScene, Way::OptionButton, MainMenu::kOptionCharacter});
     // Reached from the character screen's gift box; opened here from the menu, which builds the same scene.
-    out.push_back({"NewCharacter", &makeNewCharacterScene, Way::Navigate, 0});
+    out.push_back({"NewCharacter", &makeNewCharacterScene, Way::Navigate, 0, &Navigation::openNewCharacter});
+    out.push_back({"OptionSetting", &makeOptionSettingScene, Way::OptionButton, MainMenu::kOptionSetting});
+    out.push_back({"ScoreRank", &makeScoreRankScene, Way::OptionButton, MainMenu::kOptionRank});
+    // The settings' reminders tile opens it.
+    out.push_back({"OptionNotification", &makeOptionNotificationScene, Way::Navigate, 0, &Navigation::openReminders,
+                   &makeOptionSettingScene});
     out.push_back({"MainMenu", &makeMainMenuScene, Way::Home, 0});
     return out;
 }
 
-constexpr int kTargetCount = kGameCount + 4;
+constexpr int kTargetCount = kGameCount + 7;
 
 const Target* targetFor(benchmark::State& state)
 {
@@ -302,6 +311,8 @@ void settleWithPreloadedPictures(const Target& target)
 {
     if (target.way == Way::Home)
         runUntilSettled([] { return GameStickBridge::createScene(); });
+    else if (target.from)
+        runUntilSettled(target.from);
     else
         runUntilSettled([] { return MainMenu::createScene(); });
     GameApp::preloadTheGame();
@@ -332,7 +343,7 @@ void tapInto(const Target& target)
         if (menu) tapNode(menu->getOptionButton(target.what));
         break;
     case Way::Navigate:
-        Navigation::openNewCharacter();
+        target.open();
         break;
     case Way::Home:
         Navigation::goHome();
@@ -623,6 +634,49 @@ void BM_MidpointFrameCpu(benchmark::State& state)
     director->reset();
 }
 
+// Frames watched after the tap on the new hero's card: the stars' flight into it and its first turns.
+constexpr int kFramesAfterRevealTap = 180;
+
+// The tap on the new hero's face-down card, which stores the purchase and starts the reveal (no
+// screen change): the frame of the tap, and ("after_worst_us", the median over the repetitions)
+// the worst frame of the reveal that follows. Each repetition has the stars for one more hero and
+// the same heroes unlocked.
+void BM_RevealCardTapCpu(benchmark::State& state)
+{
+    if (!setUp(state)) return;
+    const std::string unlocked = SaveData::loadString(UDKEY_UNLOCK_HERO);
+    std::vector<double> afterWorst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SaveData::saveInt(UDKEY_GAME_STARS, 300);
+        SaveData::saveString(UDKEY_UNLOCK_HERO, unlocked);
+        runUntilSettled([] { return NewCharacter::createScene(); });
+        GameApp::preloadTheGame();
+        waitForPreloads();
+        for (int i = 0; i < 10; ++i)
+            playFrame();
+        Scene* scene = Director::instance()->runningScene();
+        auto* screen = scene && !scene->children().empty()
+                           ? dynamic_cast<NewCharacter*>(scene->children().front().get())
+                           : nullptr;
+        state.ResumeTiming();
+        const double frame = cpuSecondsOf([&] {
+            const SettingsBatch batch;
+            if (screen) tapNode(screen->cardButton());
+            playFrame();
+        });
+        state.SetIterationTime(frame);
+        if (!screen || screen->revealState() == NewCharacter::RevealState::Waiting) {
+            state.SkipWithError("the tap started no reveal");
+            break;
+        }
+        afterWorst.push_back(measureFrames(kFramesAfterRevealTap, [] { return cpuSecondsOf(playFrame); }).worst);
+    }
+    setMedianMicroseconds(state, "after_worst_us", afterWorst);
+    SaveData::saveString(UDKEY_UNLOCK_HERO, unlocked);
+    Director::instance()->reset();
+}
+
 BENCHMARK(BM_DrawMenuFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateMainMenu)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateStickBridge)->Unit(benchmark::kMicrosecond);
@@ -631,6 +685,7 @@ BENCHMARK(BM_PlayFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuFrameCpu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaptureFrameCpu)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteCapturedJpeg)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RevealCardTapCpu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstBuildEmptyCacheCpu)
     ->DenseRange(0, kTargetCount - 1)
     ->UseManualTime()
@@ -686,6 +741,9 @@ int main(int argc, char** argv)
                                     "play frames");
         times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
                                  "capture frame, wall time (for information)");
+        times.printRatio("BM_RevealCardTapCpu/", "BM_PlayFrameCpu/", "the new hero's card: tap frame");
+        times.printCounterRatio("BM_RevealCardTapCpu/", "after_worst_us", "BM_PlayFrameCpu/",
+                                "the new hero's card: worst frame of the reveal after it");
         const std::vector<Target> all = targets();
         for (size_t i = 0; i < all.size(); ++i) {
             const std::string n = std::to_string(i);
@@ -707,6 +765,7 @@ int main(int argc, char** argv)
         std::printf("\nthe tap frame against a drawn frame of the screen tapped on (the menu; for the way home, "
                     "a game):\n");
         for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].from) continue; // tapped on another screen than these
             const std::string n = std::to_string(i);
             const std::string name = all[i].name;
             const char* tappedOn = all[i].way == Way::Home ? "BM_PlayFrameCpu/" : "BM_MenuFrameCpu/";
