@@ -44,9 +44,11 @@ TAP_GOAL = 1_400_000
 THUMBNAIL_GOAL = 1_000_000
 
 # (name, what starts the step, frames it lasts). A tap is (x, y); "back" is the back key; a hold
-# is (x, y, seconds).
+# is (x, y, seconds); "settle" waits (for as many frames as it takes, counted from the dumps) until
+# the game's pictures, decoded in the background, are uploaded, as they are when a player first
+# taps (under valgrind, which runs one thread at a time, that takes far longer than on a phone).
 TOUR = [
-    ("menu", None, 150),
+    ("menu", "settle", 120),
     ("settings", (1184, 295), 120),
     ("reminders", (1040, 1790), 120),
     ("reminders closed", (100, 2176), 90),
@@ -62,8 +64,9 @@ TOUR = [
     ("reveal card's tap", (640, 1138), 180),
 ]
 
-# Objects that are the graphics driver, not us (with the no-op driver they count next to nothing).
-DRIVER_OBJECTS = re.compile(r"(_dri\.so|libgallium|libLLVM|libGLX|libGL\.|libEGL|libglapi|libdrm|libvulkan|vgpreload)")
+# Objects that are the graphics driver, not us (with the no-op driver they count next to nothing);
+# code of no object ("???") is the software rasteriser's generated code.
+DRIVER_OBJECTS = re.compile(r"(_dri\.so|libgallium|libLLVM|libGLX|libGL\.|libEGL|libglapi|libdrm|libvulkan|vgpreload|^\?\?\?$)")
 
 
 def tour_script(screenshots):
@@ -76,6 +79,8 @@ def tour_script(screenshots):
         hold_frames = 0
         if action == "back":
             lines.append("back")
+        elif action == "settle":
+            lines.append("settle")
         elif action is not None and len(action) == 3:
             lines.append("hold %g %g %g" % action)
             hold_frames = round(action[2] * 60)
@@ -116,6 +121,12 @@ def self_cost_by_object(path):
                 if len(fields) >= 2:
                     costs[current] = costs.get(current, 0) + int(fields[-1])
     return costs
+
+
+def decodes_pictures(path):
+    """Whether the main thread decoded a picture in this dump's frame."""
+    with open(path, encoding="utf-8", errors="replace") as dump:
+        return any("engine::Image::decode" in line for line in dump)
 
 
 def frame_costs(out_dir):
@@ -185,7 +196,7 @@ def main():
     for old in os.listdir(work):
         if old.startswith("frames.out"):
             os.remove(os.path.join(work, old))
-    valgrind = ["valgrind", "--tool=callgrind", "--separate-threads=yes",
+    valgrind = ["valgrind", "--tool=callgrind", "--separate-threads=yes", "--fair-sched=yes",
                 "--dump-before=desktop::DriverScript::runFrame*",
                 "--callgrind-out-file=" + os.path.join(work, "frames.out")]
     subprocess.run(valgrind + command, check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -195,21 +206,31 @@ def main():
     frame = {k - 1: v for k, v in costs.items() if k >= 2}
     if not frame:
         sys.exit("callgrind_frames: no dumps in " + work)
-    print("instructions of ours per frame, main thread (%s window, seed %d; driver apart)" % (WINDOW, SEED))
+    # The frames the settling took: every step after it starts that much later.
+    settled = max(frame) + 1 - sum(frames for _, _, frames in TOUR)
+    lengths = [frames + (settled if action == "settle" else 0) for _, action, frames in TOUR]
+    starts = [1 + sum(lengths[:i]) for i in range(len(TOUR))]
+    print("instructions of ours per frame, main thread (%s window, seed %d; driver apart; %d frames settling)" %
+          (WINDOW, SEED, settled))
     print("%-20s %10s %10s %12s %s" % ("step", "steady", "steady max", "after tap", "worst frames after it"))
     over = []
-    for (name, action, frames), start in zip(TOUR, starts):
+    for (name, action, _), frames, start in zip(TOUR, lengths, starts):
         own = [frame[f][0] for f in range(start, start + frames) if f in frame]
         if not own:
             continue
         steady = own[-STEADY_FRAMES:]
         worst = sorted(range(len(own)), key=lambda i: own[i], reverse=True)[:3]
         tops = ", ".join("%s at +%d" % (millions(own[i]), i) for i in worst)
-        after = max(own) if action is not None else 0
+        tapped = action not in (None, "settle")
+        after = max(own) if tapped else 0
         print("%-20s %10s %10s %12s %s" % (name, millions(statistics.median(steady)), millions(max(steady)),
-                                          millions(after) if action is not None else "-", tops))
-        if action is not None and after > TAP_GOAL:
+                                          millions(after) if tapped else "-", tops))
+        if tapped and after > TAP_GOAL:
             over.append(name)
+        decoding = [f - start for f in range(start, start + frames)
+                    if f in frame and decodes_pictures(os.path.join(work, "frames.out.%d-01" % (f + 1)))]
+        if decoding:
+            print("%-20s pictures decoded on the main thread at +%s" % ("", ", +".join(map(str, decoding))))
     driver = sum(d for _, d in frame.values())
     print("driver's share of the main thread over the run: %.1f %%" %
           (100.0 * driver / max(1, driver + sum(o for o, _ in frame.values()))))
