@@ -741,6 +741,7 @@ int main(int argc, char** argv)
                                     "play frames");
         times.printCountersRatio("BM_CaptureFrameCpu/", "BM_PlayFrameCpu/", "wall_us",
                                  "capture frame, wall time (for information)");
+        std::printf("\nthe tap on the new hero's card, which starts its reveal on the same screen:\n");
         times.printRatio("BM_RevealCardTapCpu/", "BM_PlayFrameCpu/", "the new hero's card: tap frame");
         times.printCounterRatio("BM_RevealCardTapCpu/", "after_worst_us", "BM_PlayFrameCpu/",
                                 "the new hero's card: worst frame of the reveal after it");
