@@ -194,18 +194,33 @@ struct PrepareBudget {
     // Only nodes that are drawn (those under a hidden node are passed over).
     bool shownOnly = false;
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+    // Nodes prepared whatever the time (within `nodes`).
+    int atLeast = 0;
 };
+
+// How many nodes of `node`'s tree have preparing to do (only those drawn when `shownOnly`).
+int countDueForPreparing(const Node* node, bool shownOnly)
+{
+    if (shownOnly && !node->isVisible()) return 0;
+    int due = node->isDueForPreparing() ? 1 : 0;
+    for (const Ptr<Node>& child : node->children())
+        due += countDueForPreparing(child.get(), shownOnly);
+    return due;
+}
 
 // Prepares nodes of `node`'s tree for drawing until the budget is spent.
 void prepareToDraw(Node* node, PrepareBudget& budget)
 {
     if (budget.nodes <= 0 || (budget.shownOnly && !node->isVisible())) return;
-    if (budget.until != std::chrono::steady_clock::time_point::max() &&
+    if (budget.atLeast <= 0 && budget.until != std::chrono::steady_clock::time_point::max() &&
         std::chrono::steady_clock::now() >= budget.until) {
         budget.nodes = 0;
         return;
     }
-    if (node->prepareToDraw()) --budget.nodes;
+    if (node->prepareToDraw()) {
+        --budget.nodes;
+        --budget.atLeast;
+    }
     for (const Ptr<Node>& child : node->children())
         prepareToDraw(child.get(), budget);
 }
@@ -280,13 +295,19 @@ void Director::makeIncoming()
     enterIncoming(std::move(made));
     mTransition.made = true;
     mTransition.outgoing->setVisible(false);
-    // This frame draws the cover alone, which leaves it room to make some of the label pictures
-    // that the new scene shows from the next frame, which makes the rest as it draws them. A
-    // cheap build leaves room for more of them, a costly one for fewer. (The scene itself is
-    // hidden until the next frame; its children are looked at.)
+    // This frame draws the cover alone, which leaves it room to make label pictures that the new
+    // scene shows from the next frame, which makes the rest as it draws them: at least half of
+    // them, and more when the build was cheap. (The scene itself is hidden until the next frame;
+    // its children are looked at.)
     mTransition.coverOnly = true;
     if (hasView()) {
-        PrepareBudget budget{.nodes = kPreparedAtMidpointAtMost, .shownOnly = true, .until = began + kMidpointWork};
+        int due = 0;
+        for (const Ptr<Node>& child : mTransition.incoming->children())
+            due += countDueForPreparing(child.get(), true);
+        PrepareBudget budget{.nodes = kPreparedAtMidpointAtMost,
+                             .shownOnly = true,
+                             .until = began + kMidpointWork,
+                             .atLeast = (due + 1) / 2};
         for (const Ptr<Node>& child : mTransition.incoming->children())
             prepareToDraw(child.get(), budget);
     }

@@ -55,8 +55,10 @@ public:
     // hides it, so the frame that first shows it does not make them all.
     static constexpr int kPreparedPerFrame = 3;
     // The midpoint frame of a fade that makes its scene there draws only the cover: it prepares
-    // what the scene shows next until the build and the preparing have taken this long (or this
-    // many nodes are done), so that neither it nor the frame that first shows the scene does all.
+    // at least half of what the scene shows next, and more until the build and the preparing have
+    // taken this long (or this many nodes are done), so that neither it nor the frame that first
+    // shows the scene does all, however slow the device (the time alone would leave it all to the
+    // frame that shows the scene wherever building takes longer than this).
     static constexpr std::chrono::microseconds kMidpointWork{150};
     static constexpr int kPreparedAtMidpointAtMost = 8;
     // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a

@@ -120,6 +120,7 @@ public:
 
     void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
     bool prepareToDraw() override;
+    bool isDueForPreparing() const override { return mRasterDue; }
     // Whether the picture of the text is made and up to date (drawing would not make it).
     bool isPictureReady() const { return !mRasterDue; }
 

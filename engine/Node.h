@@ -145,6 +145,8 @@ public:
     // Does now the work the node's next drawing would do first (a label makes the picture of its
     // text); true when there was any. The director calls it while a fade still hides a new scene.
     virtual bool prepareToDraw() { return false; }
+    // Whether prepareToDraw would do any work now.
+    virtual bool isDueForPreparing() const { return false; }
 
     // --- physics (a body, when set, follows the node and the node follows the body) ---
     void setBody(Ptr<Body> body);

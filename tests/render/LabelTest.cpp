@@ -320,6 +320,33 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
     EXPECT_EQ(picturesReady(labels), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
 }
 
+// However long the build takes (a slow device's), the midpoint frame still makes at least half of
+// the texts the scene shows, so the frame that first shows it does not make them all.
+TEST_F(LabelTest, ASlowlyMadeScenesMidpointStillMakesHalfItsShownTexts)
+{
+    runScene();
+    std::vector<Label*> labels;
+    auto make = [&labels] {
+        Ptr<Scene> next = Scene::create();
+        for (int i = 0; i < 7; ++i) {
+            Ptr<Label> label = numberLabel(i);
+            labels.push_back(label.get());
+            next->addChild(label);
+        }
+        Ptr<Label> hidden = numberLabel(8);
+        hidden->setVisible(false);
+        next->addChild(hidden);
+        SDL_Delay(2); // far past the midpoint's time for work
+        return next;
+    };
+    Director* director = Director::instance();
+    director->fadeToMadeScene(make, 0.25f);
+    for (int i = 0; i < 8 && labels.empty(); ++i)
+        director->advance(1.0f / 60);
+    ASSERT_EQ(labels.size(), 7u);
+    EXPECT_EQ(picturesReady(labels), 4) << "half of the seven shown, rounded up; the hidden one does not count";
+}
+
 // What a scene made at a fade's midpoint does not show yet is prepared one node a frame after the
 // midpoint, but not in the fade's last frame, which releases the old scene.
 TEST_F(LabelTest, AMadeScenesHiddenTextsArePreparedOneAFrameButNotInTheFadesLastFrame)
