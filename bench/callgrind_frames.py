@@ -86,6 +86,7 @@ def tour_script(screenshots):
             hold_frames = round(action[2] * 60)
         elif action is not None:
             lines.append("tap %g %g" % action)
+            hold_frames = 1  # a tap's release comes a frame after its press
         lines.append("wait %df" % (frames - hold_frames))
         if screenshots:
             lines.append("screenshot %s.png" % name.replace(" ", "_").replace("'", ""))
@@ -94,23 +95,22 @@ def tour_script(screenshots):
     return "\n".join(lines) + "\n", starts
 
 
-def self_cost_by_object(path):
-    """Instructions spent in each object's own code, from one callgrind dump."""
-    names = {}
+def self_cost_by_object(path, names):
+    """Instructions spent in each object's own code, from one callgrind dump. An object's name is
+    written once for the whole run, where it first appears (as "ob=" or "cob=", by number after
+    that): `names` carries them from the earlier dumps."""
     costs = {}
     current = None
     skip_next = False
     with open(path, encoding="utf-8", errors="replace") as dump:
         for line in dump:
-            if line.startswith("ob="):
-                value = line[3:].strip()
+            if line.startswith("ob=") or line.startswith("cob="):
+                value = line.split("=", 1)[1].strip()
                 match = re.match(r"\((\d+)\)\s*(.*)", value)
-                if match:
-                    if match.group(2):
-                        names[match.group(1)] = match.group(2)
-                    current = names.get(match.group(1), value)
-                else:
-                    current = value
+                if match and match.group(2):
+                    names[match.group(1)] = match.group(2)
+                if line.startswith("ob="):
+                    current = names.get(match.group(1), value) if match else value
             elif line.startswith("calls="):
                 skip_next = True  # the next cost line is the call's inclusive cost
             elif line[:1].isdigit() or line[:1] in "+-*":
@@ -132,17 +132,16 @@ def decodes_pictures(path):
 def frame_costs(out_dir):
     """Per dump number: (ours, driver) instructions of the main thread."""
     result = {}
-    for name in os.listdir(out_dir):
-        match = re.match(r"frames\.out\.(\d+)-01$", name)
-        if not match:
-            continue
+    names = {}
+    dumps = sorted(int(m.group(1)) for m in (re.match(r"frames\.out\.(\d+)-01$", n) for n in os.listdir(out_dir)) if m)
+    for number in dumps:
         ours = driver = 0
-        for obj, cost in self_cost_by_object(os.path.join(out_dir, name)).items():
+        for obj, cost in self_cost_by_object(os.path.join(out_dir, "frames.out.%d-01" % number), names).items():
             if obj and DRIVER_OBJECTS.search(obj):
                 driver += cost
             else:
                 ours += cost
-        result[int(match.group(1))] = (ours, driver)
+        result[number] = (ours, driver)
     return result
 
 
@@ -162,10 +161,14 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--no-build", action="store_true", help="use the build as it is")
     parser.add_argument("--keep", metavar="DIR", help="keep the dumps and data directory in DIR")
+    parser.add_argument("--dumps", metavar="DIR", help="print the table from the dumps a --keep run left in DIR")
     parser.add_argument("--check", action="store_true",
                         help="run the tour without valgrind, with a screenshot after each step")
     args = parser.parse_args()
 
+    if args.dumps:
+        report(args.dumps)
+        return
     if not args.check and not shutil.which("valgrind"):
         sys.exit("callgrind_frames: valgrind is not installed (sudo apt-get install valgrind)")
     if not args.no_build:
@@ -179,7 +182,7 @@ def main():
     # Stars enough for a new hero, so the characters screen offers the reveal.
     with open(os.path.join(data, "settings.json"), "w", encoding="utf-8") as settings:
         settings.write('{"UDKEY_GAME_STARS": {"type": "int", "value": 300}}\n')
-    script, starts = tour_script(args.check)
+    script, _ = tour_script(args.check)
     script_file = os.path.join(work, "tour.txt")
     with open(script_file, "w", encoding="utf-8") as out:
         out.write(script)
@@ -200,14 +203,23 @@ def main():
                 "--dump-before=desktop::DriverScript::runFrame*",
                 "--callgrind-out-file=" + os.path.join(work, "frames.out")]
     subprocess.run(valgrind + command, check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    report(work)
+    if args.keep:
+        print("dumps in", work, "(callgrind_annotate frames.out.N-01 for frame N - 1)")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
-    # Dump 1 is the start before the first frame; dump k + 1 is frame k.
+
+def report(work):
+    """Prints the table from the dumps in `work`."""
+    # Dump 1 is the start before the first frame; dump k + 1 is frame k (the last frame's runs up to
+    # the exit, which the final dump holds with the way out).
     costs = frame_costs(work)
     frame = {k - 1: v for k, v in costs.items() if k >= 2}
     if not frame:
         sys.exit("callgrind_frames: no dumps in " + work)
     # The frames the settling took: every step after it starts that much later.
-    settled = max(frame) + 1 - sum(frames for _, _, frames in TOUR)
+    settled = max(frame) - sum(frames for _, _, frames in TOUR)
     lengths = [frames + (settled if action == "settle" else 0) for _, action, frames in TOUR]
     starts = [1 + sum(lengths[:i]) for i in range(len(TOUR))]
     print("instructions of ours per frame, main thread (%s window, seed %d; driver apart; %d frames settling)" %
@@ -237,10 +249,6 @@ def main():
     print("goal: no frame over %s after a tap (the thumbnail's frame under %s)" % (millions(TAP_GOAL),
                                                                                   millions(THUMBNAIL_GOAL)))
     print("over it: " + (", ".join(over) if over else "none"))
-    if args.keep:
-        print("dumps in", work, "(callgrind_annotate frames.out.N-01 for frame N - 1)")
-    else:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
