@@ -123,6 +123,31 @@ def self_cost_by_object(path, names):
     return costs
 
 
+# Frames told by a function the main thread runs in them: (what, step, function).
+MARKED_FRAMES = [("the result card's thumbnail", "result card", "GameLayerResult::createScreenShot")]
+
+
+def dumps_running(work, dumps, name):
+    """The dumps (of `dumps`, in order) whose frame ran a function whose name holds `name`.
+    Function names are written once for the run, then by number, as object names are."""
+    numbers = set()
+    found = []
+    for number in dumps:
+        with open(os.path.join(work, "frames.out.%d-01" % number), encoding="utf-8", errors="replace") as dump:
+            for line in dump:
+                if not line.startswith(("fn=", "cfn=")):
+                    continue
+                match = re.match(r"c?fn=\((\d+)\)\s*(.*)", line)
+                if not match:
+                    continue
+                if match.group(2) and name in match.group(2):
+                    numbers.add(match.group(1))
+                if match.group(1) in numbers:
+                    found.append(number)
+                    break
+    return found
+
+
 def decodes_pictures(path):
     """Whether the main thread decoded a picture in this dump's frame."""
     with open(path, encoding="utf-8", errors="replace") as dump:
@@ -243,6 +268,17 @@ def report(work):
                     if f in frame and decodes_pictures(os.path.join(work, "frames.out.%d-01" % (f + 1)))]
         if decoding:
             print("%-20s pictures decoded on the main thread at +%s" % ("", ", +".join(map(str, decoding))))
+    for what, step, function in MARKED_FRAMES:
+        (_, _, _), frames, start = next(t for t in zip(TOUR, lengths, starts) if t[0][0] == step)
+        marked = [d - 1 for d in dumps_running(work, sorted(costs), function) if start <= d - 1 < start + frames]
+        for f in marked:
+            # It is shown (its texture drawn) from the frame that makes it.
+            worst = max(frame[g][0] for g in (f, f + 1) if g in frame)
+            print("%s: %s at +%d (and the frame after it)%s" %
+                  (what, millions(worst), f - start,
+                   "" if worst < THUMBNAIL_GOAL else ", over the goal of " + millions(THUMBNAIL_GOAL)))
+        if not marked:
+            print("%s: not seen" % what)
     driver = sum(d for _, d in frame.values())
     print("driver's share of the main thread over the run: %.1f %%" %
           (100.0 * driver / max(1, driver + sum(o for o, _ in frame.values()))))
