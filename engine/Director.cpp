@@ -296,7 +296,7 @@ void Director::makeIncoming()
     mTransition.made = true;
     mTransition.outgoing->setVisible(false);
     // This frame draws the cover alone, which leaves it room to make label pictures that the new
-    // scene shows from the next frame, which makes the rest as it draws them: at least half of
+    // scene shows from the next frame, which makes the rest as it draws them: at least a third of
     // them, and more when the build was cheap. (The scene itself is hidden until the next frame;
     // its children are looked at.)
     mTransition.coverOnly = true;
@@ -307,7 +307,7 @@ void Director::makeIncoming()
         PrepareBudget budget{.nodes = kPreparedAtMidpointAtMost,
                              .shownOnly = true,
                              .until = began + kMidpointWork,
-                             .atLeast = (due + 1) / 2};
+                             .atLeast = (due + 2) / 3};
         for (const Ptr<Node>& child : mTransition.incoming->children())
             prepareToDraw(child.get(), budget);
     }

@@ -55,10 +55,12 @@ public:
     // hides it, so the frame that first shows it does not make them all.
     static constexpr int kPreparedPerFrame = 3;
     // The midpoint frame of a fade that makes its scene there draws only the cover: it prepares
-    // at least half of what the scene shows next, and more until the build and the preparing have
-    // taken this long (or this many nodes are done), so that neither it nor the frame that first
-    // shows the scene does all, however slow the device (the time alone would leave it all to the
-    // frame that shows the scene wherever building takes longer than this).
+    // at least a third of what the scene shows next, and more until the build and the preparing
+    // have taken this long (or this many nodes are done), so that neither it nor the frame that
+    // first shows the scene does all, however slow the device (the time alone would leave it all
+    // to the frame that shows the scene wherever building takes longer than this). A third: the
+    // midpoint also builds the scene, and the first texts of a screen in its tree (its title, the
+    // first text of each size, which opens the font at that size) cost the most.
     static constexpr std::chrono::microseconds kMidpointWork{150};
     static constexpr int kPreparedAtMidpointAtMost = 8;
     // Pixels of a captured picture read back each frame while the window loop draws: 80 rows of a

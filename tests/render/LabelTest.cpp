@@ -320,8 +320,8 @@ TEST_F(LabelTest, AMadeScenesFirstTextsAreMadeInTheFrameThatMakesItWhichDrawsThe
     EXPECT_EQ(picturesReady(labels), static_cast<int>(labels.size())) << "the rest made as they are first drawn";
 }
 
-// However long the build takes (a slow device's), the midpoint frame still makes at least half of
-// the texts the scene shows, so the frame that first shows it does not make them all.
+// However long the build takes (a slow device's), the midpoint frame still makes at least a third
+// of the texts the scene shows, so the frame that first shows it does not make them all.
 TEST_F(LabelTest, ASlowlyMadeScenesMidpointStillMakesHalfItsShownTexts)
 {
     runScene();
@@ -344,7 +344,7 @@ TEST_F(LabelTest, ASlowlyMadeScenesMidpointStillMakesHalfItsShownTexts)
     for (int i = 0; i < 8 && labels.empty(); ++i)
         director->advance(1.0f / 60);
     ASSERT_EQ(labels.size(), 7u);
-    EXPECT_EQ(picturesReady(labels), 4) << "half of the seven shown, rounded up; the hidden one does not count";
+    EXPECT_EQ(picturesReady(labels), 3) << "a third of the seven shown, rounded up; the hidden one does not count";
 }
 
 // What a scene made at a fade's midpoint does not show yet is prepared one node a frame after the
