@@ -464,63 +464,64 @@ TEST_F(LabelTest, AShrinkingLabelStepsItsSizeDownUntilTheTextFitsItsBoxOnItsLine
         label->setText("ok");
         EXPECT_EQ(label->drawnFontSize(), 30);
         EXPECT_FALSE(label->overflowsBox());
+    }
+}
 
-        // A label of one run on one line is uploaded as SDL_ttf renders it; a label of several lines or
-        // runs is put together in a canvas of its own. Both must draw a line the same: the same glyphs in
-        // the same place and colour channels, on the same transparent background; and where the next
-        // line's top rows reach into the line's descenders, neither wipes the other out.
-        TEST_F(LabelTest, ALineDrawsTheSameAloneAsInACanvasOfSeveralLines)
-        {
-            struct Case {
-                std::string line;
-                float size;
-            } cases[] = {
-                {"Score 17", 40},
-                {"Wg jq", 57}, // descenders, and a next line whose top reaches into them
-                {"0123456789", 31},
-            };
-            Ptr<Scene> scene = runScene({0, 0, 0});
-            for (const Case& c : cases) {
-                Ptr<Label> alone = Label::create(c.line, "fonts/ArialRoundedBold.ttf", c.size);
-                Ptr<Label> first = Label::create(c.line + "\n" + c.line, "fonts/ArialRoundedBold.ttf", c.size);
-                for (Label* label : {alone.get(), first.get()}) {
-                    label->setAnchor({0, 1}); // by the top left corner
-                    label->setTextColor(Rgba(255, 160, 40, 255));
-                    scene->addChild(label);
-                }
-                alone->setPosition(10, 620);
-                first->setPosition(10, 300);
-                drawFrame();
-                ASSERT_EQ(first->lineCount(), 2) << c.line;
-                const int w = static_cast<int>(alone->size().width);
-                const int h = static_cast<int>(alone->size().height);
-                const int lineSkip = static_cast<int>(first->size().height) - h;
-                int inked = 0, differing = 0, lost = 0;
-                for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) {
-                        const Pixel a = pixel(10 + x, 620 - 1 - y);
-                        const Pixel b = pixel(10 + x, 300 - 1 - y);
-                        if (a.r > 0) ++inked;
-                        if (y < lineSkip && (a.r != b.r || a.g != b.g || a.b != b.b)) ++differing;
-                        if (b.r < a.r) ++lost;
-                    }
-                }
-                EXPECT_GT(inked, w) << c.line;
-                EXPECT_EQ(differing, 0) << c.line;
-                EXPECT_EQ(lost, 0) << c.line << ": the next line wiped out part of this one";
-                // Orange, not blue: the channels come through in their places (at a pixel of full ink).
-                int full = 0;
-                for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) {
-                        const Pixel a = pixel(10 + x, 620 - 1 - y);
-                        if (a.r < 255) continue;
-                        ++full;
-                        EXPECT_PRED3(nearWithin, a, (Pixel{255, 160, 40, 255}), 1)
-                            << c.line << " at " << x << ", " << y;
-                    }
-                }
-                EXPECT_GT(full, 0) << c.line;
-                scene->removeChild(alone.get());
-                scene->removeChild(first.get());
+// A label of one run on one line is uploaded as SDL_ttf renders it; a label of several lines or
+// runs is put together in a canvas of its own. Both must draw a line the same: the same glyphs in
+// the same place and colour channels, on the same transparent background; and where the next
+// line's top rows reach into the line's descenders, neither wipes the other out.
+TEST_F(LabelTest, ALineDrawsTheSameAloneAsInACanvasOfSeveralLines)
+{
+    struct Case {
+        std::string line;
+        float size;
+    } cases[] = {
+        {"Score 17", 40},
+        {"Wg jq", 57}, // descenders, and a next line whose top reaches into them
+        {"0123456789", 31},
+    };
+    Ptr<Scene> scene = runScene({0, 0, 0});
+    for (const Case& c : cases) {
+        Ptr<Label> alone = Label::create(c.line, "fonts/ArialRoundedBold.ttf", c.size);
+        Ptr<Label> first = Label::create(c.line + "\n" + c.line, "fonts/ArialRoundedBold.ttf", c.size);
+        for (Label* label : {alone.get(), first.get()}) {
+            label->setAnchor({0, 1}); // by the top left corner
+            label->setTextColor(Rgba(255, 160, 40, 255));
+            scene->addChild(label);
+        }
+        alone->setPosition(10, 620);
+        first->setPosition(10, 300);
+        drawFrame();
+        ASSERT_EQ(first->lineCount(), 2) << c.line;
+        const int w = static_cast<int>(alone->size().width);
+        const int h = static_cast<int>(alone->size().height);
+        const int lineSkip = static_cast<int>(first->size().height) - h;
+        int inked = 0, differing = 0, lost = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Pixel a = pixel(10 + x, 620 - 1 - y);
+                const Pixel b = pixel(10 + x, 300 - 1 - y);
+                if (a.r > 0) ++inked;
+                if (y < lineSkip && (a.r != b.r || a.g != b.g || a.b != b.b)) ++differing;
+                if (b.r < a.r) ++lost;
             }
         }
+        EXPECT_GT(inked, w) << c.line;
+        EXPECT_EQ(differing, 0) << c.line;
+        EXPECT_EQ(lost, 0) << c.line << ": the next line wiped out part of this one";
+        // Orange, not blue: the channels come through in their places (at a pixel of full ink).
+        int full = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Pixel a = pixel(10 + x, 620 - 1 - y);
+                if (a.r < 255) continue;
+                ++full;
+                EXPECT_PRED3(nearWithin, a, (Pixel{255, 160, 40, 255}), 1) << c.line << " at " << x << ", " << y;
+            }
+        }
+        EXPECT_GT(full, 0) << c.line;
+        scene->removeChild(alone.get());
+        scene->removeChild(first.get());
+    }
+}
