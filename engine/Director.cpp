@@ -407,6 +407,7 @@ bool writeImage(const std::vector<uint8_t>& rgba, int width, int height, const s
 void Director::advance(float dt)
 {
     if (!mAnimating) return;
+    if (mFrameStartHook) mFrameStartHook();
     // The settings the frame saves (a result stores several) reach the disk together at its end.
     const SettingsBatch batch;
     if (mNextScene) setNextScene();

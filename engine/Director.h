@@ -129,6 +129,10 @@ public:
     // One frame of game time: posted functions, timers and updates, actions, physics, transitions.
     // Does nothing while the frame loop is stopped.
     void advance(float dt);
+    // Runs at the start of every advance, before anything else of the frame, so that input fed in
+    // at fixed frames (a replayed run's touches) arrives exactly as input between two frames does.
+    // An empty function removes it.
+    void setFrameStartHook(std::function<void()> hook) { mFrameStartHook = std::move(hook); }
     // Draws the current frame into the window or headless surface and presents it.
     void drawFrame();
     // Number of frames advanced, and the game time they add up to.
@@ -233,6 +237,7 @@ private:
     bool mEndRequested = false;
     uint64_t mFrames = 0;
     double mTotalTime = 0;
+    std::function<void()> mFrameStartHook;
 
     Ptr<Scene> mRunningScene;
     Ptr<Node> mOverlay;

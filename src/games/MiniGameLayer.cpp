@@ -1,14 +1,35 @@
 #include "games/MiniGameLayer.h"
 
+#include "base/LocalizedString.h"
 #include "base/SaveData.h"
+#include "history/RunRecorder.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
 #include "toolkit/UtilitiesView.h"
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
+#include "engine/Label.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// While a recorded run plays back: the "Replay" tag at the top, and a ring where each touch
+// lands that grows a little and fades out.
+constexpr int kZReplayMarks = MiniGameLayer::kZResult + 1;
+constexpr float kReplayTagFont = 56;
+constexpr float kReplayTagTop = 150;
+constexpr float kRingRadius = 48;
+constexpr float kRingWidth = 6;
+constexpr float kRingSeconds = 0.5f;
+constexpr float kRingGrowth = 1.5f;
+constexpr int kRingCorners = 32;
+
+} // namespace
 
 float MiniGameLayer::speedUp(float start, float cap, int score)
 {
@@ -40,17 +61,28 @@ bool MiniGameLayer::init()
 {
     if (!engine::Layer::init()) return false;
     engine::InputDispatcher* dispatcher = engine::Director::instance()->events();
+    // First of all: the seed every later draw of the scene follows.
+    RunRecorder::startGame(gameId(), engine::Director::instance()->visibleSize());
+    mReplay = RunRecorder::isPlayingBack();
 
     auto touches = engine::TouchListener::create();
     touches->onBegan = [this](engine::Touch* touch, engine::Event*) {
-        if (acceptsTouches()) touchBegan(touch);
+        if (takesTouch()) {
+            RunRecorder::touch(Recording::Phase::Began, touch->location());
+            if (mReplay) showTouchRing(touch->location());
+            touchBegan(touch);
+        }
         return true;
     };
     touches->onMoved = [this](engine::Touch* touch, engine::Event*) {
-        if (acceptsTouches()) touchMoved(touch);
+        if (!takesTouch()) return;
+        RunRecorder::touch(Recording::Phase::Moved, touch->location());
+        touchMoved(touch);
     };
     touches->onEnded = [this](engine::Touch* touch, engine::Event*) {
-        if (acceptsTouches()) touchEnded(touch);
+        if (!takesTouch()) return;
+        RunRecorder::touch(Recording::Phase::Ended, touch->location());
+        touchEnded(touch);
     };
     dispatcher->addListener(touches, this);
 
@@ -76,7 +108,41 @@ bool MiniGameLayer::init()
     addChild(UtilitiesObject::getBackgroundSprite(mVisibleSize.width, mVisibleSize.height), kZBackground);
 
     buildGame();
+    if (mReplay) addReplayTag();
     return true;
+}
+
+bool MiniGameLayer::takesTouch() const
+{
+    // A played-back run takes only its recorded touches, never the player's.
+    return acceptsTouches() && (!mReplay || RunRecorder::isFeeding());
+}
+
+void MiniGameLayer::addReplayTag()
+{
+    engine::Ptr<engine::Label> tag = engine::Label::create(LocalizedString("ReplayTag", "Replay"),
+                                                           UtilitiesView::getCustomFont(), fit(kReplayTagFont));
+    tag->setColor(engine::Rgb::kWhite);
+    tag->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2,
+                     mVisibleOrigin.y + mVisibleSize.height - fit(kReplayTagTop));
+    addChild(tag, kZReplayMarks);
+}
+
+void MiniGameLayer::showTouchRing(engine::Vec2 at)
+{
+    std::vector<engine::Vec2> corners;
+    const float radius = fit(kRingRadius);
+    for (int i = 0; i < kRingCorners; ++i) {
+        const float angle = 2.0f * static_cast<float>(M_PI) * static_cast<float>(i) / kRingCorners;
+        corners.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    engine::Ptr<engine::DrawNode> ring = engine::DrawNode::create();
+    ring->addPolygon(corners, engine::RgbaF(1, 1, 1, 0), fit(kRingWidth) / 2, engine::RgbaF(1, 1, 1, 0.9f));
+    ring->setPosition(at);
+    engine::DrawNode* shown = ring.get();
+    addChild(ring, kZReplayMarks);
+    shown->run(engine::Together::create(engine::Fade::out(kRingSeconds), engine::Scale::to(kRingSeconds, kRingGrowth)));
+    shown->run(engine::Sequence::create(engine::Delay::create(kRingSeconds), engine::Remove::create()));
 }
 
 void MiniGameLayer::onShown()

@@ -10,7 +10,9 @@
 //     touch listener -> contact listener (if asked) -> sound switch -> overlay (tag 0, z 100)
 //     -> visible size and origin -> background (z 0) -> buildGame()
 //
-// Touches while the run is lost or over never reach the game.
+// Touches while the run is lost or over never reach the game. The scene's seed comes from the run
+// recorder first of all, and every touch the game takes is recorded there (or, while a recorded run
+// plays back, only its recorded touches reach the game).
 #pragma once
 
 #include "base/Constants.h"
@@ -68,6 +70,7 @@ public:
     int score() const { return mScore; }
     int gameStatus() const { return mGameStatus; }
     engine::Node* hero() const { return mHero.get(); }
+    bool isReplay() const { return mReplay; }
 
 protected:
     // --- what each game fills in ---
@@ -111,5 +114,10 @@ protected:
 
 private:
     bool acceptsTouches() const { return mGameStatus != kStateLost && mGameStatus != kStateOver; }
+    bool takesTouch() const;
+    void addReplayTag();
+    void showTouchRing(engine::Vec2 at);
+    // The scene plays a recorded run back (its touches come from the recording).
+    bool mReplay = false;
     void tellOverlayListener(OverlayCall call) const;
 };

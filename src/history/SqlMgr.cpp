@@ -24,6 +24,7 @@ constexpr const char* kQuickCheck = "pragma quick_check";
 // trigger or a view of a planted file would run inside our own statements.
 constexpr const char* kSchemaEntries = "select type, name, tbl_name from sqlite_schema order by name";
 constexpr const char* kSchemaAllowed[][3] = {{"table", "sqlite_sequence", "sqlite_sequence"},
+                                             {"table", "tab_replay", "tab_replay"},
                                              {"table", "tab_score", "tab_score"},
                                              {"index", "tab_score_game", "tab_score"}};
 // A statement that runs past this many steps of SQLite's machine is stopped: every statement of the
@@ -33,6 +34,8 @@ constexpr int kMaxStatementSteps = 50000000;
 constexpr const char* kTableColumns = "select name from pragma_table_info('tab_score') order by cid";
 constexpr const char* kColumnNames[] = {"columu_score_id", "columu_player", "columu_game_id", "columu_game_score",
                                         "columu_update"};
+constexpr const char* kReplayTableColumns = "select name from pragma_table_info('tab_replay') order by cid";
+constexpr const char* kReplayColumnNames[] = {"columu_score_id", "columu_recording"};
 // Files SQLite keeps beside the database; they belong to the damaged file and go aside with it.
 constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
@@ -46,7 +49,20 @@ constexpr const char* kSelectByGame =
     "select columu_score_id, columu_player, columu_game_id, columu_game_score, columu_update from tab_score "
     "where columu_game_id = ?1 order by columu_game_score desc";
 constexpr const char* kDeleteAll = "delete from tab_score";
+constexpr const char* kDeleteAllRecordings = "delete from tab_replay";
+constexpr const char* kReplayTableExists = "select 1 from sqlite_master where type = 'table' and name = 'tab_replay'";
 constexpr const char* kDeleteOne = "delete from tab_score where columu_score_id = ?1";
+// A run's recording, beside its row in tab_score under the same id. A file made before recordings
+// has no such table: it is made on the first open that asks for the tables.
+constexpr const char* kCreateReplayTable = "create table if not exists tab_replay(columu_score_id integer primary key, "
+                                           "columu_recording blob not null)";
+constexpr const char* kInsertRecording = "insert or replace into tab_replay values(?1, ?2)";
+constexpr const char* kSelectRecording = "select columu_recording from tab_replay where columu_score_id = ?1";
+constexpr const char* kSelectRecordedIds = "select columu_score_id from tab_replay";
+constexpr const char* kDeleteRecording = "delete from tab_replay where columu_score_id = ?1";
+// Recordings whose row has gone (trimmed or deleted) go with it.
+constexpr const char* kDeleteOrphanRecordings =
+    "delete from tab_replay where columu_score_id not in (select columu_score_id from tab_score)";
 // Every row of a game after its `keep` best, in the order the rows are listed: one statement.
 constexpr const char* kDeleteBeyondBest =
     "delete from tab_score where columu_score_id in (select columu_score_id from tab_score "
@@ -246,17 +262,27 @@ std::string SqlMgr::damage()
         }
         if (rc != SQLITE_DONE) return sqlite3_errmsg(mDatabase);
     }
-    Statement columns(mDatabase, kTableColumns);
-    if (!columns.ok()) return sqlite3_errmsg(mDatabase);
     std::vector<std::string> names;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
-        names.push_back(columnText(columns.get(), 0));
-    if (rc != SQLITE_DONE) return sqlite3_errmsg(mDatabase);
+    if (!columnNames(kReplayTableColumns, names)) return sqlite3_errmsg(mDatabase);
+    if (!names.empty() &&
+        names != std::vector<std::string>(std::begin(kReplayColumnNames), std::end(kReplayColumnNames)))
+        return "its table tab_replay has other columns";
+    if (!columnNames(kTableColumns, names)) return sqlite3_errmsg(mDatabase);
     if (names.empty()) return ""; // a fresh file: the table is made later
     if (names != std::vector<std::string>(std::begin(kColumnNames), std::end(kColumnNames)))
         return "its table tab_score has other columns";
     return "";
+}
+
+bool SqlMgr::columnNames(const char* sql, std::vector<std::string>& names)
+{
+    names.clear();
+    Statement columns(mDatabase, sql);
+    if (!columns.ok()) return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW)
+        names.push_back(columnText(columns.get(), 0));
+    return rc == SQLITE_DONE;
 }
 
 bool SqlMgr::startAfresh(const std::string& why)
@@ -267,7 +293,8 @@ bool SqlMgr::startAfresh(const std::string& why)
     mDatabase = nullptr;
     keepAside(path);
     if (!connect()) return false;
-    if (sqlite3_exec(mDatabase, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(mDatabase, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(mDatabase, kCreateReplayTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
         engine::log("SqlMgr: cannot start a fresh %s: %s", path.c_str(), sqlite3_errmsg(mDatabase));
         return false;
     }
@@ -395,13 +422,16 @@ bool SqlMgr::createTable()
             Statement exists(mDatabase, "select 1 from sqlite_master where type = 'table' and name = 'tab_score'");
             if (exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW) {
                 engine::log("SqlMgr: the score table is there already");
-                mTableKnown = execute("index the rows by game", kCreateGameIndex);
+                mTableKnown = execute("index the rows by game", kCreateGameIndex) &&
+                              execute("create the recordings' table", kCreateReplayTable);
                 return false;
             }
         }
     }
     const bool created = execute("create table", kCreateTable);
-    if (created) mTableKnown = execute("index the rows by game", kCreateGameIndex);
+    if (created)
+        mTableKnown = execute("index the rows by game", kCreateGameIndex) &&
+                      execute("create the recordings' table", kCreateReplayTable);
     return created;
 }
 
@@ -440,7 +470,15 @@ bool SqlMgr::deleteBeyondBest(int gameId, int keep)
 
 bool SqlMgr::deleteAllData()
 {
-    return execute("delete all rows", kDeleteAll);
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (!execute("delete all rows", kDeleteAll)) return false;
+    return !hasReplayTable() || execute("delete all recordings", kDeleteAllRecordings);
+}
+
+bool SqlMgr::hasReplayTable()
+{
+    Statement exists(mDatabase, kReplayTableExists);
+    return exists.ok() && sqlite3_step(exists.get()) == SQLITE_ROW;
 }
 
 bool SqlMgr::insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc)
@@ -468,8 +506,10 @@ long long SqlMgr::nextFreeIdAbove(int id)
     return sqlite3_column_int64(query.get(), 0);
 }
 
-bool SqlMgr::insertData(int id, const std::string& player, int gameId, int score, const std::string& update)
+bool SqlMgr::insertData(int id, const std::string& player, int gameId, int score, const std::string& update,
+                        int* storedId)
 {
+    if (storedId) *storedId = id;
     std::lock_guard<std::recursive_mutex> guard(mLock);
     if (mDatabase == nullptr) {
         engine::log("SqlMgr: insert without an open database");
@@ -484,7 +524,10 @@ bool SqlMgr::insertData(int id, const std::string& player, int gameId, int score
         const long long freeId = nextFreeIdAbove(id);
         if (freeId > id && freeId <= INT_MAX) {
             engine::log("SqlMgr: id %d is taken; storing the row under %lld", id, freeId);
-            if (insertRow(static_cast<int>(freeId), player, gameId, score, update, &rc)) return true;
+            if (insertRow(static_cast<int>(freeId), player, gameId, score, update, &rc)) {
+                if (storedId) *storedId = static_cast<int>(freeId);
+                return true;
+            }
         }
     }
     engine::log("SqlMgr: insert of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
@@ -556,9 +599,95 @@ bool SqlMgr::deleteData(int id)
             sqlite3_bind_int(remove.get(), 1, id);
             rc = sqlite3_step(remove.get());
         }
+        if (rc == SQLITE_DONE && hasReplayTable()) {
+            Statement recording(mDatabase, kDeleteRecording);
+            if (recording.ok()) {
+                sqlite3_bind_int(recording.get(), 1, id);
+                rc = sqlite3_step(recording.get());
+            } else {
+                rc = recording.prepareResult();
+            }
+        }
         if (rc != SQLITE_DONE) engine::log("SqlMgr: delete of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
     }
     // A fresh history no longer holds the row either.
     if (rc != SQLITE_DONE) recoveredFrom(rc, "delete");
     return rc == SQLITE_DONE;
+}
+
+bool SqlMgr::insertRecording(int id, const std::vector<uint8_t>& recording)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: storing a recording without an open database");
+        return false;
+    }
+    if (!execute("create the recordings' table", kCreateReplayTable)) return false;
+    Statement insert(mDatabase, kInsertRecording);
+    int rc = insert.prepareResult();
+    if (insert.ok()) {
+        sqlite3_bind_int(insert.get(), 1, id);
+        sqlite3_bind_blob(insert.get(), 2, recording.data(), static_cast<int>(recording.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(insert.get());
+    }
+    if (rc != SQLITE_DONE)
+        engine::log("SqlMgr: storing the recording of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+    return rc == SQLITE_DONE;
+}
+
+std::optional<std::vector<uint8_t>> SqlMgr::selectRecording(int id, size_t maxBytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr) {
+        engine::log("SqlMgr: reading a recording without an open database");
+        return std::nullopt;
+    }
+    if (!hasReplayTable()) return std::nullopt;
+    Statement select(mDatabase, kSelectRecording);
+    if (!select.ok()) {
+        engine::log("SqlMgr: reading the recording of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+        return std::nullopt;
+    }
+    sqlite3_bind_int(select.get(), 1, id);
+    const int rc = sqlite3_step(select.get());
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            engine::log("SqlMgr: reading the recording of id %d failed: %s", id, sqlite3_errmsg(mDatabase));
+        return std::nullopt;
+    }
+    const int bytes = sqlite3_column_bytes(select.get(), 0);
+    if (bytes < 0 || static_cast<size_t>(bytes) > maxBytes) {
+        engine::log("SqlMgr: the recording of id %d is %d bytes, more than %zu; not read", id, bytes, maxBytes);
+        return std::nullopt;
+    }
+    const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(select.get(), 0));
+    if (data == nullptr) return std::vector<uint8_t>();
+    return std::vector<uint8_t>(data, data + bytes);
+}
+
+std::vector<int> SqlMgr::selectRecordedIds()
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    std::vector<int> ids;
+    if (mDatabase == nullptr || !hasReplayTable()) return ids;
+    Statement select(mDatabase, kSelectRecordedIds);
+    if (!select.ok()) {
+        engine::log("SqlMgr: listing the recordings failed: %s", sqlite3_errmsg(mDatabase));
+        return ids;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int(select.get(), 0));
+    if (rc != SQLITE_DONE) {
+        engine::log("SqlMgr: listing the recordings failed: %s", sqlite3_errmsg(mDatabase));
+        ids.clear();
+    }
+    return ids;
+}
+
+bool SqlMgr::deleteOrphanRecordings()
+{
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    if (mDatabase == nullptr || !hasReplayTable()) return true;
+    return execute("delete the recordings of gone rows", kDeleteOrphanRecordings);
 }

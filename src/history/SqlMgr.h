@@ -1,6 +1,7 @@
-// The local score history: one SQLite file, "score.db" in the writable directory, with one table
-// "tab_score" of (id, player, game, score, local time stamp). The id is the second the row was
-// saved, so it also orders rows by time.
+// The local score history: one SQLite file, "score.db" in the writable directory, with the table
+// "tab_score" of (id, player, game, score, local time stamp) and beside it "tab_replay" of (id,
+// recording): a run's recording under its row's id, written in the row's transaction and trimmed
+// with it. The id is the second the row was saved, so it also orders rows by time.
 //
 // One connection serves the whole process. The main thread and short worker threads both use it,
 // each as open, a few statements, close. A caller's openSql() takes the connection for its thread
@@ -28,8 +29,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +89,9 @@ public:
     bool createTable();
     // Stores a row. When another row already has the id (two saves in one second) the row goes
     // under the next free id above it; its time stamp still tells when it was saved.
-    bool insertData(int id, const std::string& player, int gameId, int score, const std::string& update);
+    // `storedId` (when given) receives the id the row went under.
+    bool insertData(int id, const std::string& player, int gameId, int score, const std::string& update,
+                    int* storedId = nullptr);
     std::vector<Score> selectAllData();
     // The game's rows, highest score first.
     std::vector<Score> selectDataByGameId(int gameId);
@@ -100,6 +105,16 @@ public:
     bool beginTransaction();
     bool commitTransaction();
 
+    // A run's recording under its row's id (replacing one there). createTable() makes its table.
+    bool insertRecording(int id, const std::vector<uint8_t>& recording);
+    // The recording stored under a row's id; nothing when there is none, or when it is larger
+    // than `maxBytes` (logged).
+    std::optional<std::vector<uint8_t>> selectRecording(int id, size_t maxBytes);
+    // The ids that have a recording.
+    std::vector<int> selectRecordedIds();
+    // Deletes the recordings whose row is gone (after trimming).
+    bool deleteOrphanRecordings();
+
     // Runs `job` on the work queue's score history lane after every job posted before it; the job
     // opens and closes the connection itself.
     void post(std::function<void(SqlMgr&)> job);
@@ -109,6 +124,10 @@ public:
 
 private:
     bool execute(const char* what, const char* sql);
+    // Whether the open file has the recordings' table (a file made before recordings has not).
+    bool hasReplayTable();
+    // The column names `sql` lists (a pragma_table_info select); false when it fails.
+    bool columnNames(const char* sql, std::vector<std::string>& names);
     std::vector<Score> selectRows(const char* what, const char* sql, const int* gameId);
     bool insertRow(int id, const std::string& player, int gameId, int score, const std::string& update, int* rc);
     long long nextFreeIdAbove(int id);

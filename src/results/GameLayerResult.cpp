@@ -12,6 +12,7 @@
 #include "base/SaveData.h"
 #include "base/Screenshot.h"
 #include "heroes/HeroCatalogue.h"
+#include "history/RunRecorder.h"
 #include "host/NativeController.h"
 #include "results/PlayAllRun.h"
 #include "results/Sharing.h"
@@ -83,6 +84,10 @@ const char* const kTimerThumbnail = "thumbnail";
 const char* const kTimerBestFire = "bestFire";
 const char* const kTimerSaveRun = "saveRun";
 const char* const kTimerShowCard = "showCard";
+const char* const kTimerReplayEnd = "replayEnd";
+
+// A played-back run's end stays on screen this long before the ranking comes back.
+constexpr float kReplayEndSeconds = 1.5f;
 
 } // namespace
 
@@ -96,6 +101,9 @@ bool GameLayerResult::init()
     mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
     mPlayAllOrder = SaveData::loadString(UDKEY_PLAYALL_ORDER);
     mPlayAllIndex = SaveData::loadInt(UDKEY_PLAYALL_INDEX);
+    // A played-back run is a single game whatever run the settings tell of.
+    mReplay = RunRecorder::isPlayingBack();
+    if (mReplay) mPlayAllIndex = kNoPlayAll;
     mScore = 0;
     mIsNewBest = false;
     mPlayerName = "";
@@ -137,7 +145,12 @@ bool GameLayerResult::init()
 
     setTutorialView();
 
-    AppScreens::addBackKeyListener(this, [this] { pushMenuCloseCallback(nullptr); });
+    AppScreens::addBackKeyListener(this, [this] {
+        if (mReplay)
+            leaveReplay();
+        else
+            pushMenuCloseCallback(nullptr);
+    });
     return true;
 }
 
@@ -211,6 +224,7 @@ void GameLayerResult::addStar(int count)
 
 void GameLayerResult::setGameOver()
 {
+    if (mReplay) return; // a played-back run leaves no picture to share
     const std::string path = screenshotPath();
     // The capture finishes after the next frame; holding the overlay keeps the answer safe even if
     // the scene is replaced in between.
@@ -231,6 +245,12 @@ void GameLayerResult::setGameOver()
 void GameLayerResult::showResultView(bool show)
 {
     if (!show) return;
+    if (mReplay) {
+        // Nothing of a played-back run is stored or offered: its end goes back to the ranking.
+        RunRecorder::endPlayback(mScore);
+        runAfter([this](float) { leaveReplay(); }, kReplayEndSeconds, kTimerReplayEnd);
+        return;
+    }
     if (mResultStatus == kStatusPlaying) mResultStatus = kStatusShowing;
 
     SaveData::saveInt(UDKEY_GAME_STARS, mGameStars);
@@ -331,7 +351,19 @@ void GameLayerResult::saveGameLast()
 
 void GameLayerResult::saveGameScoreDB(int gameId)
 {
-    StoredResults::saveHistoryRow(gameId, mPlayerName, mScore);
+    // A single game's row carries its recording; the games of a Play-All run are not recorded.
+    std::optional<Recording::Run> run = RunRecorder::finish(mScore);
+    std::vector<uint8_t> recording;
+    if (run && mPlayAllIndex == kNoPlayAll) recording = Recording::write(*run);
+    StoredResults::saveHistoryRow(gameId, mPlayerName, mScore, std::move(recording));
+}
+
+void GameLayerResult::leaveReplay()
+{
+    if (mLeftReplay) return;
+    mLeftReplay = true;
+    RunRecorder::stopPlayback();
+    Navigation::openRanking();
 }
 
 std::string GameLayerResult::getPlayGameIcon(int gameId)

@@ -190,6 +190,8 @@ private:
     engine::Vec2 shareButtonCentre() const { return mButtons->shareButtonCentre(); }
     float highestRowY() const { return mButtons->highestRowY(mActionType != kActionNone); }
     void gotoCharacterScreen();
+    // Ends a played-back run (once) and goes back to the ranking.
+    void leaveReplay();
 
 public:
     // --- the cross-promotion button (App2AppButton's; the choice itself is App2App's) ---
@@ -235,6 +237,9 @@ private:
     bool mShowBanner = true;
     std::string mPlayAllOrder;
     int mPlayAllIndex = 0;
+    // The game plays a recorded run back: nothing is stored, shown as earned or offered.
+    bool mReplay = false;
+    bool mLeftReplay = false;
 
     engine::Ptr<engine::Sprite> mVeil;
     ScoreBoard* mBoard = nullptr;    // a child of the veil

@@ -5,6 +5,7 @@
 
 #include "base/Games.h"
 #include "base/SaveData.h"
+#include "history/Recording.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
 #include "toolkit/UtilitiesFunc.h"
@@ -57,6 +58,7 @@ struct HistoryRow {
     int score = 0;
     int now = 0;
     std::string date;
+    std::vector<uint8_t> recording; // empty: the row has none
 };
 
 // Rows whose commit the disk refused (a full disk), oldest first: they go in again, before the row
@@ -67,8 +69,11 @@ std::vector<HistoryRow> gRefused;
 // Adds `row` and trims its game's rows (within the caller's transaction).
 bool insertAndTrim(SqlMgr& sql, const HistoryRow& row)
 {
-    const bool inserted = sql.insertData(row.now, row.player, row.gameId, row.score, row.date);
+    int id = row.now;
+    const bool inserted = sql.insertData(row.now, row.player, row.gameId, row.score, row.date, &id);
     engine::log("insert = %d", inserted ? 1 : 0);
+    bool recorded = true;
+    if (inserted && !row.recording.empty()) recorded = sql.insertRecording(id, row.recording);
 
     const std::vector<SqlMgr::Score> rows = sql.selectDataByGameId(row.gameId);
     for (const SqlMgr::Score& stored : rows)
@@ -80,8 +85,9 @@ bool insertAndTrim(SqlMgr& sql, const HistoryRow& row)
         const bool deleted = sql.deleteBeyondBest(row.gameId, static_cast<int>(kHistoryRowsKept));
         for (size_t i = rows.size(); i-- > kHistoryRowsKept;)
             engine::log("DEL(%d) = %d", rows[i].id, deleted ? 1 : 0);
+        sql.deleteOrphanRecordings();
     }
-    return inserted;
+    return inserted && recorded;
 }
 
 // Writes the refused rows and then `row` (when given) in one transaction: one commit reaches the
@@ -110,26 +116,36 @@ void writeHistoryRows(SqlMgr& sql, const HistoryRow* row)
     engine::UnsavedWork::report(engine::DurableWriter::ScoreHistory, !gRefused.empty());
 }
 
-void writeHistoryRow(SqlMgr& sql, int gameId, const std::string& player, int score, int now, const std::string& date)
+void writeHistoryRow(SqlMgr& sql, HistoryRow row)
 {
-    const HistoryRow row{gameId, player, score, now, date};
     writeHistoryRows(sql, &row);
+}
+
+// The recording as it is stored with its row: nothing when it is over the cap (logged).
+std::vector<uint8_t> storableRecording(std::vector<uint8_t> recording)
+{
+    if (recording.size() <= Recording::kMaxBytes) return recording;
+    engine::log("StoredResults: the run's recording is %zu bytes, more than %zu; the row is stored without it",
+                recording.size(), Recording::kMaxBytes);
+    return {};
 }
 
 } // namespace
 
-void saveHistoryRow(int gameId, const std::string& player, int score)
+void saveHistoryRow(int gameId, const std::string& player, int score, std::vector<uint8_t> recording)
 {
     // The time is the moment of the result, not of the write.
     const int now = UtilitiesFunc::getNowSecond();
-    const std::string date = UtilitiesFunc::getYYYYMMDDhhmmss(now);
-    SqlMgr::instance()->post([=](SqlMgr& sql) { writeHistoryRow(sql, gameId, player, score, now, date); });
+    HistoryRow row{
+        gameId, player, score, now, UtilitiesFunc::getYYYYMMDDhhmmss(now), storableRecording(std::move(recording))};
+    SqlMgr::instance()->post([row = std::move(row)](SqlMgr& sql) { writeHistoryRow(sql, row); });
 }
 
-void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score)
+void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score, std::vector<uint8_t> recording)
 {
     const int now = UtilitiesFunc::getNowSecond();
-    writeHistoryRow(*SqlMgr::instance(), gameId, player, score, now, UtilitiesFunc::getYYYYMMDDhhmmss(now));
+    writeHistoryRow(*SqlMgr::instance(), {gameId, player, score, now, UtilitiesFunc::getYYYYMMDDhhmmss(now),
+                                          storableRecording(std::move(recording))});
 }
 
 void saveRefusedHistoryRows()

@@ -9,7 +9,9 @@
 
 #include "base/Constants.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace StoredResults {
 
@@ -25,13 +27,15 @@ void saveBest(GameId id, int best);
 // Stores the last score of a game id 1..5; nothing for other ids.
 void saveLast(GameId id, int score);
 
-// Adds a history row (id: the second of the call; under game id 0 for a Play-All run) and trims
-// the game's rows to the five best, on the history's writer thread: the call returns at once, and
-// the next open of the history on any thread sees the row. Each step only logs its outcome.
-void saveHistoryRow(int gameId, const std::string& player, int score);
+// Adds a history row (id: the second of the call; under game id 0 for a Play-All run) with the
+// run's recording when given, and trims the game's rows (and their recordings) to the five best, in
+// one transaction on the history's writer thread: the call returns at once, and the next open of
+// the history on any thread sees the row. A recording over Recording::kMaxBytes is left out
+// (logged). Each step only logs its outcome.
+void saveHistoryRow(int gameId, const std::string& player, int score, std::vector<uint8_t> recording = {});
 // The same, written on the calling thread before it returns (a worker thread that may wait for the
 // disk itself); it still comes after every row posted before it.
-void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score);
+void saveHistoryRowOnThisThread(int gameId, const std::string& player, int score, std::vector<uint8_t> recording = {});
 // Rows whose commit the disk refused are kept and go in with the next row; this waits for the rows
 // posted so far and tries the refused ones again now (going to the background, leaving).
 void saveRefusedHistoryRows();

@@ -3,6 +3,7 @@
 // (as native ints) what its stores say has reached the disk; the parent kills it or lets it leave.
 #include "base/SaveData.h"
 #include "base/StoredKeys.h"
+#include "history/Recording.h"
 #include "history/SqlMgr.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
@@ -106,6 +107,33 @@ int storedResults(int first)
     }
 }
 
+// Rows with their recordings, as a game's result stores them; each recording's seed is its row's
+// id, so the parent can tell that a recording sits under its own row.
+int recordedResults(int first)
+{
+    {
+        SqlMgr::Session session;
+        session.manager().createTable();
+    }
+    for (int id = first;; ++id) {
+        UtilitiesFunc::setNowOverride(id);
+        Recording::Run run;
+        run.game = 1 + id % 2;
+        run.seed = static_cast<uint32_t>(id);
+        run.width = 540;
+        run.height = 960;
+        run.score = id % 97;
+        run.end = 600;
+        for (uint32_t step = 10; step < 600; step += 20) {
+            run.touches.push_back({step, Recording::Phase::Began, 640, 300});
+            run.touches.push_back({step + 5, Recording::Phase::Ended, 640, 300});
+        }
+        StoredResults::saveHistoryRow(run.game, "", run.score, Recording::write(run));
+        SqlMgr::instance()->waitForPosted();
+        if (!report(id)) return 1;
+    }
+}
+
 // Three Play-All runs and a week of reminders on a slow disk, then the program's own way out.
 int slowDiskExit()
 {
@@ -145,6 +173,7 @@ int main(int argc, char** argv)
     if (action == "settings-frames") return settingsFrames();
     if (action == "history-rows") return historyRows(number);
     if (action == "stored-results") return storedResults(number);
+    if (action == "recorded-results") return recordedResults(number);
     if (action == "slow-disk-exit") return slowDiskExit();
     std::fprintf(stderr, "qv_child: unknown action %s\n", action.c_str());
     return 2;

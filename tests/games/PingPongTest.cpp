@@ -474,9 +474,14 @@ TEST_F(PingPongTest, AHeroThatLandsWhileTheLostRunEndsScoresNothing)
     EXPECT_EQ(testsupport::overlayCallsOf(game).showResultView, 1);
 }
 
+// The scene's seed is drawn from the test's source when it is made.
+constexpr uint32_t kSeedWithNoHeroInFlightAtTheStop = 1;
+
 TEST_F(PingPongTest, AScriptedPlayerKeepsBothHeroesUpThenLosesAndTheRunIsStored)
 {
     constexpr int kPoints = 25;
+    // A run whose heroes are all on their paddles when the player stops, so none scores after.
+    UtilitiesFunc::setRandomSeed(kSeedWithNoHeroInFlightAtTheStop);
     GamePingPong* game = startGame();
     ASSERT_NE(game, nullptr);
     GameLayerResult* overlay = game->resultLayer();

@@ -2,7 +2,10 @@
 #include "support/DataTestSupport.h"
 #include "support/History.h"
 
+#include "history/Recording.h"
 #include "history/SqlMgr.h"
+#include "results/StoredResults.h"
+#include "toolkit/UtilitiesFunc.h"
 
 #include "engine/Log.h"
 
@@ -318,6 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::filesystem::path& dir) {
                         return soundDatabaseWith(dir, "create view tab_view as select * from tab_score");
                     }},
+        DamagedFile{"recordings_of_another_shape",
+                    [](const std::filesystem::path& dir) {
+                        return soundDatabaseWith(
+                            dir, "drop table tab_replay; create table tab_replay(columu_score_id integer, x text)");
+                    }},
         DamagedFile{"extra_index",
                     [](const std::filesystem::path& dir) {
                         return soundDatabaseWith(dir, "create index tab_score_player on tab_score(columu_player)");
@@ -511,6 +519,138 @@ TEST_F(SqlMgrTest, RowsReportedCommittedSurviveAKillAtAnyMoment)
     for (int id : committed)
         EXPECT_TRUE(std::binary_search(stored.begin(), stored.end(), id)) << "row " << id << " was reported committed";
     EXPECT_FALSE(std::filesystem::exists(mDir / "score.db.corrupt")) << "a kill never damages the file";
+}
+
+// --- recordings beside their rows ---
+
+std::vector<uint8_t> recordingWithSeed(uint32_t seed)
+{
+    Recording::Run run;
+    run.seed = seed;
+    run.width = 540;
+    run.height = 960;
+    run.end = 60;
+    run.touches = {{10, Recording::Phase::Began, 640, 300}, {40, Recording::Phase::Ended, 640, 300}};
+    return Recording::write(run);
+}
+
+TEST_F(SqlMgrTest, AFileFromBeforeRecordingsGetsTheirTableAndKeepsItsRows)
+{
+    // A score.db of the shape the game wrote before recordings: tab_score and its index only.
+    {
+        sqlite3* old = nullptr;
+        ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(old,
+                               "create table tab_score(columu_score_id integer primary key autoincrement, "
+                               "columu_player text, columu_game_id integer, columu_game_score integer, "
+                               "columu_update text); create index tab_score_game on tab_score(columu_game_id); "
+                               "insert into tab_score values(1000, '', 1, 33, '20160305070409')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(old);
+    }
+    ASSERT_TRUE(db().openSql());
+    EXPECT_FALSE(db().createTable()) << "tab_score is there";
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(1)), std::vector<int>{33});
+    EXPECT_TRUE(db().selectRecordedIds().empty());
+    EXPECT_TRUE(db().insertRecording(1000, recordingWithSeed(5)));
+    EXPECT_EQ(db().selectRecordedIds(), std::vector<int>{1000});
+    EXPECT_TRUE(db().closeSql());
+    EXPECT_FALSE(std::filesystem::exists(mDir / "score.db.corrupt")) << "an older file is not damaged";
+
+    SqlMgr::destroyInstance(); // the next start checks the schema with the new table in it
+    ASSERT_TRUE(db().openSql());
+    const std::optional<std::vector<uint8_t>> blob = db().selectRecording(1000, Recording::kMaxBytes);
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(*blob, recordingWithSeed(5));
+    EXPECT_TRUE(db().closeSql());
+    EXPECT_FALSE(std::filesystem::exists(mDir / "score.db.corrupt"));
+}
+
+TEST_F(SqlMgrTest, ARecordingGoesWithItsRowWhenTrimmedOrDeleted)
+{
+    {
+        SqlMgr::Session session;
+        db().createTable();
+    }
+    for (int score = 1; score <= 7; ++score)
+        StoredResults::saveHistoryRow(kGameStickBridge, "", score * 10,
+                                      recordingWithSeed(static_cast<uint32_t>(score)));
+    SqlMgr::Session session;
+    ASSERT_TRUE(session.isOpen());
+    const std::vector<SqlMgr::Score> rows = db().selectDataByGameId(kGameStickBridge);
+    ASSERT_EQ(scoresOf(rows), (std::vector<int>{70, 60, 50, 40, 30}));
+    std::vector<int> ids = db().selectRecordedIds();
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> rowIds;
+    for (const SqlMgr::Score& row : rows) {
+        rowIds.push_back(row.id);
+        // Each row's recording is its own: the seed tells which result it was recorded with.
+        const auto blob = db().selectRecording(row.id, Recording::kMaxBytes);
+        ASSERT_TRUE(blob) << row.id;
+        EXPECT_EQ(Recording::read(*blob)->seed, static_cast<uint32_t>(row.score / 10));
+    }
+    std::sort(rowIds.begin(), rowIds.end());
+    EXPECT_EQ(ids, rowIds) << "the trimmed rows' recordings went with them";
+
+    ASSERT_TRUE(db().deleteData(rows[0].id));
+    EXPECT_FALSE(db().selectRecording(rows[0].id, Recording::kMaxBytes));
+    ASSERT_TRUE(db().deleteAllData());
+    EXPECT_TRUE(db().selectRecordedIds().empty());
+}
+
+TEST_F(SqlMgrTest, ARecordingOverTheCapIsNotStoredButItsRowIs)
+{
+    {
+        SqlMgr::Session session;
+        db().createTable();
+    }
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    StoredResults::saveHistoryRow(kGameStickBridge, "", 5, std::vector<uint8_t>(Recording::kMaxBytes + 1, 'Q'));
+    SqlMgr::Session session;
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(scoresOf(db().selectDataByGameId(kGameStickBridge)), std::vector<int>{5});
+    EXPECT_TRUE(db().selectRecordedIds().empty());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("more than 65536") != std::string::npos; }));
+}
+
+TEST_F(SqlMgrTest, ARowAndItsRecordingSurviveAKillTogetherOrNotAtAll)
+{
+    constexpr int kKills = 20;
+    std::mt19937 random(20270102);
+    for (int round = 0; round < kKills; ++round) {
+        const testsupport::Child child =
+            testsupport::startChild({"recorded-results", mDir.string(), std::to_string(1457161449 + round * 1000)});
+        ASSERT_GE(child.pid, 0);
+        int first = 0;
+        ASSERT_EQ(read(child.out, &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 30000)(random)));
+        kill(child.pid, SIGKILL);
+        ASSERT_NE(testsupport::waitForChild(child), -1);
+        close(child.out);
+    }
+    ASSERT_EQ(testsupport::integrityCheck((mDir / "score.db").string()), "ok");
+    ASSERT_TRUE(db().openSql());
+    std::vector<int> rowIds;
+    for (int game : {1, 2}) {
+        const std::vector<SqlMgr::Score> rows = db().selectDataByGameId(game);
+        EXPECT_LE(rows.size(), StoredResults::kHistoryRowsKept);
+        for (const SqlMgr::Score& row : rows) {
+            rowIds.push_back(row.id);
+            const auto blob = db().selectRecording(row.id, Recording::kMaxBytes);
+            ASSERT_TRUE(blob) << "row " << row.id << " lost its recording";
+            const std::optional<Recording::Run> run = Recording::read(*blob);
+            ASSERT_TRUE(run);
+            EXPECT_EQ(run->seed, static_cast<uint32_t>(row.id)) << "a recording sits under its own row";
+        }
+    }
+    std::vector<int> ids = db().selectRecordedIds();
+    std::sort(ids.begin(), ids.end());
+    std::sort(rowIds.begin(), rowIds.end());
+    EXPECT_EQ(ids, rowIds) << "no recording outlives its row";
+    EXPECT_TRUE(db().closeSql());
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+// The run being played now: either recorded as it goes, or a recorded run being played back.
+//
+// Every game's scene asks here for the seed its random source starts from when it is made
+// (startGame). Normally that is a fresh draw, and the run's touches are recorded from then on; the
+// result overlay takes the finished recording (finish) and stores it with the run's history row.
+// While a recorded run plays back (play), the scene gets the recording's seed instead, and its
+// touches are fed in at their frames from the director's frame start hook, the place input between
+// two frames arrives at. The player's own touches do not reach the game then, and nothing of the
+// run is stored: the overlay asks isPlayingBack().
+//
+// Main thread only, like the scenes that call it.
+#pragma once
+
+#include "history/Recording.h"
+
+#include "engine/Math.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace RunRecorder {
+
+// The scene of `game` is being made at a visible size: returns its seed, and recording (or the
+// playback's feeding) starts at this frame.
+uint32_t startGame(GameId game, engine::Size visible);
+// A touch the game takes, in scene units. Ignored while playing back.
+void touch(Recording::Phase phase, engine::Vec2 location);
+// The recorded run with the score it reached; nothing when no game was started since the last
+// finish, or when a touch fell outside the screen (a driver may tap anywhere).
+std::optional<Recording::Run> finish(int score);
+
+// Plays `run` back in the next game scene made; `ended(score)` runs when that game's result comes
+// (endPlayback()). The caller shows the game's scene.
+void play(Recording::Run run, std::function<void(int score)> ended);
+bool isPlayingBack();
+// True only while a played-back touch is being handed to the game (the game takes no other then).
+bool isFeeding();
+// The played-back game reached its result: the ended callback runs with the score, once.
+void endPlayback(int score);
+// Stops a playback without an end (the player went back); no callback runs.
+void stopPlayback();
+
+// Design units and scene units at a visible width.
+engine::Vec2 toDesign(engine::Vec2 scene, float visibleWidth);
+engine::Vec2 toScene(engine::Vec2 design, float visibleWidth);
+
+} // namespace RunRecorder
