@@ -1,5 +1,8 @@
 #include "platform/desktop/DriverScript.h"
 
+#include "base/Navigation.h"
+#include "history/RunRecorder.h"
+
 #include "engine/Director.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -8,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +27,35 @@ constexpr double kMaxWaitSeconds = 3600;
 constexpr int kMaxWaitFrames = static_cast<int>(kMaxWaitSeconds) * 60;
 // Points far outside any window are a slip as well; the bound keeps the pixel arithmetic finite.
 constexpr double kMaxCoordinate = 100000;
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 8192;
+constexpr double kMaxSeed = 4294967295.0;
+constexpr double kMaxScore = 2147483647.0;
+// A game's scene is made within a fade; a "game" line that sees none made in this long fails.
+constexpr int kMaxFramesForAGame = 600;
+
+// A whole number in digits within [lo, hi].
+bool parseWhole(const std::string& word, double lo, double hi, long long& value)
+{
+    double v = 0;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || !parseNumber(word, lo, hi, v))
+        return false;
+    value = static_cast<long long>(v);
+    return true;
+}
+
+bool parseWindow(const std::string& word, int& width, int& height)
+{
+    const size_t x = word.find('x');
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!parseWhole(word.substr(0, x), kMinWindowSide, kMaxWindowSide, w) ||
+        !parseWhole(word.substr(x + 1), kMinWindowSide, kMaxWindowSide, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 std::string rangeText(double lo, double hi)
 {
@@ -175,6 +208,33 @@ std::vector<ScriptCommand> parseDriverScript(const std::string& text, std::strin
             std::getline(in >> std::ws, cmd.text);
         } else if (verb == "exit") {
             cmd.kind = ScriptCommand::Kind::Exit;
+        } else if (verb == "window") {
+            cmd.kind = ScriptCommand::Kind::Window;
+            std::string size;
+            if (!(in >> size) || !parseWindow(size, cmd.width, cmd.height)) {
+                error = "line " + std::to_string(number) + ": window wants WxH, each from " +
+                        std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + " pixels";
+                return {};
+            }
+            const bool first = std::all_of(out.begin(), out.end(), [](const ScriptCommand& c) {
+                return c.kind == ScriptCommand::Kind::Window || c.kind == ScriptCommand::Kind::Seed;
+            });
+            if (!first) {
+                error = "line " + std::to_string(number) + ": window comes before every command but seed";
+                return {};
+            }
+        } else if (verb == "seed" || verb == "game" || verb == "score") {
+            cmd.kind = verb == "seed"   ? ScriptCommand::Kind::Seed
+                       : verb == "game" ? ScriptCommand::Kind::Game
+                                        : ScriptCommand::Kind::Score;
+            const double hi = verb == "seed" ? kMaxSeed : verb == "game" ? kGameCount : kMaxScore;
+            const double lo = verb == "game" ? 1 : 0;
+            std::string value;
+            if (!(in >> value) || !parseWhole(value, lo, hi, cmd.number)) {
+                error =
+                    "line " + std::to_string(number) + ": " + verb + " wants a whole number from " + rangeText(lo, hi);
+                return {};
+            }
         } else {
             ok = false;
         }
@@ -193,12 +253,33 @@ std::string DriverScript::screenshotPath(const std::string& name)
     return engine::Files::instance()->writableDir() + name;
 }
 
+bool DriverScript::windowSize(int& width, int& height) const
+{
+    for (const ScriptCommand& cmd : mCommands)
+        if (cmd.kind == ScriptCommand::Kind::Window) {
+            width = cmd.width;
+            height = cmd.height;
+            return true;
+        }
+    return false;
+}
+
 bool DriverScript::runFrame()
 {
     if (mExit) return false;
     if (mWaitFrames > 0) {
         --mWaitFrames;
         return true;
+    }
+    if (mGamesBefore >= 0) {
+        if (RunRecorder::gamesStarted() == mGamesBefore) {
+            if (++mFramesWaitedForGame < kMaxFramesForAGame) return true;
+            engine::log("game: no game scene was made within %d frames", kMaxFramesForAGame);
+            mFailed = true;
+            mExit = true;
+            return false;
+        }
+        mGamesBefore = -1;
     }
     engine::Director* director = engine::Director::instance();
     engine::InputDispatcher* events = director->events();
@@ -265,6 +346,32 @@ bool DriverScript::runFrame()
         case ScriptCommand::Kind::Exit:
             mExit = true;
             return false;
+        case ScriptCommand::Kind::Window: // taken before the window is made
+            break;
+        case ScriptCommand::Kind::Seed:
+            RunRecorder::setNextSeed(static_cast<uint32_t>(cmd.number));
+            break;
+        case ScriptCommand::Kind::Game:
+            mGamesBefore = RunRecorder::gamesStarted();
+            mFramesWaitedForGame = 0;
+            if (!Navigation::startGame(static_cast<GameId>(cmd.number))) {
+                engine::log("game: game %lld cannot be started (line %d)", cmd.number, cmd.line);
+                mFailed = true;
+                mExit = true;
+                return false;
+            }
+            return true;
+        case ScriptCommand::Kind::Score: {
+            const std::optional<int> reached = RunRecorder::lastScore();
+            if (!reached || *reached != cmd.number) {
+                engine::log("score: the last game reached %s, the script expects %lld (line %d)",
+                            reached ? std::to_string(*reached).c_str() : "no result", cmd.number, cmd.line);
+                mFailed = true;
+                mExit = true;
+                return false;
+            }
+            break;
+        }
         }
     }
     return false;

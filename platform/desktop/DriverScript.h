@@ -16,6 +16,13 @@
 //   draw               draws the frame and waits until it is drawn (nothing saved: for timing)
 //   log TEXT           writes "checkpoint: TEXT" to the log
 //   exit
+// and the lines a recorded run is written with (--export-replay):
+//   window WxH         the window size, as --window gives it (only before every other command; it
+//                      wins over the flag, since the game follows the window's shape)
+//   seed N             the next game started plays from seed N (0 to 4294967295)
+//   game N             starts game N (1 to 5) at once, fading to it as its menu card does, and holds
+//                      the script until its scene is made: the waits after it count from there
+//   score N            the last game's result must have been N points, else the script fails
 #pragma once
 
 #include "engine/Math.h"
@@ -26,12 +33,14 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Back, Wait, Settle, Screenshot, Draw, Log, Exit };
+    enum class Kind { Press, Move, Release, Back, Wait, Settle, Screenshot, Draw, Log, Exit, Window, Seed, Game, Score };
     Kind kind = Kind::Wait;
-    engine::Vec2 point;  // in window pixels, y up, once resolved
-    bool pixels = false; // the point was given in pixels
-    int frames = 0;      // for Wait
-    std::string text;    // file name or log text
+    engine::Vec2 point;        // in window pixels, y up, once resolved
+    bool pixels = false;       // the point was given in pixels
+    int frames = 0;            // for Wait
+    long long number = 0;      // for Seed, Game, Score
+    int width = 0, height = 0; // for Window
+    std::string text;          // file name or log text
     int line = 0;
 };
 
@@ -54,6 +63,8 @@ public:
     bool runFrame();
     bool isFinished() const { return mNext >= mCommands.size() && mWaitFrames == 0; }
     int screenshotsTaken() const { return mScreenshots; }
+    // The window size a "window" line asks for; false when the script has none.
+    bool windowSize(int& width, int& height) const;
     // A screenshot could not be written; the script stopped there.
     bool failed() const { return mFailed; }
     // Where "screenshot NAME" writes: a relative NAME goes into the data directory.
@@ -69,6 +80,9 @@ private:
     bool mExit = false;
     bool mFailed = false;
     int mScreenshots = 0;
+    // While a "game" line waits for its scene: the count of games made when it was run.
+    int mGamesBefore = -1;
+    int mFramesWaitedForGame = 0;
 };
 
 } // namespace desktop

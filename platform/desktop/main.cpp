@@ -7,6 +7,10 @@
 // at fixed 1/60 s steps; headless, frames are drawn only when the script asks for a screenshot, so long sessions step
 // quickly.
 #include "app/GameApp.h"
+#include "base/Navigation.h"
+#include "history/Recording.h"
+#include "history/RunRecorder.h"
+#include "history/SqlMgr.h"
 #include "host/DesktopHost.h"
 #include "host/NativeController.h"
 #include "results/App2App.h"
@@ -21,6 +25,7 @@
 #include "engine/UnsavedWork.h"
 #include "engine/WorkQueue.h"
 #include "platform/desktop/DriverScript.h"
+#include "platform/desktop/ReplayScript.h"
 
 #include <SDL.h>
 
@@ -69,6 +74,9 @@ constexpr const char* kUsage =
     "  --seed N              seed the game's random source (0 to 4294967295)\n"
     "  --lang CODE           device language (en, ja, zh-Hans, zh-Hant, ko, ...)\n"
     "  --script FILE         timed input to play (see README); FILE is read from the current directory\n"
+    "  --export-replay ID FILE  write the recording of score history row ID as a driver script to FILE, leave\n"
+    "  --replay FILE         play a recorded run's script back, print \"replay score: N\"; a score other than\n"
+    "                        the recording's is exit status 1\n"
     "  --promo-url URL       fetch the result card's cross-promotion document from URL (http or https);\n"
     "                        without it the card shows the maker's own button\n"
     "  --seconds S           headless without a script: run S seconds (0 to 3600), save a screenshot, leave\n"
@@ -83,6 +91,8 @@ constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 8192;
 constexpr double kMaxSeconds = 3600;
 constexpr double kMaxSeed = 4294967295.0;
+// How long a replay may run past its recorded end (the fade to the game included) for its result.
+constexpr uint64_t kReplayGraceFrames = 600;
 // Exit statuses: a bad command line or unusable input, and the shell's 128 + signal number.
 constexpr int kUsageError = 2;
 constexpr int kSignalBase = 128;
@@ -104,6 +114,9 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string lang;
     std::string script;
+    std::string replay;
+    std::optional<int> exportId;
+    std::string exportFile;
     std::string promoUrl;
     float seconds = 3;
 };
@@ -168,8 +181,18 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.verbose = true;
         else if (arg == "--help" || arg == "-h")
             o.help = true;
-        else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" || arg == "--lang" ||
-                 arg == "--script" || arg == "--seconds" || arg == "--promo-url") {
+        else if (arg == "--export-replay") {
+            if (i + 2 >= argc) return fail("%s needs a history row id and a file", arg);
+            const std::string id = argv[++i];
+            double number = 0;
+            if (id.find_first_not_of("0123456789") != std::string::npos ||
+                !desktop::parseNumber(id, 0, 2147483647.0, number))
+                return fail("--export-replay wants a history row id from 0 to 2147483647, got \"%s\"", id);
+            o.exportId = static_cast<int>(number);
+            o.exportFile = argv[++i];
+        } else if (arg == "--window" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" ||
+                   arg == "--lang" || arg == "--script" || arg == "--seconds" || arg == "--promo-url" ||
+                   arg == "--replay") {
             if (i + 1 >= argc) return fail("%s needs a value", arg);
             const std::string v = argv[++i];
             double number = 0;
@@ -192,6 +215,8 @@ bool parseOptions(int argc, char** argv, Options& o)
                 o.lang = v;
             else if (arg == "--script")
                 o.script = v;
+            else if (arg == "--replay")
+                o.replay = v;
             else if (arg == "--promo-url") {
                 if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
                     return fail("--promo-url wants an http or https address, got \"%s\"", v);
@@ -206,6 +231,7 @@ bool parseOptions(int argc, char** argv, Options& o)
         }
     }
     if (o.headless && o.windowed) return fail("%s", "--headless and --windowed ask for opposite things");
+    if (!o.replay.empty() && !o.script.empty()) return fail("%s", "--replay and --script are two scripts; give one");
     return true;
 }
 
@@ -245,6 +271,33 @@ bool dataDirUsable(const std::string& dir, std::string& why)
 bool readScript(const std::string& path, std::string& text, std::string& why)
 {
     return engine::Files::instance()->readFileAt(path, text, why);
+}
+
+// Writes the recording of history row `id` as a driver script; the exit status.
+int exportReplay(int id, const std::string& file)
+{
+    std::optional<std::vector<uint8_t>> blob;
+    {
+        SqlMgr::Session session;
+        if (session.isOpen()) blob = session.manager().selectRecording(id, Recording::kMaxBytes);
+    }
+    if (!blob) {
+        std::fprintf(stderr, "quorvale: score history row %d has no recording\n", id);
+        return 1;
+    }
+    std::string why;
+    const std::optional<Recording::Run> run = Recording::read(*blob, &why);
+    if (!run) {
+        std::fprintf(stderr, "quorvale: the recording of row %d is refused: %s\n", id, why.c_str());
+        return 1;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!(out << desktop::scriptOfRun(*run, id)) || !out.flush()) {
+        std::fprintf(stderr, "quorvale: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::fprintf(stderr, "quorvale: wrote the recording of row %d to %s\n", id, file.c_str());
+    return 0;
 }
 
 // libasound prints its own complaints to stderr when there is no sound card, before SDL falls
@@ -294,6 +347,31 @@ int main(int argc, char** argv)
     addAssetPaths(opt.assets);
     if (opt.seed) UtilitiesFunc::setRandomSeed(*opt.seed);
 
+    if (opt.exportId) {
+        const int status = exportReplay(*opt.exportId, opt.exportFile);
+        SqlMgr::destroyInstance();
+        engine::WorkQueue::instance()->shutdown();
+        return status;
+    }
+
+    // A replay: the run its script describes, played back as the ranking screen plays one.
+    std::optional<Recording::Run> replay;
+    if (!opt.replay.empty()) {
+        std::string text, error;
+        if (!readScript(opt.replay, text, error)) {
+            std::fprintf(stderr, "quorvale: cannot read the replay %s: %s\n", opt.replay.c_str(), error.c_str());
+            return kUsageError;
+        }
+        const auto commands = desktop::parseDriverScript(text, error);
+        if (error.empty()) replay = desktop::runOfScript(commands, error);
+        if (!replay) {
+            std::fprintf(stderr, "quorvale: replay %s is refused: %s\n", opt.replay.c_str(), error.c_str());
+            return kUsageError;
+        }
+        opt.width = replay->width;
+        opt.height = replay->height;
+    }
+
     std::optional<desktop::DriverScript> script;
     if (!opt.script.empty()) {
         std::string text, error;
@@ -307,6 +385,7 @@ int main(int argc, char** argv)
             return kUsageError;
         }
         script.emplace(std::move(commands));
+        script->windowSize(opt.width, opt.height);
     }
 
     // With no display named at all, SDL would try each window system in turn (and one of them
@@ -342,8 +421,21 @@ int main(int argc, char** argv)
     int rc = 0;
     // Once a frame: a stop signal ends the run after the frame in progress.
     auto stopAsked = [] { return gStopSignal != 0; };
+    // A replay starts on the first frame, and the program leaves once its result has come.
+    std::optional<int> replayScore;
+    bool replayStarted = false;
+    uint64_t replayFrames = 0;
+    auto replayFrame = [&] {
+        if (!replayStarted) {
+            replayStarted = true;
+            RunRecorder::play(*replay, [&](int score) { replayScore = score; });
+            Navigation::startGame(replay->game);
+        }
+        // A run that never reaches its result (a changed game) stops a while after its recorded end.
+        return !replayScore && ++replayFrames < replay->end + kReplayGraceFrames;
+    };
     if (!director->isHeadless()) {
-        rc = app.run([&] { return !stopAsked() && (!script || script->runFrame()); });
+        rc = app.run([&] { return !stopAsked() && (!script || script->runFrame()) && (!replay || replayFrame()); });
     } else {
         if (!app.onLaunched()) return 1;
         const float step = 1.0f / 60;
@@ -353,7 +445,10 @@ int main(int argc, char** argv)
             director->advance(step);
             if (opt.drawEveryFrame) director->drawFrame();
         };
-        if (script) {
+        if (replay) {
+            while (!director->endRequested() && !stopAsked() && replayFrame())
+                frame();
+        } else if (script) {
             for (;;) {
                 // The script's touches and the frame's steps save their settings together.
                 const engine::SettingsBatch batch;
@@ -378,6 +473,19 @@ int main(int argc, char** argv)
         director->setLoopDrawsFrames(false);
     }
     if (script && script->failed()) rc = 1;
+    if (replay && !stopAsked()) {
+        RunRecorder::stopPlayback();
+        if (replayScore) {
+            std::printf("replay score: %d\n", *replayScore);
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "quorvale: the replay reached no result\n");
+        }
+        if (!replayScore || *replayScore != replay->score) {
+            std::fprintf(stderr, "quorvale: the recording scored %d\n", replay->score);
+            rc = 1;
+        }
+    }
     if (gStopSignal != 0) rc = kSignalBase + gStopSignal;
 
     // The same way out as a finished run: the game stores what it keeps as its scenes go, then the

@@ -16,6 +16,9 @@ struct Current {
     std::optional<Recording::Run> recording;
     bool offScreen = false; // a touch fell outside the screen: the run cannot be stored
     uint64_t startFrame = 0;
+    std::optional<uint32_t> nextSeed;
+    int gamesStarted = 0;
+    std::optional<int> lastScore;
 
     // The run waiting for its scene, or playing back in it.
     std::optional<Recording::Run> playback;
@@ -87,6 +90,7 @@ uint32_t RunRecorder::startGame(GameId game, engine::Size visible)
 {
     Current& state = current();
     state.startFrame = engine::Director::instance()->frameCount();
+    ++state.gamesStarted;
     state.recording.reset();
     state.offScreen = false;
     uint32_t seed = 0;
@@ -97,7 +101,8 @@ uint32_t RunRecorder::startGame(GameId game, engine::Size visible)
         engine::Director::instance()->setFrameStartHook(feedTouches);
     } else {
         if (state.playback) stopPlayback(); // a scene made after the played-back one is played anew
-        seed = UtilitiesFunc::random32();
+        seed = state.nextSeed ? *state.nextSeed : UtilitiesFunc::random32();
+        state.nextSeed.reset();
         Recording::Run run;
         run.game = game;
         run.seed = seed;
@@ -123,6 +128,7 @@ void RunRecorder::touch(Recording::Phase phase, engine::Vec2 location)
 std::optional<Recording::Run> RunRecorder::finish(int score)
 {
     Current& state = current();
+    state.lastScore = score;
     std::optional<Recording::Run> run = std::move(state.recording);
     state.recording.reset();
     if (!run) return std::nullopt;
@@ -145,6 +151,21 @@ void RunRecorder::play(Recording::Run run, std::function<void(int score)> ended)
     state.nextTouch = 0;
 }
 
+void RunRecorder::setNextSeed(uint32_t seed)
+{
+    current().nextSeed = seed;
+}
+
+int RunRecorder::gamesStarted()
+{
+    return current().gamesStarted;
+}
+
+std::optional<int> RunRecorder::lastScore()
+{
+    return current().lastScore;
+}
+
 bool RunRecorder::isPlayingBack()
 {
     return current().playback.has_value() && current().playbackStarted;
@@ -158,6 +179,7 @@ bool RunRecorder::isFeeding()
 void RunRecorder::endPlayback(int score)
 {
     Current& state = current();
+    state.lastScore = score;
     std::function<void(int)> ended = std::move(state.ended);
     stopPlayback();
     if (ended) ended(score);

@@ -30,6 +30,14 @@ void touch(Recording::Phase phase, engine::Vec2 location);
 // finish, or when a touch fell outside the screen (a driver may tap anywhere).
 std::optional<Recording::Run> finish(int score);
 
+// The next game scene made (not played back) starts from `seed` instead of a fresh draw: a driver
+// script's "seed" line, so that a script plays a recorded run's game.
+void setNextSeed(uint32_t seed);
+// How many game scenes have been made so far, and the score of the last result recorded or played
+// back (nothing before the first).
+int gamesStarted();
+std::optional<int> lastScore();
+
 // Plays `run` back in the next game scene made; `ended(score)` runs when that game's result comes
 // (endPlayback()). The caller shows the game's scene.
 void play(Recording::Run run, std::function<void(int score)> ended);
