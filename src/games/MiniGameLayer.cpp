@@ -1,5 +1,6 @@
 #include "games/MiniGameLayer.h"
 
+#include "base/Games.h"
 #include "base/LocalizedString.h"
 #include "base/SaveData.h"
 #include "history/RunRecorder.h"
@@ -19,15 +20,16 @@
 namespace {
 
 // While a recorded run plays back: the "Replay" tag at the top, and a ring where each touch
-// lands that grows a little and fades out.
+// lands that grows a little and fades out, both in the game's colour.
 constexpr int kZReplayMarks = MiniGameLayer::kZResult + 1;
 constexpr float kReplayTagFont = 56;
 constexpr float kReplayTagTop = 150;
 constexpr float kRingRadius = 48;
-constexpr float kRingWidth = 6;
+constexpr float kRingWidth = 14;
 constexpr float kRingSeconds = 0.5f;
 constexpr float kRingGrowth = 1.5f;
 constexpr int kRingCorners = 32;
+constexpr float kRingAlpha = 0.9f;
 
 } // namespace
 
@@ -122,7 +124,7 @@ void MiniGameLayer::addReplayTag()
 {
     engine::Ptr<engine::Label> tag = engine::Label::create(LocalizedString("ReplayTag", "Replay"),
                                                            UtilitiesView::getCustomFont(), fit(kReplayTagFont));
-    tag->setColor(engine::Rgb::kWhite);
+    tag->setColor(gameOrPlayAll(gameId()).color());
     tag->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2,
                      mVisibleOrigin.y + mVisibleSize.height - fit(kReplayTagTop));
     addChild(tag, kZReplayMarks);
@@ -137,7 +139,9 @@ void MiniGameLayer::showTouchRing(engine::Vec2 at)
         corners.push_back({radius * std::cos(angle), radius * std::sin(angle)});
     }
     engine::Ptr<engine::DrawNode> ring = engine::DrawNode::create();
-    ring->addPolygon(corners, engine::RgbaF(1, 1, 1, 0), fit(kRingWidth) / 2, engine::RgbaF(1, 1, 1, 0.9f));
+    const engine::Rgb colour = gameOrPlayAll(gameId()).color();
+    ring->addPolygon(corners, engine::RgbaF(1, 1, 1, 0), fit(kRingWidth),
+                     engine::RgbaF(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, kRingAlpha));
     ring->setPosition(at);
     engine::DrawNode* shown = ring.get();
     addChild(ring, kZReplayMarks);

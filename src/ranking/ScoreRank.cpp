@@ -11,6 +11,7 @@
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/UtilitiesColor.h"
+#include "history/RunRecorder.h"
 #include "results/Sharing.h"
 #include "toolkit/UtilitiesFunc.h"
 #include "toolkit/UtilitiesObject.h"
@@ -18,6 +19,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/DrawNode.h"
 #include "engine/Log.h"
 
 #include <cstdio>
@@ -56,6 +58,27 @@ constexpr float kDateFont = 80 * 0.618f;
 constexpr float kDateBoxWidth = 320;
 constexpr float kNoScoreFont = kDateFont;
 constexpr float kSlideDistance = 200; // the buttons rise from this far below their places
+// The play mark of a band with a recording, in the gap between the date and the score.
+constexpr float kPlayMarkSide = 112;
+constexpr float kPlayMarkX = 624;
+constexpr float kPlayMarkAlpha = 0.85f;
+constexpr float kPlayMarkPressedAlpha = 0.5f;
+constexpr float kPlayTriangleShare = 0.42f; // of the mark's side
+
+// A round mark with a play triangle in it, in the score's colour; `side` across.
+Ptr<engine::DrawNode> playMarkFace(float side, float alpha)
+{
+    const engine::Rgb colour = UtilitiesColor::textScore();
+    const float r = side / 2;
+    const float t = side * kPlayTriangleShare;
+    Ptr<engine::DrawNode> face = engine::DrawNode::create();
+    face->setSize(Size(side, side)); // the item's box, and so where a tap counts
+    face->addDot(Vec2(r, r), r, engine::RgbaF(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, alpha));
+    // The triangle's centre of area sits on the disc's centre.
+    face->addPolygon({Vec2(r - t / 3, r - t / 2), Vec2(r + 2 * t / 3, r), Vec2(r - t / 3, r + t / 2)},
+                     engine::RgbaF(1, 1, 1, alpha), 0, engine::RgbaF(1, 1, 1, 0));
+    return face;
+}
 
 // Opacities.
 constexpr int kSelected = 255;
@@ -252,6 +275,16 @@ void ScoreRank::addBands()
         empty->setOpacity(0);
         empty->setPosition(bandWidth / 2, bandHeight / 2);
 
+        Ptr<engine::PictureItem> play = engine::PictureItem::create(
+            playMarkFace(fit(kPlayMarkSide), kPlayMarkAlpha), playMarkFace(fit(kPlayMarkSide), kPlayMarkPressedAlpha),
+            [this, a](engine::RefCounted*) { playRecording(a); });
+        play->setPosition(fit(kPlayMarkX), bandHeight / 2);
+        Ptr<engine::Menu> playMenu = engine::Menu::create({play});
+        playMenu->setPosition(0, 0);
+        playMenu->setVisible(false);
+        mPlayMarks[a] = playMenu.get();
+        band->addChild(playMenu, kZBands);
+
         mBands[a] = band.get();
         mRankLabels[a] = rank.get();
         mScoreLabels[a] = score.get();
@@ -314,6 +347,9 @@ void ScoreRank::setRankScore(int newGame, int oldGame, float delay)
         }
         for (engine::Label* label : {mRankLabels[a], mScoreLabels[a], mDateLabels[a], mEmptyLabels[a]})
             showView(label, kSelected, kBandSeconds, t, 0, 0);
+        mPlayMarks[a]->stopActions();
+        mPlayMarks[a]->setVisible(false);
+        if (mRecordings[a]) showView(mPlayMarks[a], kSelected, kBandSeconds, t, 0, 0);
     }
     mRankGame = newGame;
 }
@@ -326,8 +362,45 @@ void ScoreRank::readRanks(int game)
     // A database that cannot be opened or read lists nothing; the bands stay, empty.
     mSqlGameScores = opened ? db->selectDataByGameId(game) : std::vector<SqlMgr::Score>();
     engine::log("mScoreRankSize = %d", static_cast<int>(mSqlGameScores.size()));
+    for (int a = 0; a < kBandCount; ++a) {
+        mRecordings[a].reset();
+        if (opened && a < static_cast<int>(mSqlGameScores.size()))
+            mRecordings[a] = playableRecording(*db, mSqlGameScores[a]);
+    }
     const bool closed = db->closeSql();
     engine::log("SqlMgr close = %d", closed ? 1 : 0);
+}
+
+std::optional<Recording::Run> ScoreRank::playableRecording(SqlMgr& db, const SqlMgr::Score& row) const
+{
+    const std::optional<std::vector<uint8_t>> blob = db.selectRecording(row.id, Recording::kMaxBytes);
+    if (!blob) return std::nullopt;
+    std::string why;
+    std::optional<Recording::Run> run = Recording::read(*blob, &why);
+    if (!run) {
+        engine::log("ScoreRank: the recording of row %d is refused: %s", row.id, why.c_str());
+        return std::nullopt;
+    }
+    if (run->game != row.scene || run->score != row.score) {
+        engine::log("ScoreRank: the recording of row %d is of another run", row.id);
+        return std::nullopt;
+    }
+    // The game follows the window's shape: a run plays back only at the size it was recorded at.
+    if (run->width != static_cast<int>(mVisibleSize.width) || run->height != static_cast<int>(mVisibleSize.height)) {
+        engine::log("ScoreRank: the recording of row %d was made at %dx%d, not at this %gx%g", row.id, run->width,
+                    run->height, mVisibleSize.width, mVisibleSize.height);
+        return std::nullopt;
+    }
+    return run;
+}
+
+void ScoreRank::playRecording(int band)
+{
+    if (band < 0 || band >= kBandCount || !mRecordings[band]) return;
+    UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
+    const GameId game = mRecordings[band]->game;
+    RunRecorder::play(*mRecordings[band], nullptr);
+    if (!Navigation::startGame(game)) RunRecorder::stopPlayback();
 }
 
 void ScoreRank::switchRankScore(int game, float delay, int opacity)

@@ -1,7 +1,8 @@
 // The ranking screen: the best rows of the score history, one game at a time. Six coloured buttons
 // along the bottom choose the game (the five games, then the Play-All run) and a bar above them
 // marks the chosen one; five bands show rank, score and date. The header carries the title, a
-// home button and a share button.
+// home button and a share button. A band whose run has a recording that can be played here shows
+// a play mark; tapping it plays the run again in its game, which comes back here at its end.
 //
 // The rows are read from the database afresh at every switch; nothing is cached across screens.
 // A database that cannot be read gives an empty list, and the five bands stay with empty texts.
@@ -9,6 +10,7 @@
 
 #include "base/Constants.h"
 #include "base/Screen.h"
+#include "history/Recording.h"
 #include "history/SqlMgr.h"
 
 #include "engine/Label.h"
@@ -16,6 +18,7 @@
 #include "engine/Sprite.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,9 @@ public:
     engine::Label* dateLabel(int a) const { return mDateLabels[a]; }
     // What band a says when it has no row ("No score yet"), empty when it has one.
     engine::Label* emptyLabel(int a) const { return mEmptyLabels[a]; }
+    // Band a's play mark (shown when its run can be played back) and what tapping it does.
+    engine::Menu* playMark(int a) const { return mPlayMarks[a]; }
+    void playRecording(int band);
     engine::MenuItem* homeButton() const { return mHomeButton; }
     engine::MenuItem* shareButton() const { return mShareButton; }
 
@@ -78,6 +84,8 @@ private:
     void readRanks(int game);
     // Plays the button sound and shows the game's ranks.
     void chooseGame(int game);
+    // The recording of a row when it is sound, of that row's run, and made at this visible size.
+    std::optional<Recording::Run> playableRecording(SqlMgr& db, const SqlMgr::Score& row) const;
 
     int mRankGame = 0;
     std::vector<SqlMgr::Score> mSqlGameScores;
@@ -102,6 +110,8 @@ private:
     std::array<engine::Label*, kBandCount> mScoreLabels{};
     std::array<engine::Label*, kBandCount> mDateLabels{};
     std::array<engine::Label*, kBandCount> mEmptyLabels{};
+    std::array<engine::Menu*, kBandCount> mPlayMarks{};
+    std::array<std::optional<Recording::Run>, kBandCount> mRecordings;
     engine::MenuItem* mHomeButton = nullptr;
     engine::MenuItem* mShareButton = nullptr;
 };
