@@ -108,6 +108,7 @@ template <class T> std::vector<Ptr<T>> InputDispatcher::listenersOfKind() const
 
 void InputDispatcher::sendTouchBegan(Vec2 location)
 {
+    if (touchShut()) return;
     if (mTouchDown) finishTouch(true);
     mTouch.start(location);
     mTouchDown = true;
@@ -124,7 +125,7 @@ void InputDispatcher::sendTouchBegan(Vec2 location)
 
 void InputDispatcher::sendTouchMoved(Vec2 location)
 {
-    if (!mTouchDown) return;
+    if (!mTouchDown || touchShut()) return;
     mTouch.setLocation(location);
     for (const Ptr<TouchListener>& l : listenersOfKind<TouchListener>()) {
         if (l->mRemoved || !l->mClaimed || !l->onMoved) continue;
@@ -136,14 +137,14 @@ void InputDispatcher::sendTouchMoved(Vec2 location)
 
 void InputDispatcher::sendTouchEnded(Vec2 location)
 {
-    if (!mTouchDown) return;
+    if (!mTouchDown || touchShut()) return;
     mTouch.setLocation(location);
     finishTouch(false);
 }
 
 void InputDispatcher::sendTouchCancelled()
 {
-    if (mTouchDown) finishTouch(true);
+    if (mTouchDown && !touchShut()) finishTouch(true);
 }
 
 void InputDispatcher::finishTouch(bool cancelled)

@@ -108,6 +108,9 @@ public:
     void sendTouchEnded(Vec2 location);
     void sendTouchCancelled();
     bool isTouchDown() const { return mTouchDown; }
+    // While set, a touch (its beginning, moves and end) is taken only when `gate` answers true: a
+    // played-back run takes its recorded touches and none of the player's. Empty takes every touch.
+    void setTouchGate(std::function<bool()> gate) { mTouchGate = std::move(gate); }
     void sendKeyPressed(Key key);
     void sendKeyReleased(Key key);
     void sendWheel(Vec2 at, float notches);
@@ -129,6 +132,8 @@ private:
     Touch mTouch;
     bool mTouchDown = false;
     bool mEnabled = true;
+    std::function<bool()> mTouchGate;
+    bool touchShut() const { return mTouchGate && !mTouchGate(); }
 };
 
 } // namespace engine

@@ -110,7 +110,12 @@ bool MiniGameLayer::init()
     addChild(UtilitiesObject::getBackgroundSprite(mVisibleSize.width, mVisibleSize.height), kZBackground);
 
     buildGame();
-    if (mReplay) addReplayTag();
+    if (mReplay) {
+        engine::Ptr<engine::Node> marks = engine::Node::create();
+        mReplayMarks = marks.get();
+        addChild(marks, kZReplayMarks);
+        addReplayTag();
+    }
     return true;
 }
 
@@ -127,7 +132,7 @@ void MiniGameLayer::addReplayTag()
     tag->setColor(gameOrPlayAll(gameId()).color());
     tag->setPosition(mVisibleOrigin.x + mVisibleSize.width / 2,
                      mVisibleOrigin.y + mVisibleSize.height - fit(kReplayTagTop));
-    addChild(tag, kZReplayMarks);
+    mReplayMarks->addChild(tag);
 }
 
 void MiniGameLayer::showTouchRing(engine::Vec2 at)
@@ -144,7 +149,7 @@ void MiniGameLayer::showTouchRing(engine::Vec2 at)
                      engine::RgbaF(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, kRingAlpha));
     ring->setPosition(at);
     engine::DrawNode* shown = ring.get();
-    addChild(ring, kZReplayMarks);
+    mReplayMarks->addChild(ring);
     shown->run(engine::Together::create(engine::Fade::out(kRingSeconds), engine::Scale::to(kRingSeconds, kRingGrowth)));
     shown->run(engine::Sequence::create(engine::Delay::create(kRingSeconds), engine::Remove::create()));
 }

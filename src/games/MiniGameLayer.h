@@ -71,6 +71,8 @@ public:
     int gameStatus() const { return mGameStatus; }
     engine::Node* hero() const { return mHero.get(); }
     bool isReplay() const { return mReplay; }
+    // The node the Replay tag and the touch rings are drawn in while a run plays back; else null.
+    engine::Node* replayMarks() const { return mReplayMarks; }
 
 protected:
     // --- what each game fills in ---
@@ -119,5 +121,6 @@ private:
     void showTouchRing(engine::Vec2 at);
     // The scene plays a recorded run back (its touches come from the recording).
     bool mReplay = false;
+    engine::Node* mReplayMarks = nullptr; // a child of this layer
     void tellOverlayListener(OverlayCall call) const;
 };

@@ -99,6 +99,7 @@ uint32_t RunRecorder::startGame(GameId game, engine::Size visible)
         state.nextTouch = 0;
         seed = state.playback->seed;
         engine::Director::instance()->setFrameStartHook(feedTouches);
+        engine::Director::instance()->events()->setTouchGate([] { return current().feeding; });
     } else {
         if (state.playback) stopPlayback(); // a scene made after the played-back one is played anew
         seed = state.nextSeed ? *state.nextSeed : UtilitiesFunc::random32();
@@ -194,4 +195,5 @@ void RunRecorder::stopPlayback()
     state.nextTouch = 0;
     state.feeding = false;
     engine::Director::instance()->setFrameStartHook(nullptr);
+    engine::Director::instance()->events()->setTouchGate(nullptr);
 }

@@ -1,0 +1,274 @@
+// Replays, for each of the five games: a run played by a scripted player is recorded and stored
+// with its row; played back from that recording it reaches the same score, the same stars and
+// the same picture of the game at the moment the run is lost; playing it back stores nothing and comes back to
+// the ranking. The stored regression corpus (tests/games/data/replays) replays to its scores, so
+// a change to a game's rules that changes an outcome shows up here.
+#include "support/GameTestSupport.h"
+
+#include "base/Games.h"
+#include "base/Navigation.h"
+#include "base/SaveData.h"
+#include "games/MiniGameLayer.h"
+#include "heroes/HeroCatalogue.h"
+#include "history/Recording.h"
+#include "history/RunRecorder.h"
+#include "platform/desktop/ReplayScript.h"
+#include "ranking/ScoreRank.h"
+
+#include "engine/SettingsStore.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using gametest::GameTest;
+
+struct RunOutcome {
+    int score = -1;
+    int stars = -1;
+    std::vector<uint8_t> lostFrame; // RGBA of the frame in which the run was lost
+};
+
+class Replay : public GameTest, public ::testing::WithParamInterface<GameId> {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        SaveData::writeFirstLaunchValues();
+        createScoreTable();
+    }
+    void TearDown() override
+    {
+        RunRecorder::stopPlayback();
+        GameTest::TearDown();
+    }
+
+    static MiniGameLayer* runningGame() { return runningLayer<MiniGameLayer>(); }
+
+    // Shows game `id` with the fade its menu card uses, from a scene of nothing.
+    static MiniGameLayer* showGame(GameId id)
+    {
+        runScene(engine::Scene::create());
+        EXPECT_TRUE(Navigation::startGame(id));
+        finishTransition();
+        return runningGame();
+    }
+
+    // Steps the running game to its result, calling `play` every frame until the run is lost, and
+    // takes the frame it was lost in (the replay's tag and rings hidden).
+    static RunOutcome playToTheEnd(const std::function<void(int frame)>& play)
+    {
+        MiniGameLayer* game = runningGame();
+        RunOutcome outcome;
+        if (!game) return outcome;
+        for (int frame = 0; frame < 60 * 240 && game->gameStatus() < MiniGameLayer::kStateLost; ++frame) {
+            play(frame);
+            step();
+        }
+        EXPECT_GE(game->gameStatus(), MiniGameLayer::kStateLost) << "the run is lost within four minutes";
+        // The game's own picture: the overlay (whose card a replay never slides in) and the
+        // replay's marks are left out of it.
+        if (game->replayMarks()) game->replayMarks()->setVisible(false);
+        if (game->resultLayer()) game->resultLayer()->setVisible(false);
+        director()->drawFrame();
+        int w = 0, h = 0;
+        EXPECT_TRUE(director()->readFrame(outcome.lostFrame, w, h));
+        if (game->resultLayer()) game->resultLayer()->setVisible(true);
+        for (int i = 0; i < 600 && game->gameStatus() != MiniGameLayer::kStateOver; ++i)
+            step();
+        step();
+        outcome.score = game->score();
+        outcome.stars = testsupport::overlayCallsOf(game).addStar;
+        return outcome;
+    }
+
+    // A player who presses somewhere now and then and holds for a while: enough for every game
+    // to score sometimes and lose in the end. Its choices come from its own generator.
+    static std::function<void(int)> randomPlayer(uint32_t seed)
+    {
+        auto random = std::make_shared<std::mt19937>(seed);
+        auto next = std::make_shared<int>(30);
+        auto releaseAt = std::make_shared<int>(-1);
+        auto at = std::make_shared<engine::Vec2>();
+        return [=](int frame) {
+            if (frame == *releaseAt) testsupport::release(*at);
+            if (frame != *next) return;
+            std::uniform_real_distribution<float> x(0.1f * kWidth, 0.9f * kWidth), y(0.3f * kHeight, 0.7f * kHeight);
+            *at = {x(*random), y(*random)};
+            testsupport::press(*at);
+            *releaseAt = frame + std::uniform_int_distribution(1, 50)(*random);
+            *next = *releaseAt + std::uniform_int_distribution(5, 60)(*random);
+        };
+    }
+
+    // The recording stored with the last row of `id`.
+    static std::optional<Recording::Run> storedRecording(GameId id)
+    {
+        SqlMgr::instance()->waitForPosted();
+        SqlMgr::Session session;
+        std::optional<Recording::Run> newest;
+        int newestId = -1;
+        for (const SqlMgr::Score& row : session.manager().selectDataByGameId(id)) {
+            if (row.id < newestId) continue;
+            const auto blob = session.manager().selectRecording(row.id, Recording::kMaxBytes);
+            if (!blob) continue;
+            newestId = row.id;
+            newest = Recording::read(*blob);
+        }
+        return newest;
+    }
+
+    // Plays `run` back as the ranking's play mark does; the score its end reported.
+    static std::optional<int> playBack(const Recording::Run& run, RunOutcome* outcome = nullptr)
+    {
+        std::optional<int> ended;
+        runScene(engine::Scene::create());
+        RunRecorder::play(run, [&](int score) { ended = score; });
+        EXPECT_TRUE(Navigation::startGame(run.game));
+        finishTransition();
+        EXPECT_TRUE(runningGame() && runningGame()->isReplay());
+        const RunOutcome played = playToTheEnd([](int) {});
+        if (outcome) *outcome = played;
+        return ended;
+    }
+
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Everything a run may leave behind: the settings file (wallet, bests, last scores, counts)
+    // and every row and recording of the score history.
+    std::string storedState() const
+    {
+        engine::SettingsStore::instance()->waitUntilWritten();
+        SqlMgr::instance()->waitForPosted();
+        std::string state = fileText(dir + "/settings.json");
+        SqlMgr::Session session;
+        for (const SqlMgr::Score& row : session.manager().selectAllData()) {
+            state += "\nrow " + std::to_string(row.id) + " " + std::to_string(row.scene) + " " +
+                     std::to_string(row.score) + " " + row.update;
+            const auto blob = session.manager().selectRecording(row.id, Recording::kMaxBytes);
+            state += blob ? " recorded " + std::to_string(blob->size()) : " unrecorded";
+        }
+        return state;
+    }
+
+    // Each game's player seed, picked so that its run scores.
+    static uint32_t playerSeed(GameId id)
+    {
+        constexpr uint32_t kSeeds[] = {49, 84, 36, 5, 14};
+        return kSeeds[id - 1];
+    }
+};
+
+TEST_P(Replay, ARecordedRunPlaysBackToTheSameScoreStarsAndFrame)
+{
+    const GameInfo& info = *findGame(GetParam());
+    ASSERT_TRUE(showGame(info.id));
+    const RunOutcome live = playToTheEnd(randomPlayer(playerSeed(info.id)));
+    const std::optional<Recording::Run> run = storedRecording(info.id);
+    ASSERT_TRUE(run) << "the run's row carries its recording";
+    EXPECT_EQ(run->score, live.score);
+    EXPECT_EQ(run->width, static_cast<int>(kWidth));
+    EXPECT_EQ(run->height, static_cast<int>(kHeight));
+    EXPECT_FALSE(run->touches.empty());
+
+    RunOutcome replayed;
+    EXPECT_EQ(playBack(*run, &replayed), live.score);
+    EXPECT_EQ(replayed.score, live.score);
+    EXPECT_EQ(replayed.stars, live.stars);
+    ASSERT_EQ(replayed.lostFrame.size(), live.lostFrame.size());
+    EXPECT_TRUE(replayed.lostFrame == live.lostFrame) << "the frame the run is lost in is the same, pixel for pixel";
+}
+
+TEST_P(Replay, PlayingBackStoresNothingAndComesBackToTheRanking)
+{
+    ASSERT_TRUE(showGame(GetParam()));
+    playToTheEnd(randomPlayer(playerSeed(GetParam())));
+    const std::optional<Recording::Run> run = storedRecording(GetParam());
+    ASSERT_TRUE(run);
+    step(120);
+    const std::string before = storedState();
+    const int submissions = host->count("sendLearderBoard");
+    const int adverts = host->count("showAdmobBanner") + host->count("showAdmobInterstitial");
+
+    EXPECT_EQ(playBack(*run), run->score);
+    stepSeconds(3);
+    EXPECT_NE(runningLayer<ScoreRank>(), nullptr) << "the end of a replay goes back to the ranking";
+    EXPECT_FALSE(RunRecorder::isPlayingBack());
+    EXPECT_EQ(storedState(), before) << "no wallet, best, history or setting changes";
+    EXPECT_EQ(host->count("sendLearderBoard"), submissions);
+    EXPECT_EQ(host->count("showAdmobBanner") + host->count("showAdmobInterstitial"), adverts) << "no advert";
+}
+
+TEST_P(Replay, ThePlayersOwnTouchesDoNotReachAPlayedBackGameAndBackLeavesIt)
+{
+    ASSERT_TRUE(showGame(GetParam()));
+    playToTheEnd(randomPlayer(playerSeed(GetParam())));
+    const std::optional<Recording::Run> run = storedRecording(GetParam());
+    ASSERT_TRUE(run);
+    SaveData::saveInt(findGame(GetParam())->bestKey, 0);
+    SaveData::saveInt(UDKEY_GAME_STARS, 0);
+
+    runScene(engine::Scene::create());
+    std::optional<int> ended;
+    RunRecorder::play(*run, [&](int score) { ended = score; });
+    ASSERT_TRUE(Navigation::startGame(run->game));
+    finishTransition();
+    // A player tapping all over the replay changes nothing of it.
+    const RunOutcome replayed = playToTheEnd([](int frame) {
+        if (frame % 7 == 0) testsupport::tap({kWidth / 3, kHeight / 3});
+    });
+    EXPECT_EQ(replayed.score, run->score);
+    EXPECT_EQ(ended, run->score);
+
+    // Back, during a replay, stops it and goes to the ranking without an end.
+    runScene(engine::Scene::create());
+    ended.reset();
+    RunRecorder::play(*run, [&](int score) { ended = score; });
+    ASSERT_TRUE(Navigation::startGame(run->game));
+    finishTransition();
+    step(10);
+    backKey();
+    stepSeconds(1);
+    EXPECT_NE(runningLayer<ScoreRank>(), nullptr);
+    EXPECT_FALSE(RunRecorder::isPlayingBack());
+    EXPECT_FALSE(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, Replay, ::testing::Values(kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall),
+    [](const ::testing::TestParamInfo<GameId>& info) { return std::string(findGame(info.param)->titleKey); });
+
+// --- the regression corpus -------------------------------------------------------------------
+
+class ReplayCorpus : public Replay {};
+
+TEST_F(ReplayCorpus, EveryStoredReplayReachesItsScore)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QV_TEST_DATA_DIR) / "replays";
+    std::map<GameId, int> perGame;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string error;
+        const auto commands = desktop::parseDriverScript(fileText(entry.path().string()), error);
+        ASSERT_EQ(error, "");
+        const std::optional<Recording::Run> run = desktop::runOfScript(commands, error);
+        ASSERT_TRUE(run) << error;
+        ASSERT_EQ(run->width, static_cast<int>(kWidth)) << "the corpus is recorded at the tests' view size";
+        ++perGame[run->game];
+        EXPECT_EQ(playBack(*run), run->score);
+    }
+    for (const GameInfo& game : kGames)
+        EXPECT_EQ(perGame[game.id], 5) << "five replays of " << game.titleKey;
+}
+
+} // namespace
