@@ -4,6 +4,7 @@
 
 #include "engine/TextureCache.h"
 #include "platform/desktop/DriverScript.h"
+#include "platform/desktop/ReplayScript.h"
 
 using namespace engine;
 using namespace desktop;
@@ -60,19 +61,24 @@ TEST_P(DriverScriptNumbers, AreRejectedWithTheLineAndTheRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverScriptNumbers,
-    ::testing::Values(BadNumber{"wait 1\nwait 40000000\n", "line 2: wait wants seconds from 0 to 3600"},
-                      BadNumber{"wait 36000000\n",
-                                "line 1: wait wants seconds from 0 to 3600 or frames from 0f to 216000f"},
-                      BadNumber{"wait 1e9\n", "line 1: wait"}, BadNumber{"wait -1\n", "line 1: wait"},
-                      BadNumber{"wait nan\n", "line 1: wait"}, BadNumber{"wait inf\n", "line 1: wait"},
-                      BadNumber{"wait 0x10\n", "line 1: wait"}, BadNumber{"wait 216001f\n", "216000f"},
-                      BadNumber{"wait 99999999999f\n", "216000f"}, BadNumber{"wait -3f\n", "216000f"},
-                      BadNumber{"wait 1.5f\n", "216000f"},
-                      BadNumber{"\n\nhold 1 2 5000\n", "line 3: hold wants seconds"},
-                      BadNumber{"tap 1 nan\n", "line 1: tap wants coordinates from -100000 to 100000"},
-                      BadNumber{"press 1e30 2\n", "line 1: press wants coordinates"},
-                      BadNumber{"move 1px 2\n", "line 1: move wants both coordinates"},
-                      BadNumber{"tap 5\n", "line 1: tap needs X Y"}));
+    ::testing::Values(
+        BadNumber{"wait 1\nwait 40000000\n", "line 2: wait wants seconds from 0 to 3600"},
+        BadNumber{"wait 36000000\n", "line 1: wait wants seconds from 0 to 3600 or frames from 0f to 216000f"},
+        BadNumber{"wait 1e9\n", "line 1: wait"}, BadNumber{"wait -1\n", "line 1: wait"},
+        BadNumber{"wait nan\n", "line 1: wait"}, BadNumber{"wait inf\n", "line 1: wait"},
+        BadNumber{"wait 0x10\n", "line 1: wait"}, BadNumber{"wait 216001f\n", "216000f"},
+        BadNumber{"wait 99999999999f\n", "216000f"}, BadNumber{"wait -3f\n", "216000f"},
+        BadNumber{"wait 1.5f\n", "216000f"}, BadNumber{"\n\nhold 1 2 5000\n", "line 3: hold wants seconds"},
+        BadNumber{"tap 1 nan\n", "line 1: tap wants coordinates from -100000 to 100000"},
+        BadNumber{"press 1e30 2\n", "line 1: press wants coordinates"},
+        BadNumber{"move 1px 2\n", "line 1: move wants both coordinates"}, BadNumber{"tap 5\n", "line 1: tap needs X Y"},
+        BadNumber{"window 63x960\n", "line 1: window wants WxH, each from 64 to 8192"},
+        BadNumber{"window 540x\n", "line 1: window wants WxH"},
+        BadNumber{"tap 1 2\nwindow 540x960\n", "line 2: window comes before every command"},
+        BadNumber{"seed 4294967296\n", "line 1: seed wants a whole number from 0 to 4.29497e+09"},
+        BadNumber{"seed -1\n", "line 1: seed wants"}, BadNumber{"game 0\n", "line 1: game wants"},
+        BadNumber{"game 6\n", "line 1: game wants a whole number from 1 to 5"},
+        BadNumber{"score 1.5\n", "line 1: score wants"}));
 
 TEST(DriverScriptParse, NumbersAtTheEndsOfTheirRangesAreTaken)
 {
@@ -136,3 +142,63 @@ TEST_F(EngineTest, SettleHoldsTheScriptUntilThePreloadedPicturesAreUp)
     EXPECT_GT(frames, 0);
     cache->clear();
 }
+// --- a recorded run as a script ---
+
+Recording::Run aRecordedRun()
+{
+    Recording::Run run;
+    run.game = kGameMoveFloor;
+    run.seed = 4294967295u;
+    run.width = 540;
+    run.height = 960;
+    run.score = 7;
+    run.end = 400;
+    run.touches = {{1, Recording::Phase::Began, 873.991394f, 762.437622f},
+                   {1, Recording::Phase::Moved, 0.1f, 1e-7f},
+                   {30, Recording::Phase::Ended, 1280, 2275.5f},
+                   {31, Recording::Phase::Began, 640, 640},
+                   {400, Recording::Phase::Ended, 640, 640}};
+    return run;
+}
+
+TEST(ReplayScript, ARunWrittenAsAScriptReadsBackTheSameToTheLastBit)
+{
+    const Recording::Run run = aRecordedRun();
+    const std::string text = scriptOfRun(run, 1798027200);
+    std::string error;
+    const auto commands = parseDriverScript(text, error);
+    ASSERT_EQ(error, "") << text;
+    const std::optional<Recording::Run> back = runOfScript(commands, error);
+    ASSERT_TRUE(back) << error << "\n" << text;
+    EXPECT_EQ(*back, run) << text;
+    EXPECT_NE(text.find("window 540x960\nseed 4294967295\ngame 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("score 7\n"), std::string::npos) << text;
+}
+
+struct BadReplay {
+    const char* script;
+    const char* expected; // a part of the reason
+};
+
+class ReplayScriptRefuses : public ::testing::TestWithParam<BadReplay> {};
+
+TEST_P(ReplayScriptRefuses, AScriptThatIsNoRecordedRun)
+{
+    std::string error;
+    const auto commands = parseDriverScript(GetParam().script, error);
+    ASSERT_EQ(error, "");
+    EXPECT_FALSE(runOfScript(commands, error));
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplayScriptRefuses,
+    ::testing::Values(
+        BadReplay{"window 540x960\nseed 1\ngame 1\n", "needs its window, seed, game and score"},
+        BadReplay{"window 540x960\ngame 1\nscore 1\n", "after its window and seed"},
+        BadReplay{"window 540x960\nseed 1\npress 1 1\ngame 1\nscore 0\n", "a touch before the game"},
+        BadReplay{"window 540x960\nseed 1\ngame 1\nscreenshot a.png\nscore 0\n", "holds only"},
+        BadReplay{"window 540x960\nseed 1\ngame 1\nscore 0\nwait 1f\n", "nothing comes after"},
+        BadReplay{"window 540x960\nseed 1\ngame 1\nrelease 1 1\nwait 5f\nscore 0\n", "none is down"},
+        BadReplay{"window 540x960\nseed 1\ngame 1\npress 1281 1\nwait 5f\nscore 0\n", "outside the screen"},
+        BadReplay{"window 540x960\nseed 1\ngame 1\npress 1 -1\nwait 5f\nscore 0\n", "outside the screen"}));

@@ -212,3 +212,47 @@ TEST_F(EngineTest, TouchesAskNodesInTheReverseOfTheirDrawingOrder)
         director()->setOverlay(nullptr);
     }
 }
+
+// A shut touch gate keeps every touch out, a held touch included, and opens again when asked:
+// while a recorded run plays back, only its own touches (the gate open for them) come through.
+TEST_F(EngineTest, AShutTouchGateKeepsOutEveryTouchUntilItOpens)
+{
+    std::vector<std::string> log;
+    Ptr<Node> node = Node::create();
+    scene->addChild(node);
+    auto* events = director()->events();
+    events->addListener(recorder(log, "game", true, false), node);
+    bool open = true;
+    events->setTouchGate([&open] { return open; });
+    events->sendTouchBegan({1, 1});
+    open = false;
+    events->sendTouchBegan({2, 2}); // would cancel the held touch
+    events->sendTouchEnded({2, 2});
+    events->sendTouchCancelled();
+    EXPECT_TRUE(events->isTouchDown()) << "the held touch is untouched";
+    open = true;
+    events->sendTouchEnded({1, 1});
+    events->setTouchGate(nullptr);
+    events->sendTouchBegan({1, 1});
+    events->sendTouchEnded({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"game began", "game ended", "game began", "game ended"}));
+}
+
+// The frame start hook runs once at the start of every advance, before the frame's updates, and
+// not while the frame loop is stopped.
+TEST_F(EngineTest, TheFrameStartHookRunsBeforeEachFramesUpdates)
+{
+    std::vector<std::string> log;
+    director()->setFrameStartHook([&] { log.push_back("hook " + std::to_string(director()->frameCount())); });
+    director()->scheduler()->runOnMainThread([&] { log.push_back("posted"); });
+    director()->advance(1.0f / 60);
+    director()->stopFrameLoop();
+    director()->advance(1.0f / 60);
+    director()->startFrameLoop();
+    director()->advance(1.0f / 60);
+    director()->setFrameStartHook(nullptr);
+    director()->advance(1.0f / 60);
+    const std::string first = "hook " + std::to_string(director()->frameCount() - 3);
+    const std::string second = "hook " + std::to_string(director()->frameCount() - 2);
+    EXPECT_EQ(log, (std::vector<std::string>{first, "posted", second}));
+}

@@ -8,6 +8,9 @@
 #include "base/Navigation.h"
 #include "base/SaveData.h"
 #include "base/UtilitiesColor.h"
+#include "games/MiniGameLayer.h"
+#include "history/Recording.h"
+#include "history/RunRecorder.h"
 #include "menu/MainMenu.h"
 #include "ranking/ScoreRank.h"
 
@@ -222,6 +225,67 @@ TEST_F(ScoreRankTest, ShareCapturesTheScreenAndOpensTheShareSheetWithTheText)
     }
     EXPECT_TRUE(host->called(expected)) << (host->calls.empty() ? "no host call" : host->calls.back());
     EXPECT_TRUE(std::filesystem::exists(path(SCREENSHOT_FILE)));
+}
+
+// --- play marks ---
+
+std::vector<uint8_t> recordingOf(GameId game, int score, int width, int height)
+{
+    Recording::Run run;
+    run.game = game;
+    run.seed = 7;
+    run.width = width;
+    run.height = height;
+    run.score = score;
+    run.end = 120;
+    run.touches = {{40, Recording::Phase::Began, 640, 900}, {70, Recording::Phase::Ended, 640, 900}};
+    return Recording::write(run);
+}
+
+TEST_F(ScoreRankTest, OnlyABandWithASoundRecordingOfItsRunAtThisSizeShowsAPlayMark)
+{
+    struct Row {
+        int id;
+        int score;
+        std::optional<std::vector<uint8_t>> recording;
+        bool marked;
+        const char* logged; // a part of the log line that says why there is no mark
+    };
+    std::vector<uint8_t> damaged = recordingOf(kGameStickBridge, 40, 720, 1280);
+    damaged[damaged.size() - 10] = 0xff; // the top byte of the last touch's step: far past the run's end
+    const Row rows[] = {
+        {1001, 50, recordingOf(kGameStickBridge, 50, 720, 1280), true, nullptr},
+        {1002, 40, damaged, false, "the recording of row 1002 is refused"},
+        {1003, 30, recordingOf(kGameStickBridge, 31, 720, 1280), false, "row 1003 is of another run"},
+        {1004, 20, recordingOf(kGameStickBridge, 20, 540, 960), false, "made at 540x960"},
+        {1005, 10, std::nullopt, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        addRow(row.id, kGameStickBridge, row.score, "20261201090000");
+        if (!row.recording) continue;
+        SqlMgr::Session session;
+        ASSERT_TRUE(session.manager().insertRecording(row.id, *row.recording));
+    }
+    SaveData::saveInt(UDKEY_LAST_GAMES_NUMBER, kGameStickBridge);
+    ScoreRank* rank = openRanking();
+    ASSERT_NE(rank, nullptr);
+    for (int a = 0; a < ScoreRank::kBandCount; ++a) {
+        SCOPED_TRACE("band " + std::to_string(a));
+        EXPECT_EQ(rank->playMark(a)->isVisible(), rows[a].marked);
+        if (rows[a].logged) {
+            EXPECT_TRUE(logged(rows[a].logged));
+        }
+    }
+
+    // The mark plays the run again in its game.
+    tap(centreOf(rank->playMark(0)->children().front().get()));
+    finishTransition();
+    MiniGameLayer* game = runningLayer<MiniGameLayer>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->gameId(), kGameStickBridge);
+    EXPECT_TRUE(game->isReplay());
+    EXPECT_NE(game->replayMarks(), nullptr);
+    RunRecorder::stopPlayback();
 }
 
 } // namespace

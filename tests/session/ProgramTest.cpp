@@ -8,9 +8,11 @@
 #include "support/ProgramRun.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -293,6 +295,82 @@ TEST_F(Program, ADiskThatFillsAfterTheStartIsToldAndWhatItRefusedIsWrittenOnceTh
         }
         fs::remove(shot);
     }
+}
+
+// --- replays ---
+
+// The score history's rows of a data directory as "id score recorded".
+std::vector<std::array<int, 3>> rowsOf(const fs::path& db)
+{
+    std::vector<std::array<int, 3>> rows;
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) return rows;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(h,
+                       "select s.columu_score_id, s.columu_game_score, r.columu_score_id is not null from tab_score s "
+                       "left join tab_replay r on r.columu_score_id = s.columu_score_id order by 1",
+                       -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 2)});
+    sqlite3_finalize(stmt);
+    sqlite3_close(h);
+    return rows;
+}
+
+// A Stick Bridge run played from the menu is stored with its recording; exported as a script it
+// plays back to its score, with nothing stored; a script whose score was changed, or a recording
+// that was tampered with, fails.
+TEST_F(Program, ARunExportedAsAScriptReplaysToItsScore)
+{
+    writeScript("play.txt", "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 33f\nwait 2\nhold 640 1400 40f\nwait 2\n"
+                            "hold 640 1400 20f\nwait 2\nhold 640 1400 60f\nwait 4\nexit\n");
+    ASSERT_EQ(run({"--seed", "5", "--script", "play.txt"}).exitCode, 0);
+    const fs::path db = dir / "data" / "score.db";
+    const auto rows = rowsOf(db);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], 1) << "the row carries its recording";
+    const int id = rows[0][0], score = rows[0][1];
+
+    const ProgramRun exported = run({"--export-replay", std::to_string(id), (dir / "run.txt").string()});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string script = programtest::readWholeFile(dir / "run.txt");
+    EXPECT_NE(script.find("window 540x960\nseed "), std::string::npos) << script;
+    EXPECT_NE(script.find("score " + std::to_string(score) + "\n"), std::string::npos) << script;
+
+    const std::string before = programtest::readWholeFile(dir / "data" / "settings.json");
+    const ProgramRun replayed = run({"--replay", "run.txt"});
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, "replay score: " + std::to_string(score) + "\n");
+    EXPECT_EQ(rowsOf(db), rows) << "a replay stores no row";
+    EXPECT_EQ(programtest::readWholeFile(dir / "data" / "settings.json"), before) << "nor any setting";
+
+    // Played as a script, the same file drives the game to the same score.
+    fs::create_directories(dir / "fresh");
+    EXPECT_EQ(run({"--data-dir", (dir / "fresh").string(), "--script", "run.txt"}).exitCode, 0);
+
+    std::string changed = script;
+    changed.replace(changed.find("score " + std::to_string(score)),
+                    std::string("score " + std::to_string(score)).size(), "score " + std::to_string(score + 1));
+    writeScript("changed.txt", changed);
+    const ProgramRun wrong = run({"--replay", "changed.txt"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.out, "replay score: " + std::to_string(score) + "\n");
+
+    // A recording whose bytes were changed is refused with the reason.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "update tab_replay set columu_recording = x'5156525001'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    const ProgramRun refused = run({"--export-replay", std::to_string(id), (dir / "bad.txt").string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("is refused: not a recording"), std::string::npos) << refused.err;
+    EXPECT_EQ(run({"--export-replay", "12345", (dir / "none.txt").string()}).exitCode, 1);
+
+    writeScript("broken.txt", "window 540x960\nseed 1\ngame 1\nrelease 5 5\nwait 9f\nscore 0\n");
+    const ProgramRun broken = run({"--replay", "broken.txt"});
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_NE(broken.err.find("none is down"), std::string::npos) << broken.err;
 }
 
 } // namespace
