@@ -1,5 +1,6 @@
 #include "history/Recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,10 @@ constexpr uint8_t kMark[4] = {'Q', 'V', 'R', 'P'};
 constexpr uint8_t kVersion = 1;
 constexpr size_t kHeaderBytes = sizeof kMark + 1 + 1 + 4 + 2 + 2 + 4 + 4 + 4;
 constexpr size_t kTouchBytes = 4 + 1 + 4 + 4;
+// A Play-All run: "QVRA", the version, the five order digits, i32 score, then per game its blob's
+// length (u32) and the blob.
+constexpr uint8_t kPlayAllMark[4] = {'Q', 'V', 'R', 'A'};
+constexpr size_t kPlayAllHeaderBytes = sizeof kPlayAllMark + 1 + kGameCount + 4;
 
 void putU8(std::vector<uint8_t>& out, uint8_t v)
 {
@@ -168,6 +173,74 @@ std::optional<Recording::Run> Recording::read(const uint8_t* data, size_t size, 
         touch.x = in.f32();
         touch.y = in.f32();
     }
+    std::string problem = problemOf(run);
+    if (!problem.empty()) return refuse(std::move(problem));
+    return run;
+}
+
+std::string Recording::problemOf(const PlayAll& run)
+{
+    std::string sorted = run.order;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != "12345") return "an order that is not the five games once each";
+    if (run.games.size() != static_cast<size_t>(kGameCount)) return "not five games";
+    long long sum = 0;
+    for (size_t i = 0; i < run.games.size(); ++i) {
+        const std::string problem = problemOf(run.games[i]);
+        if (!problem.empty()) return "game " + std::to_string(i + 1) + ": " + problem;
+        if (run.games[i].game != run.order[i] - '0') return "game " + std::to_string(i + 1) + " is not the order's";
+        sum += run.games[i].score;
+    }
+    if (sum != run.score) return "a score that is not the sum of its games'";
+    return "";
+}
+
+std::vector<uint8_t> Recording::writePlayAll(const PlayAll& run)
+{
+    std::vector<uint8_t> out;
+    for (const uint8_t byte : kPlayAllMark)
+        putU8(out, byte);
+    putU8(out, kVersion);
+    for (size_t i = 0; i < static_cast<size_t>(kGameCount); ++i)
+        putU8(out, i < run.order.size() ? static_cast<uint8_t>(run.order[i]) : 0);
+    putU32(out, static_cast<uint32_t>(run.score));
+    for (const Run& game : run.games) {
+        const std::vector<uint8_t> blob = write(game);
+        putU32(out, static_cast<uint32_t>(blob.size()));
+        for (const uint8_t byte : blob)
+            putU8(out, byte);
+    }
+    return out;
+}
+
+std::optional<Recording::PlayAll> Recording::readPlayAll(const uint8_t* data, size_t size, std::string* why)
+{
+    auto refuse = [why](std::string reason) -> std::optional<PlayAll> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (size > kMaxBytes) return refuse("larger than " + std::to_string(kMaxBytes) + " bytes");
+    if (data == nullptr || size < kPlayAllHeaderBytes || std::memcmp(data, kPlayAllMark, sizeof kPlayAllMark) != 0)
+        return refuse("not a Play-All recording");
+    Reader in(data + sizeof kPlayAllMark);
+    if (in.u8() != kVersion) return refuse("a recording of another version");
+    PlayAll run;
+    for (int i = 0; i < kGameCount; ++i)
+        run.order += static_cast<char>(in.u8());
+    run.score = static_cast<int32_t>(in.u32());
+    size_t at = kPlayAllHeaderBytes;
+    for (int i = 0; i < kGameCount; ++i) {
+        if (size - at < 4) return refuse("cut short");
+        const uint32_t length = Reader(data + at).u32();
+        at += 4;
+        if (length > size - at) return refuse("cut short");
+        std::string problem;
+        std::optional<Run> game = read(data + at, length, &problem);
+        if (!game) return refuse("game " + std::to_string(i + 1) + ": " + problem);
+        run.games.push_back(std::move(*game));
+        at += length;
+    }
+    if (at != size) return refuse("trailing bytes");
     std::string problem = problemOf(run);
     if (!problem.empty()) return refuse(std::move(problem));
     return run;

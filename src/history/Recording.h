@@ -48,6 +48,15 @@ struct Run {
     bool operator==(const Run&) const = default;
 };
 
+// A Play-All run: its order (the five games' digits, as the run drew them), each game's run in that
+// order, and its score, the sum of theirs.
+struct PlayAll {
+    std::string order;
+    std::vector<Run> games;
+    int score = 0;
+    bool operator==(const PlayAll&) const = default;
+};
+
 // The design height of a visible size: the design width scaled to its shape.
 float designHeight(int width, int height);
 
@@ -62,5 +71,14 @@ inline std::optional<Run> read(const std::vector<uint8_t>& blob, std::string* wh
 }
 // "" when the run may be played; else what is wrong with it.
 std::string problemOf(const Run& run);
+
+// The same for a Play-All run: its blob holds the order, the score and each game's blob.
+std::vector<uint8_t> writePlayAll(const PlayAll& run);
+std::optional<PlayAll> readPlayAll(const uint8_t* data, size_t size, std::string* why = nullptr);
+inline std::optional<PlayAll> readPlayAll(const std::vector<uint8_t>& blob, std::string* why = nullptr)
+{
+    return readPlayAll(blob.data(), blob.size(), why);
+}
+std::string problemOf(const PlayAll& run);
 
 } // namespace Recording

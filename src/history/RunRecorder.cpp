@@ -20,12 +20,20 @@ struct Current {
     int gamesStarted = 0;
     std::optional<int> lastScore;
 
-    // The run waiting for its scene, or playing back in it.
-    std::optional<Recording::Run> playback;
+    // The games of a run played back (one, or a Play-All run's five), and the one in its scene.
+    std::vector<Recording::Run> playbackGames;
+    std::string playbackOrder;
+    std::optional<Recording::Run> playback; // the game being played back
+    size_t gamesPlayed = 0;                 // how many of the games have had their scene
+    int scoreSoFar = 0;                     // the played-back games' scores before this one
     std::function<void(int)> ended;
     bool playbackStarted = false;
     size_t nextTouch = 0;
     bool feeding = false;
+
+    // The games of a Play-All run recorded so far, in the run's order.
+    std::string playAllOrder;
+    std::vector<Recording::Run> playAllGames;
 };
 
 Current& current()
@@ -94,14 +102,17 @@ uint32_t RunRecorder::startGame(GameId game, engine::Size visible)
     state.recording.reset();
     state.offScreen = false;
     uint32_t seed = 0;
-    if (state.playback && !state.playbackStarted) {
+    if (!state.playbackGames.empty() && state.gamesPlayed < state.playbackGames.size() &&
+        state.playbackGames[state.gamesPlayed].game == game) {
+        state.playback = state.playbackGames[state.gamesPlayed++];
         state.playbackStarted = true;
         state.nextTouch = 0;
         seed = state.playback->seed;
         engine::Director::instance()->setFrameStartHook(feedTouches);
         engine::Director::instance()->events()->setTouchGate([] { return current().feeding; });
     } else {
-        if (state.playback) stopPlayback(); // a scene made after the played-back one is played anew
+        // A scene made after the played-back ones (or of another game) is played anew.
+        if (!state.playbackGames.empty()) stopPlayback();
         seed = state.nextSeed ? *state.nextSeed : UtilitiesFunc::random32();
         state.nextSeed.reset();
         Recording::Run run;
@@ -144,12 +155,21 @@ std::optional<Recording::Run> RunRecorder::finish(int score)
 
 void RunRecorder::play(Recording::Run run, std::function<void(int score)> ended)
 {
+    stopPlayback();
     Current& state = current();
     state.recording.reset();
-    state.playback = std::move(run);
+    state.playbackGames = {std::move(run)};
     state.ended = std::move(ended);
-    state.playbackStarted = false;
-    state.nextTouch = 0;
+}
+
+void RunRecorder::playAll(Recording::PlayAll run, std::function<void(int score)> ended)
+{
+    stopPlayback();
+    Current& state = current();
+    state.recording.reset();
+    state.playbackGames = std::move(run.games);
+    state.playbackOrder = std::move(run.order);
+    state.ended = std::move(ended);
 }
 
 void RunRecorder::setNextSeed(uint32_t seed)
@@ -172,6 +192,54 @@ bool RunRecorder::isPlayingBack()
     return current().playback.has_value() && current().playbackStarted;
 }
 
+int RunRecorder::playbackPosition()
+{
+    const Current& state = current();
+    return state.playbackOrder.empty() ? 0 : static_cast<int>(state.gamesPlayed);
+}
+
+std::string RunRecorder::playbackOrder()
+{
+    return current().playbackOrder;
+}
+
+void RunRecorder::gameEnded(int score)
+{
+    Current& state = current();
+    state.scoreSoFar += score;
+    if (state.gamesPlayed >= state.playbackGames.size()) endPlayback(state.scoreSoFar);
+}
+
+void RunRecorder::keepForPlayAll(int position, const std::string& order, Recording::Run run)
+{
+    Current& state = current();
+    if (position == 1) {
+        state.playAllGames.clear();
+        state.playAllOrder = order;
+    }
+    // A game missing from the run (not recorded) leaves the run unrecorded.
+    if (order != state.playAllOrder || static_cast<int>(state.playAllGames.size()) != position - 1) {
+        state.playAllGames.clear();
+        state.playAllOrder.clear();
+        return;
+    }
+    state.playAllGames.push_back(std::move(run));
+}
+
+std::optional<Recording::PlayAll> RunRecorder::finishPlayAll(int total)
+{
+    Current& state = current();
+    Recording::PlayAll run{std::move(state.playAllOrder), std::move(state.playAllGames), total};
+    state.playAllOrder.clear();
+    state.playAllGames.clear();
+    const std::string problem = Recording::problemOf(run);
+    if (!problem.empty()) {
+        engine::log("RunRecorder: the Play-All run is not recorded: %s", problem.c_str());
+        return std::nullopt;
+    }
+    return run;
+}
+
 bool RunRecorder::isFeeding()
 {
     return current().feeding;
@@ -181,6 +249,7 @@ void RunRecorder::endPlayback(int score)
 {
     Current& state = current();
     state.lastScore = score;
+    if (!state.playbackOrder.empty() && state.gamesPlayed < state.playbackGames.size()) return;
     std::function<void(int)> ended = std::move(state.ended);
     stopPlayback();
     if (ended) ended(score);
@@ -190,6 +259,10 @@ void RunRecorder::stopPlayback()
 {
     Current& state = current();
     state.playback.reset();
+    state.playbackGames.clear();
+    state.playbackOrder.clear();
+    state.gamesPlayed = 0;
+    state.scoreSoFar = 0;
     state.ended = nullptr;
     state.playbackStarted = false;
     state.nextTouch = 0;

@@ -41,11 +41,27 @@ std::optional<int> lastScore();
 // Plays `run` back in the next game scene made; `ended(score)` runs when that game's result comes
 // (endPlayback()). The caller shows the game's scene.
 void play(Recording::Run run, std::function<void(int score)> ended);
+// Plays a Play-All run back: its games in their scenes one after the other, in its order;
+// `ended(score)` runs with the sum of their scores once the last one's result comes.
+void playAll(Recording::PlayAll run, std::function<void(int score)> ended);
 bool isPlayingBack();
+// While a Play-All run plays back: the position (1..5) of the game playing and the run's order;
+// 0 and "" for a single game.
+int playbackPosition();
+std::string playbackOrder();
+// A played-back game's result came: a Play-All run goes on to its next game (the caller shows
+// it), and the last game (or a single one) ends the playback with the score of all its games.
+void gameEnded(int score);
 // True only while a played-back touch is being handed to the game (the game takes no other then).
 bool isFeeding();
-// The played-back game reached its result: the ended callback runs with the score, once.
+// The played-back run reached its end: the ended callback runs with the score, once.
 void endPlayback(int score);
+
+// A game of a Play-All run being recorded ended at `position` (1..5) of `order`: its run is kept
+// for the run's recording, which finishPlayAll() gives with the run's total (nothing, logged,
+// when a game is missing or the total is not the games' sum).
+void keepForPlayAll(int position, const std::string& order, Recording::Run run);
+std::optional<Recording::PlayAll> finishPlayAll(int total);
 // Stops a playback without an end (the player went back); no callback runs.
 void stopPlayback();
 

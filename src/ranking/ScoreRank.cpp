@@ -349,7 +349,7 @@ void ScoreRank::setRankScore(int newGame, int oldGame, float delay)
             showView(label, kSelected, kBandSeconds, t, 0, 0);
         mPlayMarks[a]->stopActions();
         mPlayMarks[a]->setVisible(false);
-        if (mRecordings[a]) showView(mPlayMarks[a], kSelected, kBandSeconds, t, 0, 0);
+        if (mRecordings[a] || mPlayAllRecordings[a]) showView(mPlayMarks[a], kSelected, kBandSeconds, t, 0, 0);
     }
     mRankGame = newGame;
 }
@@ -364,7 +364,11 @@ void ScoreRank::readRanks(int game)
     engine::log("mScoreRankSize = %d", static_cast<int>(mSqlGameScores.size()));
     for (int a = 0; a < kBandCount; ++a) {
         mRecordings[a].reset();
-        if (opened && a < static_cast<int>(mSqlGameScores.size()))
+        mPlayAllRecordings[a].reset();
+        if (!opened || a >= static_cast<int>(mSqlGameScores.size())) continue;
+        if (game == kGamePlayAll)
+            mPlayAllRecordings[a] = playablePlayAll(*db, mSqlGameScores[a]);
+        else
             mRecordings[a] = playableRecording(*db, mSqlGameScores[a]);
     }
     const bool closed = db->closeSql();
@@ -394,12 +398,41 @@ std::optional<Recording::Run> ScoreRank::playableRecording(SqlMgr& db, const Sql
     return run;
 }
 
+std::optional<Recording::PlayAll> ScoreRank::playablePlayAll(SqlMgr& db, const SqlMgr::Score& row) const
+{
+    const std::optional<std::vector<uint8_t>> blob = db.selectRecording(row.id, Recording::kMaxBytes);
+    if (!blob) return std::nullopt;
+    std::string why;
+    std::optional<Recording::PlayAll> run = Recording::readPlayAll(*blob, &why);
+    if (!run) {
+        engine::log("ScoreRank: the recording of row %d is refused: %s", row.id, why.c_str());
+        return std::nullopt;
+    }
+    if (run->score != row.score) {
+        engine::log("ScoreRank: the recording of row %d is of another run", row.id);
+        return std::nullopt;
+    }
+    const Recording::Run& first = run->games.front();
+    if (first.width != static_cast<int>(mVisibleSize.width) || first.height != static_cast<int>(mVisibleSize.height)) {
+        engine::log("ScoreRank: the recording of row %d was made at %dx%d, not at this %gx%g", row.id, first.width,
+                    first.height, mVisibleSize.width, mVisibleSize.height);
+        return std::nullopt;
+    }
+    return run;
+}
+
 void ScoreRank::playRecording(int band)
 {
-    if (band < 0 || band >= kBandCount || !mRecordings[band]) return;
+    if (band < 0 || band >= kBandCount || (!mRecordings[band] && !mPlayAllRecordings[band])) return;
     UtilitiesFunc::playSe(SOUND_SE_CARD, mPlaySe);
-    const GameId game = mRecordings[band]->game;
-    RunRecorder::play(*mRecordings[band], nullptr);
+    GameId game = kGamePlayAll;
+    if (mRecordings[band]) {
+        game = mRecordings[band]->game;
+        RunRecorder::play(*mRecordings[band], nullptr);
+    } else {
+        game = mPlayAllRecordings[band]->games.front().game;
+        RunRecorder::playAll(*mPlayAllRecordings[band], nullptr);
+    }
     if (!Navigation::startGame(game)) RunRecorder::stopPlayback();
 }
 

@@ -86,6 +86,8 @@ private:
     void chooseGame(int game);
     // The recording of a row when it is sound, of that row's run, and made at this visible size.
     std::optional<Recording::Run> playableRecording(SqlMgr& db, const SqlMgr::Score& row) const;
+    // The same for a Play-All row: its five games' runs, the first made at this visible size.
+    std::optional<Recording::PlayAll> playablePlayAll(SqlMgr& db, const SqlMgr::Score& row) const;
 
     int mRankGame = 0;
     std::vector<SqlMgr::Score> mSqlGameScores;
@@ -112,6 +114,7 @@ private:
     std::array<engine::Label*, kBandCount> mEmptyLabels{};
     std::array<engine::Menu*, kBandCount> mPlayMarks{};
     std::array<std::optional<Recording::Run>, kBandCount> mRecordings;
+    std::array<std::optional<Recording::PlayAll>, kBandCount> mPlayAllRecordings;
     engine::MenuItem* mHomeButton = nullptr;
     engine::MenuItem* mShareButton = nullptr;
 };

@@ -101,9 +101,12 @@ bool GameLayerResult::init()
     mPlaySe = SaveData::loadBool(UDKEY_PLAY_SE);
     mPlayAllOrder = SaveData::loadString(UDKEY_PLAYALL_ORDER);
     mPlayAllIndex = SaveData::loadInt(UDKEY_PLAYALL_INDEX);
-    // A played-back run is a single game whatever run the settings tell of.
+    // A played-back game stands where its run puts it, whatever run the settings tell of.
     mReplay = RunRecorder::isPlayingBack();
-    if (mReplay) mPlayAllIndex = kNoPlayAll;
+    if (mReplay) {
+        mPlayAllIndex = RunRecorder::playbackPosition();
+        mPlayAllOrder = RunRecorder::playbackOrder();
+    }
     mScore = 0;
     mIsNewBest = false;
     mPlayerName = "";
@@ -246,8 +249,13 @@ void GameLayerResult::showResultView(bool show)
 {
     if (!show) return;
     if (mReplay) {
-        // Nothing of a played-back run is stored or offered: its end goes back to the ranking.
-        RunRecorder::endPlayback(mScore);
+        // Nothing of a played-back run is stored or offered: a Play-All run goes on to its next
+        // game as it did, and the end goes back to the ranking.
+        RunRecorder::gameEnded(mScore);
+        if (mPlayAllIndex >= PlayAllRun::kFirstPosition && mPlayAllIndex < kPlayAllLast) {
+            gotoPlayAllGame(PlayAllRun::digitAt(mPlayAllOrder, mPlayAllIndex));
+            return;
+        }
         runAfter([this](float) { leaveReplay(); }, kReplayEndSeconds, kTimerReplayEnd);
         return;
     }
@@ -351,11 +359,18 @@ void GameLayerResult::saveGameLast()
 
 void GameLayerResult::saveGameScoreDB(int gameId)
 {
-    // A single game's row carries its recording; the games of a Play-All run are not recorded.
+    // A single game's row carries its recording; a Play-All run's games go into the run's.
     std::optional<Recording::Run> run = RunRecorder::finish(mScore);
     std::vector<uint8_t> recording;
     if (run && mPlayAllIndex == kNoPlayAll) recording = Recording::write(*run);
+    if (run && mPlayAllIndex != kNoPlayAll) RunRecorder::keepForPlayAll(mPlayAllIndex, mPlayAllOrder, *run);
     StoredResults::saveHistoryRow(gameId, mPlayerName, mScore, std::move(recording));
+}
+
+void GameLayerResult::savePlayAllLastScore()
+{
+    const std::optional<Recording::PlayAll> run = RunRecorder::finishPlayAll(mScore);
+    PlayAllRun::storeRunOnWorker(mScore, mPlayerName, run ? Recording::writePlayAll(*run) : std::vector<uint8_t>());
 }
 
 void GameLayerResult::leaveReplay()

@@ -94,7 +94,8 @@ public:
     }
     void playAllStar(engine::Node* star, engine::Vec2 position);
     // The worker gets copies of the two values it needs: this overlay may be gone before it ends.
-    void savePlayAllLastScore() { PlayAllRun::storeRunOnWorker(mScore, mPlayerName); }
+    // Stores the run's total with the run's recording (its five games' runs, when all were recorded).
+    void savePlayAllLastScore();
 
     // --- the screenshot thumbnail ---
     void createScreenShot();

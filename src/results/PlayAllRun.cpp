@@ -176,23 +176,24 @@ int recordBest(int total)
 
 // --- storing a finished run ---
 
-void storeRun(int total, const std::string& player)
+void storeRun(int total, const std::string& player, std::vector<uint8_t> recording)
 {
     // The last total does not depend on the database steps, so it goes first.
     SaveData::saveInt(UDKEY_LAST_PLAYALL, total);
-    StoredResults::saveHistoryRowOnThisThread(kGamePlayAll, player, total);
+    StoredResults::saveHistoryRowOnThisThread(kGamePlayAll, player, total, std::move(recording));
 }
 
-void storeRunOnWorker(int total, std::string player)
+void storeRunOnWorker(int total, std::string player, std::vector<uint8_t> recording)
 {
     engine::log("PlayAllRun: storing the run's total %d on a worker thread", total);
     // The score history's lane: the row lands after the results stored before it, and leaving the
     // program waits for it.
-    engine::WorkQueue::instance()->post(engine::Lane::ScoreHistory, [total, player = std::move(player)] {
-        engine::log("別スレッド開始");
-        storeRun(total, player);
-        engine::Director::instance()->scheduler()->runOnMainThread([] { engine::log("別スレッド終了"); });
-    });
+    engine::WorkQueue::instance()->post(
+        engine::Lane::ScoreHistory, [total, player = std::move(player), recording = std::move(recording)]() mutable {
+            engine::log("別スレッド開始");
+            storeRun(total, player, std::move(recording));
+            engine::Director::instance()->scheduler()->runOnMainThread([] { engine::log("別スレッド終了"); });
+        });
 }
 
 } // namespace PlayAllRun

@@ -14,6 +14,7 @@
 #include "history/RunRecorder.h"
 #include "platform/desktop/ReplayScript.h"
 #include "ranking/ScoreRank.h"
+#include "results/PlayAllRun.h"
 
 #include "engine/SettingsStore.h"
 
@@ -246,6 +247,74 @@ TEST_P(Replay, ThePlayersOwnTouchesDoNotReachAPlayedBackGameAndBackLeavesIt)
 INSTANTIATE_TEST_SUITE_P(
     Games, Replay, ::testing::Values(kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall),
     [](const ::testing::TestParamInfo<GameId>& info) { return std::string(findGame(info.param)->titleKey); });
+
+// --- a Play-All run ---
+
+class PlayAllReplay : public Replay {
+protected:
+    // Plays the five games of the running Play-All run, each with its own player, to its chart.
+    std::vector<int> playTheRun(bool replayed)
+    {
+        std::vector<int> scores;
+        const MiniGameLayer* last = nullptr;
+        for (int position = 1; position <= kGameCount; ++position) {
+            // The next game slides in when the last one's result comes.
+            for (int i = 0; i < 120 && (runningGame() == last || director()->inTransition()); ++i)
+                step();
+            EXPECT_NE(runningGame(), last) << "game " << position << " comes";
+            last = runningGame();
+            if (!last) return scores;
+            EXPECT_EQ(last->isReplay(), replayed);
+            const RunOutcome outcome = playToTheEnd(replayed ? std::function<void(int)>([](int) {})
+                                                             : randomPlayer(playerSeed(last->gameId())));
+            scores.push_back(outcome.score);
+        }
+        step(120);
+        return scores;
+    }
+};
+
+TEST_F(PlayAllReplay, ARecordedRunPlaysItsFiveGamesBackInItsOrderToTheSameTotal)
+{
+    runScene(engine::Scene::create());
+    PlayAllRun::start(Navigation::Transition::Fade);
+    const std::vector<int> live = playTheRun(false);
+    ASSERT_EQ(live.size(), static_cast<size_t>(kGameCount));
+    SqlMgr::instance()->waitForPosted();
+
+    std::optional<Recording::PlayAll> run;
+    int total = -1;
+    {
+        SqlMgr::Session session;
+        const std::vector<SqlMgr::Score> rows = session.manager().selectDataByGameId(kGamePlayAll);
+        ASSERT_EQ(rows.size(), 1u);
+        total = rows[0].score;
+        const auto blob = session.manager().selectRecording(rows[0].id, Recording::kMaxBytes);
+        ASSERT_TRUE(blob) << "the run's row carries the run's recording";
+        std::string why;
+        run = Recording::readPlayAll(*blob, &why);
+        ASSERT_TRUE(run) << why;
+    }
+    EXPECT_EQ(run->order, SaveData::loadString(UDKEY_PLAYALL_ORDER)) << "the order the run drew";
+    EXPECT_EQ(run->score, total);
+    int sum = 0;
+    for (int score : live)
+        sum += score;
+    EXPECT_EQ(total, sum);
+
+    step(120);
+    const std::string before = storedState();
+    std::optional<int> ended;
+    runScene(engine::Scene::create());
+    RunRecorder::playAll(*run, [&](int score) { ended = score; });
+    ASSERT_TRUE(Navigation::startGame(run->games.front().game));
+    finishTransition();
+    EXPECT_EQ(playTheRun(true), live) << "each game reaches its score again";
+    EXPECT_EQ(ended, total);
+    stepSeconds(3);
+    EXPECT_NE(runningLayer<ScoreRank>(), nullptr);
+    EXPECT_EQ(storedState(), before) << "the replayed run stores nothing, its place in the settings included";
+}
 
 // --- the regression corpus -------------------------------------------------------------------
 

@@ -117,4 +117,60 @@ TEST(Recording, ABlobOverTheCapIsRefusedBeforeItIsRead)
     EXPECT_NE(why.find("larger than"), std::string::npos) << why;
 }
 
+// --- a Play-All run ---
+
+Recording::PlayAll aPlayAll()
+{
+    Recording::PlayAll run;
+    run.order = "31524";
+    for (char digit : run.order) {
+        Recording::Run game = aRun();
+        game.game = digit - '0';
+        game.score = digit - '0';
+        run.score += game.score;
+        run.games.push_back(game);
+    }
+    return run;
+}
+
+TEST(Recording, AWrittenPlayAllRunReadsBackTheSame)
+{
+    const Recording::PlayAll run = aPlayAll();
+    std::string why;
+    const std::optional<Recording::PlayAll> back = Recording::readPlayAll(Recording::writePlayAll(run), &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(*back, run);
+    EXPECT_FALSE(Recording::read(Recording::writePlayAll(run))) << "a Play-All run is no single game's";
+    EXPECT_FALSE(Recording::readPlayAll(Recording::write(aRun()))) << "nor the other way round";
+}
+
+struct HostilePlayAll {
+    const char* name;
+    std::function<void(Recording::PlayAll&)> damage;
+    const char* reason;
+};
+
+class PlayAllRecordingRefuses : public testing::TestWithParam<HostilePlayAll> {};
+
+TEST_P(PlayAllRecordingRefuses, ARunThatCannotHaveBeenPlayed)
+{
+    Recording::PlayAll run = aPlayAll();
+    GetParam().damage(run);
+    std::string why;
+    EXPECT_FALSE(Recording::readPlayAll(Recording::writePlayAll(run), &why));
+    EXPECT_NE(why.find(GetParam().reason), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayAllRecordingRefuses,
+    testing::Values(
+        HostilePlayAll{"AGameTwice", [](Recording::PlayAll& r) { r.order = "31521"; }, "five games once each"},
+        HostilePlayAll{"NotADigit", [](Recording::PlayAll& r) { r.order = "3152x"; }, "five games once each"},
+        HostilePlayAll{"GamesOutOfOrder", [](Recording::PlayAll& r) { std::swap(r.games[0], r.games[1]); },
+                       "not the order's"},
+        HostilePlayAll{"FourGames", [](Recording::PlayAll& r) { r.games.pop_back(); }, "cut short"},
+        HostilePlayAll{"ADamagedGame", [](Recording::PlayAll& r) { r.games[2].touches[0].x = -5; }, "game 3: touch 0"},
+        HostilePlayAll{"AScoreNotTheSum", [](Recording::PlayAll& r) { r.score += 1; }, "not the sum"}),
+    [](const testing::TestParamInfo<HostilePlayAll>& info) { return std::string(info.param.name); });
+
 } // namespace
