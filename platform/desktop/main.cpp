@@ -287,6 +287,11 @@ int exportReplay(int id, const std::string& file)
     }
     std::string why;
     const std::optional<Recording::Run> run = Recording::read(*blob, &why);
+    if (!run && Recording::readPlayAll(*blob)) {
+        std::fprintf(stderr, "quorvale: row %d is a Play-All run; only a single game's run is written as a script\n",
+                     id);
+        return 1;
+    }
     if (!run) {
         std::fprintf(stderr, "quorvale: the recording of row %d is refused: %s\n", id, why.c_str());
         return 1;
