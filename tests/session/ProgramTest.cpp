@@ -195,12 +195,12 @@ TEST_P(ProgramSignals, StopTheRunWithTheShellsStatusAndKeepTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramSignals, ::testing::Values(std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}));
 
-// A Stick Bridge stick held for 33 frames lands in the middle of the next block with seed 5: a
+// A Stick Bridge stick held for 28 frames lands in the middle of the next block with seed 5: a
 // star, with its coin burst. Two runs must give the same frames while the particles fly.
 TEST_F(Program, TheSameScriptAndSeedGiveTheSameFramesParticlesIncluded)
 {
     writeScript("star.txt",
-                "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 33f\n"
+                "wait 1.5\ntap 208 869\nwait 1\nhold 640 1400 28f\n"
                 "wait 0.4\nscreenshot a.png\nwait 0.2\nscreenshot b.png\nwait 0.2\nscreenshot c.png\nexit\n");
     std::vector<std::string> first;
     for (int attempt = 0; attempt < 2; ++attempt) {
