@@ -33,7 +33,22 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Press, Move, Release, Back, Wait, Settle, Screenshot, Draw, Log, Exit, Window, Seed, Game, Score };
+    enum class Kind {
+        Press,
+        Move,
+        Release,
+        Back,
+        Wait,
+        Settle,
+        Screenshot,
+        Draw,
+        Log,
+        Exit,
+        Window,
+        Seed,
+        Game,
+        Score
+    };
     Kind kind = Kind::Wait;
     engine::Vec2 point;        // in window pixels, y up, once resolved
     bool pixels = false;       // the point was given in pixels
