@@ -52,6 +52,9 @@ struct WebGame {
     double nextStepAt = 0; // ms on the page's clock
     int pace = 0;          // steps every refresh when the page asks for a pace; 0: by the clock
     int framesDrawn = 0;
+    // A touch the page holds down for a number of game steps (qvHoldForSteps); 0: none held.
+    int holdStepsLeft = 0;
+    engine::Vec2 holdAt;
 };
 
 WebGame gGame;
@@ -103,6 +106,13 @@ void sendSpaceAsTouch(const SDL_Event& event)
     if (event.type == SDL_KEYUP && director->events()->isTouchDown()) director->events()->sendTouchEnded(middle);
 }
 
+// One game step, and the end of a touch the page holds once its steps are done.
+void step(engine::Director* director)
+{
+    director->advance(director->frameInterval());
+    if (gGame.holdStepsLeft > 0 && --gGame.holdStepsLeft == 0) director->events()->sendTouchEnded(gGame.holdAt);
+}
+
 void handleEvents()
 {
     SDL_Event event;
@@ -141,11 +151,11 @@ void frame()
         } else {
             int steps = 0;
             for (; steps < gGame.pace; ++steps)
-                director->advance(director->frameInterval());
+                step(director);
             // Half a step early still counts, so a display at the game's own rate steps once every
             // refresh despite the jitter of its timestamps.
             while (gGame.pace == 0 && now >= gGame.nextStepAt - interval / 2 && steps < kMostStepsPerRefresh) {
-                director->advance(director->frameInterval());
+                step(director);
                 gGame.nextStepAt += interval;
                 ++steps;
             }
@@ -180,6 +190,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qvPageHidden()
 extern "C" EMSCRIPTEN_KEEPALIVE void qvPageShown()
 {
     sendAppEvent(SDL_APP_DIDENTERFOREGROUND);
+}
+
+// A touch at (x, y), in design units of a 1280-wide screen with y up (the driver script's), held
+// for exactly `steps` game steps whatever the page's timing: a test's hold that must end on a
+// given step (a stick of a given length) does not depend on when the browser runs its timers.
+extern "C" EMSCRIPTEN_KEEPALIVE void qvHoldForSteps(float x, float y, int steps)
+{
+    engine::Director* director = engine::Director::instance();
+    if (!gGame.app || steps <= 0 || gGame.holdStepsLeft > 0) return;
+    const float scale = director->windowSize().width / 1280.0f;
+    gGame.holdAt = engine::Vec2(x * scale, y * scale);
+    gGame.holdStepsLeft = steps;
+    director->events()->sendTouchBegan(gGame.holdAt);
 }
 
 int main()

@@ -124,8 +124,9 @@ const cases = {
     }
   },
 
-  // With seed 5 a stick held for 33 frames lands in the middle of the next block (a star, as the
-  // desktop program's test finds); a short stick then loses the round. The result card shows, the
+  // With seed 5 a stick held for 28 game steps lands in the middle of the next block (a star, as
+  // the desktop program's test finds; the page holds the touch for exactly those steps, so the
+  // browser's timers do not move the stick's end); a short stick then loses the round. The result card shows, the
   // best score and the star are stored, and come back after a reload.
   async aStickBridgeRoundIsKeptOverAReload(browser, base) {
     const context = await browser.createBrowserContext();
@@ -134,7 +135,7 @@ const cases = {
     await sleep(1500);
     await tap(page, 208, 869);
     await sleep(1000);
-    await hold(page, 640, 1400, 550);
+    await page.evaluate(() => Module._qvHoldForSteps(640, 1400, 28));
     await sleep(2500);
     assert.ok(log.some((l) => l.includes('HEROクリア')), 'the hero reaches the next block:\n' + log.join('\n'));
     await hold(page, 640, 1400, 150);
