@@ -53,6 +53,18 @@ public:
                     m->second.unit, b->second.time, b->second.unit);
     }
 
+    // Prints `what`, measured / baseline in wall time and in the main thread's CPU time per frame
+    // (the counter "main_cpu_us" of each), when both ran.
+    void printWallAndCpuRatios(const std::string& measured, const std::string& baseline, const char* what) const
+    {
+        const auto m = mTimes.find(measured), b = mTimes.find(baseline);
+        const auto mc = mCounters.find(measured + ":main_cpu_us"), bc = mCounters.find(baseline + ":main_cpu_us");
+        if (m == mTimes.end() || b == mTimes.end() || b->second.time <= 0) return;
+        if (mc == mCounters.end() || bc == mCounters.end() || bc->second <= 0) return;
+        std::printf("  %-36s wall %6.3f  main-thread CPU %6.3f  (%.1f vs %.1f us a frame)\n", what,
+                    m->second.time / b->second.time, mc->second / bc->second, mc->second, bc->second);
+    }
+
     // Like printRatio, with a counter of the measured benchmark (in microseconds) against the
     // baseline's time (in microseconds too).
     void printCounterRatio(const std::string& measured, const std::string& counter, const std::string& baseline,

@@ -123,6 +123,8 @@ struct RgbaF {
 struct Transform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
+    constexpr bool operator==(const Transform&) const = default;
+
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The transform that applies `first`, then this.
     constexpr Transform operator*(const Transform& first) const

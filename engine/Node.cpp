@@ -109,6 +109,7 @@ void Node::addChild(Ptr<Node> child, int z, int tag)
     child->mZ = z;
     child->mTag = tag;
     child->mArrival = nextArrival();
+    if (!mChildren.empty() && z < mChildren.back()->mZ) mChildrenInOrder = false;
     mChildren.push_back(child);
     if (mRunning) {
         child->onEntered();
@@ -168,6 +169,7 @@ void Node::setChildZ(Node* child, int z)
     if (!child || child->mParent != this) return;
     child->mZ = z;
     child->mArrival = nextArrival();
+    mChildrenInOrder = false;
 }
 
 void Node::setZ(int z)
@@ -204,6 +206,7 @@ std::vector<Node*> Node::sortedChildren() const
 void Node::setPosition(Vec2 p)
 {
     mPosition = p;
+    mParentTransformStale = true;
     onTransformChanged();
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
@@ -211,11 +214,13 @@ void Node::setPosition(Vec2 p)
 void Node::setAnchor(Vec2 anchor)
 {
     mAnchor = anchor;
+    mParentTransformStale = true;
 }
 
 void Node::setSize(const Size& size)
 {
     mContentSize = size;
+    mParentTransformStale = true;
 }
 
 void Node::setRotation(float degrees)
@@ -224,6 +229,7 @@ void Node::setRotation(float degrees)
     const float rad = degreesToRadians(degrees);
     mRotationCos = std::cos(rad);
     mRotationSin = std::sin(rad);
+    mParentTransformStale = true;
     onTransformChanged();
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
@@ -237,6 +243,7 @@ void Node::setScale(float sx, float sy)
 {
     mScaleX = sx;
     mScaleY = sy;
+    mParentTransformStale = true;
     onTransformChanged();
     if (mPhysicsBody) mPhysicsBody->onNodeTransformChanged();
 }
@@ -250,7 +257,7 @@ void Node::setScaleY(float sy)
     setScale(mScaleX, sy);
 }
 
-Transform Node::toParentTransform() const
+Transform Node::workOutParentTransform() const
 {
     // Rotation is clockwise-positive in a y-up space.
     const float cs = mRotationCos;
@@ -264,6 +271,8 @@ Transform Node::toParentTransform() const
     const float ay = mAnchor.y * mContentSize.height;
     t.tx = mPosition.x - (t.a * ax + t.c * ay);
     t.ty = mPosition.y - (t.b * ax + t.d * ay);
+    mParentTransform = t;
+    mParentTransformStale = false;
     return t;
 }
 
@@ -426,27 +435,38 @@ void Node::stopTimers()
 
 // --- drawing ---
 
+namespace {
+// `color` as drawn under a parent that passes `parentColor` on. Nearly every parent passes white
+// (only cascading nodes pass a colour): the colour is then drawn as it is, with no arithmetic.
+Rgb tinted(Rgb color, Rgb parentColor)
+{
+    if (parentColor == Rgb::kWhite) return color;
+    return {static_cast<uint8_t>(color.r * parentColor.r / 255), static_cast<uint8_t>(color.g * parentColor.g / 255),
+            static_cast<uint8_t>(color.b * parentColor.b / 255)};
+}
+} // namespace
+
 void Node::drawWithChildren(Renderer& renderer, const Transform& parentTransform, uint8_t parentOpacity,
                             Rgb parentColor)
 {
     if (!mVisible) return;
     const Transform transform = parentTransform * toParentTransform();
     const uint8_t opacity = static_cast<uint8_t>(mOpacity * parentOpacity / 255);
-    const Rgb color{static_cast<uint8_t>(mColor.r * parentColor.r / 255),
-                    static_cast<uint8_t>(mColor.g * parentColor.g / 255),
-                    static_cast<uint8_t>(mColor.b * parentColor.b / 255)};
-    const uint8_t childOpacity = mCascadeOpacity ? opacity : 255;
-    const Rgb childColor = mCascadeColor ? color : Rgb::kWhite;
-
+    const Rgb color = tinted(mColor, parentColor);
     if (mChildren.empty()) {
+        // A leaf, as most nodes are: nothing to pass on.
         drawSelf(renderer, transform, opacity, color);
         return;
     }
+    const uint8_t childOpacity = mCascadeOpacity ? opacity : 255;
+    const Rgb childColor = mCascadeColor ? color : Rgb::kWhite;
     // Children are usually stored in drawing order already; then no sorted copy is needed.
-    const bool inOrder = std::is_sorted(mChildren.begin(), mChildren.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
-        return a->mZ != b->mZ ? a->mZ < b->mZ : a->mArrival < b->mArrival;
-    });
-    if (inOrder) {
+    if (!mChildrenInOrder)
+        mChildrenInOrder =
+            std::is_sorted(mChildren.begin(), mChildren.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
+                return a->mZ != b->mZ ? a->mZ < b->mZ : a->mArrival < b->mArrival;
+            });
+    if (mChildrenInOrder) {
         size_t i = 0;
         for (; i < mChildren.size() && mChildren[i]->mZ < 0; ++i)
             mChildren[i]->drawWithChildren(renderer, transform, childOpacity, childColor);

@@ -73,7 +73,7 @@ public:
     bool isVisible() const { return mVisible; }
 
     // Parent space <- node space (node space has its origin at the lower left of the content box).
-    Transform toParentTransform() const;
+    Transform toParentTransform() const { return mParentTransformStale ? workOutParentTransform() : mParentTransform; }
     Transform toWorldTransform() const;
     Transform toLocalTransform() const;
     Vec2 toWorld(Vec2 nodePoint) const;
@@ -167,8 +167,13 @@ protected:
     virtual void onTransformChanged() {}
 
 private:
+    Transform workOutParentTransform() const;
+
     Node* mParent = nullptr;
     std::vector<Ptr<Node>> mChildren;
+    // Whether mChildren is known to be in drawing order (it nearly always is: children mostly
+    // arrive in ascending z); false means "look again", after a z changed or a lower z arrived.
+    bool mChildrenInOrder = true;
     uint64_t mArrival = 0;
 
     Vec2 mPosition;
@@ -181,6 +186,10 @@ private:
     float mRotationSin = 0;
     float mScaleX = 1;
     float mScaleY = 1;
+    // toParentTransform's result, worked out again only after one of the values above (or the
+    // anchor or content size) changed: every drawing needs it, and most nodes stand still.
+    mutable Transform mParentTransform;
+    mutable bool mParentTransformStale = true;
     bool mVisible = true;
 
     int mZ = 0;

@@ -67,18 +67,18 @@ SDL_BlendMode sdlBlend(BlendMode mode)
 } // namespace
 
 namespace {
-bool overlaps(const Rect& a, const Rect& b)
+bool overlaps(const PixelBox& a, const PixelBox& b)
 {
     // A pixel to spare on every side: triangles that only touch may still share edge pixels once
     // the rasteriser has rounded them.
     constexpr float kSpare = 1.0f;
-    const Rect grown(a.minX() - kSpare, a.minY() - kSpare, a.size.width + 2 * kSpare, a.size.height + 2 * kSpare);
-    return grown.intersects(b);
+    return !(a.maxX + kSpare < b.minX || b.maxX < a.minX - kSpare || a.maxY + kSpare < b.minY ||
+             b.maxY < a.minY - kSpare);
 }
 
 // The bounds in target pixels (y down) of `count` points in window units (y up), the i-th of
 // which is positionOf(i).
-template <class PositionOf> Rect pixelBounds(int count, float targetHeight, PositionOf positionOf)
+template <class PositionOf> PixelBox pixelBounds(int count, float targetHeight, PositionOf positionOf)
 {
     Vec2 p = positionOf(0);
     float minX = p.x, maxX = p.x, minY = p.y, maxY = p.y;
@@ -89,8 +89,11 @@ template <class PositionOf> Rect pixelBounds(int count, float targetHeight, Posi
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    return {minX, targetHeight - maxY, maxX - minX, maxY - minY};
+    return {minX, targetHeight - maxY, maxX, targetHeight - minY};
 }
+
+// The corners of a quad that its two triangles take, sharing the diagonal 0-2.
+constexpr int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 
 // Doubling keeps the growth to a few steps in the first frames; later frames find the room.
 template <class Storage> void growTo(Storage& storage, int needed)
@@ -100,8 +103,8 @@ template <class Storage> void growTo(Storage& storage, int needed)
 }
 } // namespace
 
-Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const Rect& box,
-                                    int vertices, int indices)
+Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const PixelBox& box,
+                                    int vertices)
 {
     // The latest open batch of this texture and blend mode, unless something drawn after it
     // overlaps these triangles: they would then have to be drawn after that.
@@ -123,12 +126,12 @@ Renderer::Batch& Renderer::batchFor(Texture* texture, SDL_Texture* sdlTexture, B
         found->blend = blend;
         found->vertexCount = 0;
         found->indexCount = 0;
+        found->quadsOnly = true;
         found->box = box;
     } else {
-        found->box = found->box.united(box);
+        found->box.unite(box);
     }
     growTo(found->vertices, found->vertexCount + vertices);
-    growTo(found->indices, found->indexCount + indices);
     return *found;
 }
 
@@ -138,8 +141,16 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
     SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
     if (texture && !sdlTexture) return; // its renderer has gone
     const float height = static_cast<float>(targetHeight());
-    const Rect box = pixelBounds(count, height, [vertices](int i) { return vertices[i].position; });
-    Batch& batch = batchFor(texture, sdlTexture, blend, box, count, count);
+    const PixelBox box = pixelBounds(count, height, [vertices](int i) { return vertices[i].position; });
+    Batch& batch = batchFor(texture, sdlTexture, blend, box, count);
+    growTo(batch.indices, batch.indexCount + count);
+    if (batch.quadsOnly) {
+        // The quads so far get their indices written out; from now on every index is.
+        for (int q = 0; q < batch.vertexCount / 4; ++q)
+            for (int k = 0; k < 6; ++k)
+                batch.indices[static_cast<size_t>(q * 6 + k)] = q * 4 + kQuadCorners[k];
+        batch.quadsOnly = false;
+    }
     const int start = batch.vertexCount;
     SDL_Vertex* out = batch.vertices.data() + start;
     int* indices = batch.indices.data() + batch.indexCount;
@@ -166,28 +177,50 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int count
 
 void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color, BlendMode blend)
 {
-    // The sprite path: four corners written straight into the batch and two triangles over them
-    // that share the diagonal 0-2, so a quad costs four vertices, not six.
     if (!mSDL) return;
-    SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
-    if (texture && !sdlTexture) return;
-    const float height = static_cast<float>(targetHeight());
-    const Rect box = pixelBounds(4, height, [corners](int i) { return corners[i]; });
-    Batch& batch = batchFor(texture, sdlTexture, blend, box, 4, 6);
+    PreparedQuad quad;
+    prepareQuad(texture, corners, uvs, color, quad);
+    drawPreparedQuad(texture, quad, blend);
+}
+
+void Renderer::prepareQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color,
+                           PreparedQuad& out) const
+{
+    const int targetPixels = targetHeight();
+    const auto height = static_cast<float>(targetPixels);
+    out.box = pixelBounds(4, height, [corners](int i) { return corners[i]; });
+    out.targetHeight = targetPixels;
+    out.forcedOpaque = mForceOpaque;
     const SDL_Color c{color.r, color.g, color.b, mForceOpaque ? Uint8(255) : color.a};
-    const int start = batch.vertexCount;
-    SDL_Vertex* out = batch.vertices.data() + start;
     for (int i = 0; i < 4; ++i) {
         const Vec2 uv = texture ? texture->uvOnSdlTexture(uvs[i]) : uvs[i];
-        out[i] = {{corners[i].x, height - corners[i].y}, c, {uv.x, uv.y}};
+        out.vertices[i] = {{corners[i].x, height - corners[i].y}, c, {uv.x, uv.y}};
     }
-    int* indices = batch.indices.data() + batch.indexCount;
-    indices[0] = start;
-    indices[1] = start + 1;
-    indices[2] = start + 2;
-    indices[3] = start;
-    indices[4] = start + 2;
-    indices[5] = start + 3;
+}
+
+void Renderer::drawPreparedQuad(Texture* texture, const PreparedQuad& quad, BlendMode blend)
+{
+    if (!mSDL) return;
+    SDL_Texture* sdlTexture = texture ? texture->sdlTexture() : nullptr;
+    if (texture && !sdlTexture) return; // its renderer has gone
+    drawPreparedQuad(texture, sdlTexture, quad, blend);
+}
+
+void Renderer::addPreparedQuad(Texture* texture, SDL_Texture* sdlTexture, const PreparedQuad& quad, BlendMode blend)
+{
+    // Four corners copied into the batch and two triangles over them that share the diagonal 0-2,
+    // so a quad costs four vertices, not six.
+    if (!mSDL) return;
+    Batch& batch = batchFor(texture, sdlTexture, blend, quad.box, 4);
+    const int start = batch.vertexCount;
+    SDL_Vertex* out = batch.vertices.data() + start;
+    for (int i = 0; i < 4; ++i)
+        out[i] = quad.vertices[i];
+    if (!batch.quadsOnly) {
+        growTo(batch.indices, batch.indexCount + 6);
+        for (int k = 0; k < 6; ++k)
+            batch.indices[static_cast<size_t>(batch.indexCount + k)] = start + kQuadCorners[k];
+    }
     batch.vertexCount += 4;
     batch.indexCount += 6;
 }
@@ -201,7 +234,14 @@ void Renderer::drawOldestBatch()
             SDL_SetTextureBlendMode(b.sdlTexture, sdlBlend(b.blend));
         else
             SDL_SetRenderDrawBlendMode(mSDL, sdlBlend(b.blend));
-        SDL_RenderGeometry(mSDL, b.sdlTexture, b.vertices.data(), b.vertexCount, b.indices.data(), b.indexCount);
+        const int* indices = b.indices.data();
+        if (b.quadsOnly) {
+            for (auto q = static_cast<int>(mQuadIndices.size() / 6); q * 6 < b.indexCount; ++q)
+                for (int k = 0; k < 6; ++k)
+                    mQuadIndices.push_back(q * 4 + kQuadCorners[k]);
+            indices = mQuadIndices.data();
+        }
+        SDL_RenderGeometry(mSDL, b.sdlTexture, b.vertices.data(), b.vertexCount, indices, b.indexCount);
     }
     ++mDrawCalls;
     b.texture = nullptr;

@@ -30,6 +30,31 @@ struct Vertex {
     Vec2 uv; // 0..1, v down the picture
 };
 
+// An axis-aligned box in target pixels (y down), as its edges: what batching compares.
+struct PixelBox {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+    void unite(const PixelBox& o)
+    {
+        minX = o.minX < minX ? o.minX : minX;
+        minY = o.minY < minY ? o.minY : minY;
+        maxX = o.maxX > maxX ? o.maxX : maxX;
+        maxY = o.maxY > maxY ? o.maxY : maxY;
+    }
+};
+
+// A quad as the renderer sends it: four corners in target pixels (y down) with their colour and
+// their texture coordinates on the SDL texture drawn, and the bounds of the four. A sprite that
+// has not changed keeps one from frame to frame and hands it back as it is, so a still picture
+// costs a copy, not a transform. It is good for the target height it was made for and while
+// vertex alpha is forced opaque or not as it was then (fitsTarget).
+struct PreparedQuad {
+    SDL_Vertex vertices[4];
+    PixelBox box;
+    int targetHeight = -1;
+    bool forcedOpaque = false;
+};
+
 enum class BlendMode {
     Alpha,         // straight alpha over what is there
     Additive,      // light: adds colour
@@ -54,6 +79,35 @@ public:
     // Adds a quad given its corners in order lower-left, lower-right, upper-right, upper-left.
     void drawQuad(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color,
                   BlendMode blend = BlendMode::Alpha);
+    // The quad drawQuad would add, for the current target, without adding it.
+    void prepareQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], Rgba color,
+                     PreparedQuad& out) const;
+    // Whether a quad prepared earlier still draws right on the current target.
+    bool fitsTarget(const PreparedQuad& quad) const
+    {
+        return quad.targetHeight == targetHeight() && quad.forcedOpaque == mForceOpaque;
+    }
+    // Adds a quad prepared for the current target, with the texture it was prepared for.
+    void drawPreparedQuad(Texture* texture, const PreparedQuad& quad, BlendMode blend = BlendMode::Alpha);
+    // The same for a texture whose SDL texture is `sdlTexture` (null for plain colour).
+    void drawPreparedQuad(Texture* texture, SDL_Texture* sdlTexture, const PreparedQuad& quad, BlendMode blend)
+    {
+        // Most quads join the batch the one before them joined: written here, without a call.
+        if (mOpenBatches > 0) {
+            Batch& latest = mBatches[static_cast<size_t>(mOpenBatches - 1)];
+            if (latest.quadsOnly && latest.sdlTexture == sdlTexture && latest.blend == blend &&
+                static_cast<size_t>(latest.vertexCount) + 4 <= latest.vertices.size()) {
+                latest.box.unite(quad.box);
+                SDL_Vertex* out = latest.vertices.data() + latest.vertexCount;
+                for (int i = 0; i < 4; ++i)
+                    out[i] = quad.vertices[i];
+                latest.vertexCount += 4;
+                latest.indexCount += 6;
+                return;
+            }
+        }
+        addPreparedQuad(texture, sdlTexture, quad, blend);
+    }
     void flush();
 
     // Clears the current target (the whole of it, whatever the clip).
@@ -101,6 +155,9 @@ private:
     // One open batch. It fills the first `vertexCount` vertices and `indexCount` indices (three a
     // triangle) of storage that keeps its size from frame to frame: a quad is written in place, not
     // appended element by element. `texture` keeps the picture alive until the batch is drawn.
+    // A batch of quads alone writes no indices: every quad's six are the same pattern over its four
+    // vertices, and mQuadIndices holds that pattern for all of them. Triangles joining such a batch
+    // write its quads' indices out first.
     struct Batch {
         Ptr<RefCounted> texture;
         SDL_Texture* sdlTexture = nullptr;
@@ -109,15 +166,18 @@ private:
         std::vector<int> indices;
         int vertexCount = 0;
         int indexCount = 0;
-        // Bounding box of its triangles, in target pixels.
-        Rect box;
+        bool quadsOnly = true;
+        // Bounding box of its triangles.
+        PixelBox box;
     };
     // How many batches may be open at once; more sends the oldest out.
     static constexpr int kOpenBatches = 8;
     // The batch that triangles of this texture and blend mode within `box` (target pixels) join,
-    // opened when none can take them, with room for this many more vertices and indices.
-    Batch& batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const Rect& box, int vertices,
-                    int indices);
+    // opened when none can take them, with room for this many more vertices (callers make room
+    // for the indices they write).
+    Batch& batchFor(Texture* texture, SDL_Texture* sdlTexture, BlendMode blend, const PixelBox& box, int vertices);
+    // drawPreparedQuad's way when the quad does not simply join the latest batch.
+    void addPreparedQuad(Texture* texture, SDL_Texture* sdlTexture, const PreparedQuad& quad, BlendMode blend);
     // Sends the oldest open batch to SDL.
     void drawOldestBatch();
     // Closes the open batches undrawn, letting go of their textures.
@@ -126,6 +186,8 @@ private:
     // Open batches, oldest first, are the first mOpenBatches of mBatches; the rest is storage kept
     // for later frames.
     std::vector<Batch> mBatches;
+    // 0 1 2 0 2 3, 4 5 6 4 6 7, ...: the indices of any number of quads in a row.
+    std::vector<int> mQuadIndices;
     int mOpenBatches = 0;
     int mDrawCalls = 0;
 

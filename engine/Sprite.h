@@ -9,7 +9,12 @@
 // A blank sprite has no picture: its texture rectangle is in scene units and it draws a rectangle
 // of that size in its colour (white, tinted by setColor). The game draws its coloured bars so.
 //
-// Consecutive sprites of one texture go into one draw call.
+// Consecutive sprites of one texture go into one draw call. A sprite keeps the quad it last drew:
+// drawn again with the same transform, opacity and colour (and the same content scale, onto a
+// target as high), it hands the renderer that quad as it is. Most sprites of a screen stand still
+// from frame to frame, and working out their corners and texture coordinates every frame was most
+// of the scene graph's drawing work. Whatever else shapes the quad (the picture, its part, a flip,
+// the blend mode, the content box) throws the kept quad away when it changes.
 #pragma once
 
 #include "engine/Node.h"
@@ -44,13 +49,15 @@ public:
     void setPictureRect(const Rect& rect);
     const Rect& pictureRect() const { return mRect; }
 
-    void setMirrored(bool flipped) { mFlippedX = flipped; }
+    void setMirrored(bool flipped);
     bool isMirrored() const { return mFlippedX; }
-    void setUpsideDown(bool flipped) { mFlippedY = flipped; }
+    void setUpsideDown(bool flipped);
     bool isUpsideDown() const { return mFlippedY; }
 
-    void setBlend(BlendMode mode) { mBlend = mode; }
+    void setBlend(BlendMode mode);
     BlendMode blend() const { return mBlend; }
+
+    void setSize(const Size& size) override;
 
     // The size the picture is drawn at before the node's scale, in scene units.
     Size drawnSize() const;
@@ -58,11 +65,29 @@ public:
     void drawSelf(Renderer& renderer, const Transform& transform, uint8_t opacity, Rgb color) override;
 
 private:
+    // What the kept quad was made from, besides the sprite's own state. Compared bit for bit: a
+    // value that compares equal but differs in its bits (0 and -0) only makes a new quad.
+    struct DrawnWith {
+        Transform transform;
+        uint32_t opacityAndColor = 0; // opacity, red, green, blue, a byte each
+        float contentScale = 0;
+        uint32_t textureFlags = 0; // premultiplied, drawn at pixel size: its owner may change them
+    };
+    // Works out the quad for mDrawnWith into mQuad; false when there is nothing to draw.
+    bool prepareQuad(const Renderer& renderer, uint8_t opacity, Rgb color);
+    void forgetQuad() { mQuadKept = false; }
+
     Ptr<Texture> mTexture;
     Rect mRect;
     bool mFlippedX = false;
     bool mFlippedY = false;
     BlendMode mBlend = BlendMode::Alpha;
+
+    DrawnWith mDrawnWith;
+    PreparedQuad mQuad;
+    BlendMode mQuadBlend = BlendMode::Alpha; // the blend the quad is drawn with
+    bool mQuadKept = false;
+    bool mQuadEmpty = false; // nothing to draw for those values
 };
 
 } // namespace engine
