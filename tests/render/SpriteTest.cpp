@@ -2,10 +2,14 @@
 #include "RenderTestSupport.h"
 
 #include "engine/DrawNode.h"
+#include "engine/Image.h"
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using namespace rendertest;
@@ -255,4 +259,139 @@ TEST_F(RenderTest, RotatedAndScaledPicturesHaveSmoothEdges)
         if (r > kBackground.r + 8 && r < kWhite.r - 8) ++between;
     }
     EXPECT_GE(between, 20) << "a row across the turned picture";
+}
+
+// A sprite keeps the quad it drew while nothing that shapes it changes. Each case draws a sprite
+// under a parent twice, changes one thing, draws again and reads the pixels: whatever the change,
+// the frame shows it. The sprite's picture is 40 x 40 (red, green / blue, yellow) and covers
+// 80..120 on both axes, its parent standing at (100, 100).
+struct KeptQuadCase {
+    const char* change;
+    std::function<void(Node& parent, Sprite& sprite)> apply;
+    struct Probe {
+        int x, y;
+        Pixel want;
+    };
+    std::vector<Probe> probes;
+};
+
+inline void PrintTo(const KeptQuadCase& c, std::ostream* os)
+{
+    *os << c.change;
+}
+
+class KeptQuadTest : public RenderTest, public ::testing::WithParamInterface<KeptQuadCase> {};
+
+TEST_P(KeptQuadTest, AChangeAfterStillFramesShowsInTheNextFrame)
+{
+    Ptr<Scene> scene = runScene();
+    writeQuadrantPicture("kept.png", 40, 40, kRed, kGreen, kBlue, kYellow);
+    writeQuadrantPicture("kept_white.png", 40, 40, kWhite, kWhite, kWhite, kWhite);
+    Ptr<Node> parent = Node::create();
+    parent->setPosition(100, 100);
+    Ptr<Sprite> sprite = Sprite::create("kept.png");
+    ASSERT_TRUE(sprite);
+    sprite->setAnchor({0, 0});
+    sprite->setPosition(-20, -20);
+    parent->addChild(sprite);
+    scene->addChild(parent);
+    drawFrame();
+    drawFrame();
+    EXPECT_PIXEL(90, 110, kRed);
+    EXPECT_PIXEL(110, 90, kYellow);
+
+    GetParam().apply(*parent, *sprite);
+    drawFrame();
+    for (const KeptQuadCase::Probe& p : GetParam().probes)
+        EXPECT_PIXEL(p.x, p.y, p.want) << "after: " << GetParam().change;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptQuadTest,
+    ::testing::
+        Values(
+            KeptQuadCase{"the parent moves",
+                         [](Node& parent, Sprite&) { parent.setPosition(200, 100); },
+                         {{190, 110, kRed}, {210, 90, kYellow}, {90, 110, kBackground}}},
+            KeptQuadCase{"the parent turns half a turn",
+                         [](Node& parent, Sprite&) { parent.setRotation(180); },
+                         {{90, 110, kYellow}, {110, 90, kRed}}},
+            KeptQuadCase{"the parent doubles in size",
+                         [](Node& parent, Sprite&) { parent.setScale(2); },
+                         {{65, 135, kRed}, {135, 65, kYellow}}},
+            KeptQuadCase{"the sprite moves",
+                         [](Node&, Sprite& sprite) { sprite.setPosition(30, -20); },
+                         {{140, 110, kRed}, {90, 110, kBackground}}},
+            KeptQuadCase{"the picture's part",
+                         [](Node&, Sprite& sprite) { sprite.setPictureRect(Rect(20, 20, 20, 20)); },
+                         {{85, 85, kYellow}, {95, 95, kYellow}, {110, 110, kBackground}}},
+            KeptQuadCase{"a mirror",
+                         [](Node&, Sprite& sprite) { sprite.setMirrored(true); },
+                         {{90, 110, kGreen}, {110, 90, kBlue}}},
+            KeptQuadCase{"upside down",
+                         [](Node&, Sprite& sprite) { sprite.setUpsideDown(true); },
+                         {{90, 110, kBlue}, {110, 90, kGreen}}},
+            KeptQuadCase{"half opacity",
+                         [](Node&, Sprite& sprite) { sprite.setOpacity(128); },
+                         {{90, 110, Pixel{148, 20, 20, 255}}}},
+            KeptQuadCase{"a tint",
+                         [](Node&, Sprite& sprite) {
+                             sprite.setColor({128, 128, 128});
+                         },
+                         {{90, 110, Pixel{128, 0, 0, 255}}, {110, 90, Pixel{128, 128, 0, 255}}}},
+            KeptQuadCase{"the parent's cascading opacity",
+                         [](Node& parent, Sprite&) {
+                             parent.setOpacityCascades(true);
+                             parent.setOpacity(128);
+                         },
+                         {{90, 110, Pixel{148, 20, 20, 255}}}},
+            KeptQuadCase{
+                "the parent's cascading colour",
+                [](Node& parent, Sprite&) {
+                    parent.setColorCascades(true);
+                    parent.setColor({128, 128, 128});
+                },
+                {{90, 110, Pixel{128, 0, 0, 255}}}},
+            KeptQuadCase{"another picture",
+                         [](Node&, Sprite& sprite) { sprite.setTexture("kept_white.png"); },
+                         {{90, 110, kWhite}, {110, 90, kWhite}}},
+            KeptQuadCase{"a larger content box, the picture centred on it",
+                         [](Node&, Sprite& sprite) { sprite.setSize(Size(80, 80)); },
+                         {{105, 135, kRed}, {135, 105, kYellow}, {90, 90, kBackground}}},
+            KeptQuadCase{"the content scale",
+                         [](Node&, Sprite&) { Director::instance()->setContentScale(2); },
+                         {{92, 108, kRed}, {108, 92, kYellow}, {85, 115, kBackground}}},
+            KeptQuadCase{"the sprite is hidden",
+                         [](Node&, Sprite& sprite) { sprite.setVisible(false); },
+                         {{90, 110, kBackground}}}),
+    [](const ::testing::TestParamInfo<KeptQuadCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A still sprite drawn onto the window, into a render texture and onto the window again draws
+// right each time, though the two targets differ in height (a kept quad is in its target's pixels).
+TEST_F(RenderTest, AStillSpriteDrawnOnTargetsOfDifferentHeightsDrawsRightOnEach)
+{
+    Ptr<Scene> scene = runScene();
+    writeQuadrantPicture("two_targets.png", 40, 40, kRed, kGreen, kBlue, kYellow);
+    Ptr<Sprite> sprite = Sprite::create("two_targets.png");
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    drawFrame();
+    Ptr<RenderTexture> canvas = RenderTexture::create(200, 300);
+    ASSERT_TRUE(canvas);
+    canvas->beginDrawingCleared(Rgba(0, 0, 0, 0));
+    canvas->render(*sprite);
+    canvas->endDrawing();
+    Ptr<Image> image = canvas->readImage();
+    ASSERT_TRUE(image);
+    // (x, y) of the texture's y-up space.
+    const auto canvasPixel = [&image](int x, int y) {
+        const uint8_t* p = image->pixels() + static_cast<size_t>(image->height() - 1 - y) * image->pitch() + x * 4;
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_PRED2(near, canvasPixel(90, 110), kRed);
+    EXPECT_PRED2(near, canvasPixel(110, 90), kYellow);
+    drawFrame();
+    EXPECT_PIXEL(90, 110, kRed);
+    EXPECT_PIXEL(110, 90, kYellow);
 }
