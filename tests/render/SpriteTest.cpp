@@ -395,3 +395,46 @@ TEST_F(RenderTest, AStillSpriteDrawnOnTargetsOfDifferentHeightsDrawsRightOnEach)
     EXPECT_PIXEL(90, 110, kRed);
     EXPECT_PIXEL(110, 90, kYellow);
 }
+
+// When the graphics context goes (the view is destroyed and made again), every texture goes with
+// it, and pictures asked for again are read from their files: a picture that shared a page and one
+// with a texture of its own both draw the same pixels as before.
+TEST_F(RenderTest, PicturesAskedForAfterTheGraphicsContextWasLostDrawTheSame)
+{
+    writeQuadrantPicture("lost_small.png", 40, 40, kRed, kGreen, kBlue, kYellow);
+    writeQuadrantPicture("lost_large.png", 400, 400, kYellow, kBlue, kGreen, kRed); // too large to share a page
+    TextureCache::instance()->preload({"lost_small.png", "lost_large.png"});
+    for (int i = 0; i < 1000 && TextureCache::instance()->pendingPreloads() > 0; ++i) {
+        TextureCache::instance()->uploadPreloaded(2);
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(TextureCache::instance()->pendingPreloads(), 0u);
+    const auto drawBoth = [this] {
+        Ptr<Scene> scene = runScene();
+        Ptr<Sprite> small = Sprite::create("lost_small.png");
+        Ptr<Sprite> large = Sprite::create("lost_large.png");
+        ASSERT_TRUE(small && large);
+        small->setPosition(60, 60);
+        large->setScale(0.25f);
+        large->setPosition(200, 200);
+        scene->addChild(small);
+        scene->addChild(large);
+        drawFrame();
+    };
+    const int probes[][2] = {{50, 70}, {70, 70}, {50, 50}, {70, 50}, {170, 230}, {230, 230}, {170, 170}, {230, 170}};
+    drawBoth();
+    std::vector<Pixel> before;
+    for (const auto& p : probes)
+        before.push_back(pixel(p[0], p[1]));
+    EXPECT_PRED2(near, before[0], kRed);
+    EXPECT_PRED2(near, before[4], kYellow);
+
+    Director* director = Director::instance();
+    director->reset();
+    director->destroyView();
+    ASSERT_TRUE(director->createView({.title = "render tests", .width = kWidth, .height = kHeight, .headless = true}));
+    drawBoth();
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_PRED2(near, pixel(probes[i][0], probes[i][1]), before[i])
+            << "at (" << probes[i][0] << ", " << probes[i][1] << ")";
+}
