@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,9 +31,13 @@ constexpr const char* kAPicture = "game_stars_icon.png";
 // capture is drawn into is made, once the first screen rests.
 constexpr float kCapturePrepareDelay = 1.5f;
 
+// The logos, one a language. Only the device language's is ever drawn, and the main menu
+// preloads that one itself; each of the others would hold 2 MB of texture memory for nothing.
+constexpr std::string_view kLogoPrefix = "menu_logo_";
+
 // Every picture of the game, by file name: those in the folder of the game's pictures, but for the
 // heroes' reveal pictures (each is shown once in a while, and all of them would hold a hundred
-// megabytes), which the reveal loads for its hero.
+// megabytes), which the reveal loads for its hero, and the logos.
 std::vector<std::string> gamePictures()
 {
     std::vector<std::string> names;
@@ -41,7 +46,9 @@ std::vector<std::string> gamePictures()
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(known).parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".png" && !HeroCatalogue::isRevealPicture(name)) names.push_back(name);
+        if (entry.path().extension() == ".png" && !HeroCatalogue::isRevealPicture(name) &&
+            !name.starts_with(kLogoPrefix))
+            names.push_back(name);
     }
     return names;
 }
