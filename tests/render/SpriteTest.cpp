@@ -404,8 +404,8 @@ TEST_F(RenderTest, PicturesAskedForAfterTheGraphicsContextWasLostDrawTheSame)
     writeQuadrantPicture("lost_small.png", 40, 40, kRed, kGreen, kBlue, kYellow);
     writeQuadrantPicture("lost_large.png", 400, 400, kYellow, kBlue, kGreen, kRed); // too large to share a page
     TextureCache::instance()->preload({"lost_small.png", "lost_large.png"});
-    for (int i = 0; i < 1000 && TextureCache::instance()->pendingPreloads() > 0; ++i) {
-        TextureCache::instance()->uploadPreloaded(2);
+    for (int frame = 0; frame < 600 && TextureCache::instance()->pendingPreloads() > 0; ++frame) {
+        Director::instance()->advance(1.0f / 60);
         SDL_Delay(1);
     }
     ASSERT_EQ(TextureCache::instance()->pendingPreloads(), 0u);
