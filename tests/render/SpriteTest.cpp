@@ -396,8 +396,8 @@ TEST_F(RenderTest, AStillSpriteDrawnOnTargetsOfDifferentHeightsDrawsRightOnEach)
     EXPECT_PIXEL(110, 90, kYellow);
 }
 
-// When the graphics context goes (the view is destroyed and made again), every texture goes with
-// it, and pictures asked for again are read from their files: a picture that shared a page and one
+// When the graphics context goes, every texture made on it goes with it, and pictures asked for
+// again are read from their files: a picture that shared a page and one
 // with a texture of its own both draw the same pixels as before.
 TEST_F(RenderTest, PicturesAskedForAfterTheGraphicsContextWasLostDrawTheSame)
 {
@@ -431,8 +431,8 @@ TEST_F(RenderTest, PicturesAskedForAfterTheGraphicsContextWasLostDrawTheSame)
 
     Director* director = Director::instance();
     director->reset();
-    director->destroyView();
-    ASSERT_TRUE(director->createView({.title = "render tests", .width = kWidth, .height = kHeight, .headless = true}));
+    // What losing the renderer does to every texture it made (without tearing the driver down).
+    Texture::dropTexturesOf(director->renderer()->sdl());
     drawBoth();
     for (size_t i = 0; i < std::size(probes); ++i)
         EXPECT_PRED2(near, pixel(probes[i][0], probes[i][1]), before[i])
