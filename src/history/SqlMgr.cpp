@@ -17,8 +17,19 @@
 namespace {
 
 constexpr const char* kDatabaseFile = "score.db";
-// A power cut right after a commit keeps the commit: the removal of the journal is synced too.
-constexpr const char* kDurability = "pragma synchronous=EXTRA";
+constexpr const char* kLogSuffix = "-wal";
+constexpr const char* kIndexSuffix = "-shm"; // the log's index, shared by the file's connections
+// A commit appends its pages to the write-ahead log and syncs the log once; a power cut right after
+// a commit keeps it. (A rollback journal syncs four or five times a commit: the journal, its
+// directory, the file, the journal's removal.) The browser keeps the rollback journal: its files
+// live in memory and are copied to IndexedDB whole, where a log and its shared-memory index beside
+// the file would be two more files that must travel together.
+constexpr const char* kDurability = "pragma synchronous=FULL";
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kJournalMode = "pragma journal_mode=delete";
+#else
+constexpr const char* kJournalMode = "pragma journal_mode=wal";
+#endif
 constexpr const char* kQuickCheck = "pragma quick_check";
 // What the schema may hold: our table, its index, and the table SQLite keeps for autoincrement. A
 // trigger or a view of a planted file would run inside our own statements.
@@ -207,12 +218,15 @@ bool SqlMgr::openSql()
     mOwner.store(std::this_thread::get_id());
     if (++mOpenDepth > 1) return mDatabase != nullptr;
 
-    if (!reuseKeptConnection() && !connect()) return false;
+    const bool reused = reuseKeptConnection();
+    if (!reused && !connect()) return false;
     if (!mChecked) {
         mChecked = true;
         const std::string why = damage();
         if (!why.empty()) return startAfresh(why);
     }
+    // Only once the file has passed its check: a damaged file goes aside exactly as it was found.
+    if (!reused) useJournalMode();
     return true;
 }
 
@@ -236,6 +250,15 @@ bool SqlMgr::connect()
     if (durable != SQLITE_OK && !tellsOfDamage(durable))
         engine::log("SqlMgr: cannot make commits durable in %s: %s", path.c_str(), sqlite3_errmsg(mDatabase));
     return true;
+}
+
+void SqlMgr::useJournalMode()
+{
+    // The mode is stored in the file, so this finds it set on every open but the first. A file
+    // that turns out damaged here is mended by the statement that follows.
+    const int rc = sqlite3_exec(mDatabase, kJournalMode, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !tellsOfDamage(rc))
+        engine::log("SqlMgr: cannot set the journal mode of %s: %s", databasePath().c_str(), sqlite3_errmsg(mDatabase));
 }
 
 std::string SqlMgr::damage()
@@ -289,10 +312,13 @@ bool SqlMgr::startAfresh(const std::string& why)
 {
     const std::string path = databasePath();
     engine::log("SqlMgr: %s is damaged (%s); starting a fresh score history", path.c_str(), why.c_str());
+    // The last close would copy the log into the file and delete it: both go aside as they were.
+    sqlite3_db_config(mDatabase, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     closeConnection(mDatabase);
     mDatabase = nullptr;
     keepAside(path);
     if (!connect()) return false;
+    useJournalMode();
     if (sqlite3_exec(mDatabase, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(mDatabase, kCreateReplayTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
         engine::log("SqlMgr: cannot start a fresh %s: %s", path.c_str(), sqlite3_errmsg(mDatabase));
@@ -325,6 +351,13 @@ bool SqlMgr::closeSql()
 
 bool SqlMgr::lookOf(const std::string& path, FileLook& look)
 {
+    // Another connection's commit reaches only the log; a log that is not there looks as zeros.
+    struct stat log {};
+    if (stat((path + kLogSuffix).c_str(), &log) == 0) {
+        look.logInode = static_cast<unsigned long long>(log.st_ino);
+        look.logSize = static_cast<long long>(log.st_size);
+        look.logModifiedNs = static_cast<long long>(log.st_mtim.tv_sec) * 1000000000LL + log.st_mtim.tv_nsec;
+    }
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     look.device = static_cast<unsigned long long>(st.st_dev);
@@ -358,11 +391,23 @@ bool SqlMgr::reuseKeptConnection()
     sqlite3* kept = mKept;
     mKept = nullptr;
     FileLook now;
-    if (databasePath() == mKeptPath && lookOf(mKeptPath, now) && now == mKeptLook) {
+    const bool samePath = databasePath() == mKeptPath;
+    const bool there = lookOf(mKeptPath, now);
+    if (samePath && there && now == mKeptLook) {
         mDatabase = kept;
         return true;
     }
+    // A log left beside a file that has gone (deleted, or another file moved into its place) still
+    // holds pages of the file that went: the next connection would read them as the new file's.
+    const bool fileGone = !there || now.device != mKeptLook.device || now.inode != mKeptLook.inode;
+    const bool logAsLeft = mKeptLook.logInode != 0 && now.logInode == mKeptLook.logInode &&
+                           now.logSize == mKeptLook.logSize && now.logModifiedNs == mKeptLook.logModifiedNs;
     closeConnection(kept);
+    if (samePath && fileGone && logAsLeft) {
+        std::error_code ec;
+        std::filesystem::remove(mKeptPath + kLogSuffix, ec);
+        std::filesystem::remove(mKeptPath + kIndexSuffix, ec);
+    }
     return false;
 }
 

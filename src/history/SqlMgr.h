@@ -9,22 +9,25 @@
 // under it. Statements always bind their values; nothing a caller passes is formatted into SQL.
 //
 // A close keeps the SQLite connection for the next open while the file stays as that close left
-// it (same file, size and change times): opening anew and reading the schema was half the work of
-// building the main menu, which asks on every visit. A file deleted, replaced or written by anyone
-// else in between gets a fresh connection, so nothing is ever written into a file that has gone.
+// it (same file and write-ahead log, sizes and change times): opening anew and reading the schema
+// was half the work of building the main menu, which asks on every visit. A file deleted, replaced
+// or written by anyone else in between gets a fresh connection, so nothing is ever written into a
+// file that has gone.
 //
 // Results are written on the work queue's score history lane (post): a commit waits for the disk
-// several times (milliseconds each on a phone's flash), and the frame of a game over should not.
+// (milliseconds on a phone's flash), and the frame of a game over should not.
 // Posted jobs run one at a time in the order they were posted; any other openSql() waits until
 // everything posted so far has run, so whoever reads next sees every result posted before. The
 // lane is drained before a manager goes; going to the background (where the system may end the
 // app unasked) and leaving drain it through the work queue.
 //
-// Every commit is durable when it returns, also through a power cut: the connection runs with
-// synchronous=EXTRA, which syncs the journal's removal too. A damaged file (not a database, a
-// malformed one, or a "tab_score" of another shape) never wedges the history: the first open of
-// the process checks the file, any statement that finds damage says so, and either way the file
-// is moved aside as "score.db.corrupt" (numbered when one is there already, its journal beside it),
+// Every commit is durable when it returns, also through a power cut: the file is in write-ahead-log
+// mode with synchronous=FULL, so a commit appends to "score.db-wal" and syncs it, one wait for the
+// disk. The log is copied back into the file by SQLite's checkpoints (every thousand pages, and at
+// the last close). A damaged file (not a database, a malformed one, or a "tab_score" of another
+// shape) never wedges the history: the first open of the process checks the file before anything
+// writes to it, any statement that finds damage says so, and either way the file is moved aside as
+// "score.db.corrupt" (numbered when one is there already, its log, index and journal beside it),
 // logged, and a fresh database with the table takes its place; the statement then runs again.
 #pragma once
 
@@ -133,6 +136,8 @@ private:
     long long nextFreeIdAbove(int id);
     // Opens the file and sets the connection up; false (logged) when SQLite cannot open it.
     bool connect();
+    // Puts the checked connection's file in write-ahead-log mode (the browser: rollback journal).
+    void useJournalMode();
     // "" when the open file is a sound database whose table, if any, is ours; else what is wrong.
     std::string damage();
     // Moves the damaged file aside and starts a fresh database with the table; false when even
@@ -160,6 +165,8 @@ private:
     struct FileLook {
         unsigned long long device = 0, inode = 0;
         long long size = 0, modifiedNs = 0, changedNs = 0;
+        unsigned long long logInode = 0; // the write-ahead log beside it
+        long long logSize = 0, logModifiedNs = 0;
         bool operator==(const FileLook&) const = default;
     };
     // False when the file cannot be looked at (gone, or the directory is).

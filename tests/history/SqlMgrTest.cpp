@@ -165,7 +165,7 @@ TEST_F(SqlMgrTest, AConnectionLetGoClosesWithItsPreparedSelects)
         std::error_code ec;
         for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
             const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-            if (!ec && target.rfind(file.string(), 0) == 0) ++count;
+            if (!ec && (target == file.string() || target == file.string() + " (deleted)")) ++count;
         }
         return count;
     };
@@ -206,13 +206,15 @@ TEST_F(SqlMgrTest, NestedOpenOnOneThreadSharesTheConnection)
 // A sound score history of three rows, as bytes, to damage.
 std::string soundDatabaseBytes(const std::filesystem::path& dir)
 {
-    SqlMgr maker;
     engine::Files::instance()->setWritableDir(dir.string());
-    maker.openSql();
-    maker.createTable();
-    for (int i = 0; i < 3; ++i)
-        maker.insertData(1000 + i, "", 1, 10 + i, "20160305070409");
-    maker.closeSql();
+    {
+        SqlMgr maker; // its going copies the write-ahead log into the file
+        maker.openSql();
+        maker.createTable();
+        for (int i = 0; i < 3; ++i)
+            maker.insertData(1000 + i, "", 1, 10 + i, "20160305070409");
+        maker.closeSql();
+    }
     std::ifstream in(dir / "score.db", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -261,6 +263,9 @@ TEST_P(DamagedScoreHistory, IsKeptAsideAndAFreshOneStoresTheNextResults)
     const std::string damaged = GetParam().make(mDir);
     std::filesystem::remove(mDir / "score.db");
     std::ofstream(mDir / "score.db", std::ios::binary) << damaged;
+    // A log beside it belongs to the damaged file and goes aside with it, untouched.
+    const std::string log = "the damaged file's write-ahead log";
+    std::ofstream(mDir / "score.db-wal", std::ios::binary) << log;
     std::vector<std::string> lines;
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
 
@@ -278,6 +283,8 @@ TEST_P(DamagedScoreHistory, IsKeptAsideAndAFreshOneStoresTheNextResults)
     std::ifstream in(mDir / "score.db.corrupt", std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, damaged) << "the damaged file is kept as it was";
+    std::ifstream keptLog(mDir / "score.db.corrupt-wal", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptLog), std::istreambuf_iterator<char>()), log);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
         return l.find((mDir / "score.db.corrupt").string()) != std::string::npos;
     })) << "the log says where the damaged file went";
@@ -337,7 +344,16 @@ TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
     ASSERT_TRUE(db().openSql());
     db().createTable();
     EXPECT_TRUE(db().closeSql()); // the file is checked on this first open only
-    std::ofstream(mDir / "score.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    // Damage to the file once its write-ahead log has been copied into it (the log would otherwise
+    // still hold every page written so far, and the file would read as sound).
+    auto damage = [&](char with) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((mDir / "score.db").c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "pragma wal_checkpoint(truncate)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        std::ofstream(mDir / "score.db", std::ios::binary | std::ios::trunc) << std::string(4096, with);
+    };
+    damage('x');
 
     ASSERT_TRUE(db().openSql());
     EXPECT_TRUE(db().insertData(1457161449, "", 2, 9, "20160305070409"));
@@ -346,7 +362,7 @@ TEST_F(SqlMgrTest, DamageFoundByAStatementLaterStartsAfreshAndKeepsTheRow)
     EXPECT_TRUE(std::filesystem::exists(mDir / "score.db.corrupt"));
 
     // A second damage does not replace the first copy.
-    std::ofstream(mDir / "score.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'y');
+    damage('y');
     ASSERT_TRUE(db().openSql());
     EXPECT_TRUE(db().insertData(1457161450, "", 2, 8, "20160305070410"));
     EXPECT_TRUE(db().closeSql());
