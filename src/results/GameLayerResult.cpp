@@ -506,6 +506,7 @@ void GameLayerResult::drawPolygon()
     mPlayAllStarsEarned = rating.stars;
     runAfter([this](float) { savePlayAllLastScore(); }, kSaveRunAfter, kTimerSaveRun);
     mGameBest = PlayAllRun::recordBest(mScore);
+    PlayAllRun::recordLast(mScore);
 }
 
 float GameLayerResult::freeStripCentreY(float height) const

@@ -176,11 +176,9 @@ int recordBest(int total)
 
 // --- storing a finished run ---
 
-void storeRun(int total, const std::string& player, std::vector<uint8_t> recording)
+void recordLast(int total)
 {
-    // The last total does not depend on the database steps, so it goes first.
     SaveData::saveInt(UDKEY_LAST_PLAYALL, total);
-    StoredResults::saveHistoryRowOnThisThread(kGamePlayAll, player, total, std::move(recording));
 }
 
 void storeRunOnWorker(int total, std::string player, std::vector<uint8_t> recording)
@@ -191,7 +189,7 @@ void storeRunOnWorker(int total, std::string player, std::vector<uint8_t> record
     engine::WorkQueue::instance()->post(
         engine::Lane::ScoreHistory, [total, player = std::move(player), recording = std::move(recording)]() mutable {
             engine::log("別スレッド開始");
-            storeRun(total, player, std::move(recording));
+            StoredResults::saveHistoryRowOnThisThread(kGamePlayAll, player, total, std::move(recording));
             engine::Director::instance()->scheduler()->runOnMainThread([] { engine::log("別スレッド終了"); });
         });
 }

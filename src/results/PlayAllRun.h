@@ -79,10 +79,11 @@ int recordBest(int total);
 
 // --- storing a finished run ---
 
-// Stores the total under UDKEY_LAST_PLAYALL, then a history row under game id 0 (trimmed like a
-// game's) with the run's recording when given. Safe on any thread.
-void storeRun(int total, const std::string& player, std::vector<uint8_t> recording = {});
-// Runs storeRun on the work queue's score history lane with its own copies of both values, so the
+// Stores the total under UDKEY_LAST_PLAYALL. The chart's frame calls it beside recordBest, so the
+// run's settings reach the disk in one write.
+void recordLast(int total);
+// Stores the run's history row under game id 0 (trimmed like a game's), with the run's recording
+// when given, on the work queue's score history lane, with its own copies of the values, so the
 // overlay may be gone while it runs; the task posts only a log line back to the main thread.
 void storeRunOnWorker(int total, std::string player, std::vector<uint8_t> recording = {});
 

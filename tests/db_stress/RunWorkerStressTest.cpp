@@ -1,4 +1,4 @@
-// The Play-All run's worker stores a finished run (the settings store, then the score database)
+// The score history's lane stores finished runs (a settings write, then the score database)
 // while the main thread keeps writing settings and reading the history, as the main menu and the
 // next screens do. Built alone under ThreadSanitizer to prove that both stores are safely shared,
 // and that neither thread's writes are lost.
@@ -11,6 +11,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/WorkQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,9 @@ TEST_F(RunWorkerStressTest, TheMainThreadKeepsWritingSettingsAndReadingTheHistor
     std::set<int> totals;
     for (int i = 0; i < kRuns; ++i) {
         totals.insert(100 + i);
+        // The lane's tasks save settings too (a reminder pass does), then the run's row.
+        engine::WorkQueue::instance()->post(engine::Lane::ScoreHistory,
+                                            [i] { SaveData::saveInt(UDKEY_LAST_PLAYALL, 100 + i); });
         PlayAllRun::storeRunOnWorker(100 + i, "");
     }
 

@@ -13,10 +13,13 @@
 #include "toolkit/UtilitiesView.h"
 
 #include "engine/DrawNode.h"
+#include "engine/Files.h"
+#include "engine/SettingsStore.h"
 #include "engine/WorkQueue.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -406,13 +409,13 @@ TEST_F(PlayAllTest, ADamagedOrderCharacterDrawsRedAndCountsAsOne)
 TEST_F(PlayAllTest, TheWorkerStoresTheRunAfterHalfASecondBesideTheFifthGamesRowOfTheSameSecond)
 {
     GameLayerResult* overlay = playFifthGame("12345", {1, 2, 3, 4, 5});
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), overlay->score()) << "the total goes with the chart's frame";
     stepSeconds(0.4f);
     EXPECT_FALSE(logged("別スレッド開始"));
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), 0);
+    EXPECT_TRUE(rowsOf(kGamePlayAll).empty());
     stepSeconds(0.2f);
     ASSERT_TRUE(waitForRunStored());
     EXPECT_TRUE(logged("別スレッド終了"));
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), overlay->score());
 
     // The clock stands still, so the fifth game's row and the run's row share their second; the
     // run's goes under the next free id and both are kept.
@@ -425,6 +428,61 @@ TEST_F(PlayAllTest, TheWorkerStoresTheRunAfterHalfASecondBesideTheFifthGamesRowO
     EXPECT_EQ(runs[0].score, 15);
     EXPECT_EQ(runs[0].update, fifth[0].update);
 }
+
+// Each write of the settings is a file written and synced twice (it and its directory): a game
+// over stores the game's results, and the last game of a run also the run's best and total, in one.
+struct GameOverCase {
+    const char* what;
+    int playAllIndex; // 0: a game played on its own
+    GameId game;
+};
+
+class GameOverWrites : public PlayAllTest, public testing::WithParamInterface<GameOverCase> {};
+
+TEST_P(GameOverWrites, WriteTheSettingsOnce)
+{
+    const GameOverCase& c = GetParam();
+    SaveData::saveString(UDKEY_PLAYALL_ORDER, "12345");
+    SaveData::saveInt(UDKEY_PLAYALL_INDEX, c.playAllIndex);
+    GameLayerResult* overlay = startGame(c.game);
+    overlay->showScore(0);
+    overlay->setGameStart();
+    overlay->showScore(5);
+    engine::SettingsStore* settings = engine::SettingsStore::instance();
+    settings->waitUntilWritten();
+    const std::string file = settings->filePath();
+    std::atomic<int> writes{0};
+    engine::Files::setWriteCheck([&](const std::string& path) {
+        if (path == file) ++writes;
+        return true;
+    });
+
+    {
+        const engine::SettingsBatch gameOverFrame; // as the director runs the frame the game is lost in
+        overlay->showResultView(true);
+    }
+    // Every frame's writes reach the disk before the next frame, so none could merge with another.
+    settings->waitUntilWritten();
+    for (int frame = 0; frame < 60 * 2; ++frame) {
+        step();
+        settings->waitUntilWritten();
+    }
+    ASSERT_TRUE(waitForRunStored());
+    settings->waitUntilWritten();
+    engine::Files::setWriteCheck(nullptr);
+    EXPECT_EQ(writes.load(), 1);
+    EXPECT_EQ(SaveData::loadInt(findGame(c.game)->lastKey), 5);
+    if (c.playAllIndex == PlayAllRun::kLastPosition) {
+        EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), 5);
+        EXPECT_EQ(SaveData::loadInt(UDKEY_BEST_PLAYALL), 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, GameOverWrites,
+                         testing::Values(GameOverCase{"AloneGame", 0, kGameStickBridge},
+                                         GameOverCase{"FirstOfARun", PlayAllRun::kFirstPosition, kGameStickBridge},
+                                         GameOverCase{"LastOfARun", PlayAllRun::kLastPosition, kGameJumpWall}),
+                         [](const testing::TestParamInfo<GameOverCase>& info) { return std::string(info.param.what); });
 
 TEST_F(PlayAllTest, TheRunIsStoredEvenWhenThePlayerHasLeftBeforeTheWorkerEnds)
 {
@@ -442,7 +500,7 @@ TEST_F(PlayAllTest, TheRunIsStoredEvenWhenThePlayerHasLeftBeforeTheWorkerEnds)
     step(10); // the game's scene and its overlay are gone
     EXPECT_TRUE(logged("別スレッド開始"));
     EXPECT_FALSE(logged("別スレッド終了"));
-    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), 25) << "stored before the database";
+    EXPECT_EQ(SaveData::loadInt(UDKEY_LAST_PLAYALL), 25) << "stored with the chart, before the database";
 
     session.reset();
     ASSERT_TRUE(waitForRunStored());
