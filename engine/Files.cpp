@@ -370,8 +370,9 @@ bool Files::readFileAt(const std::string& fullPath, std::string& out, std::strin
     return readWholeFile(fullPath, out, why);
 }
 
-bool Files::writeText(const std::string& data, const std::string& fullPath) const
+bool Files::writeText(const std::string& data, const std::string& fullPath, Lasting lasting) const
 {
+    const bool synced = lasting == Lasting::ThroughPowerCut;
     if (fullPath.empty()) {
         log("Files: cannot write a file with an empty name");
         return false;
@@ -395,7 +396,7 @@ bool Files::writeText(const std::string& data, const std::string& fullPath) cons
         log("Files: cannot create %s: %s", tempPath.c_str(), std::strerror(errno));
         return false;
     }
-    const bool written = writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, data.data(), data.size()) && (!synced || ::fsync(fd) == 0);
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -408,7 +409,7 @@ bool Files::writeText(const std::string& data, const std::string& fullPath) cons
         ::unlink(tempPath.c_str());
         return false;
     }
-    syncDirectoryOf(fullPath);
+    if (synced) syncDirectoryOf(fullPath);
     return true;
 }
 

@@ -48,10 +48,16 @@ public:
     // directory, a pipe or a device where a file should be is refused at once (reading a pipe
     // would wait for ever) with the reason in `why`, as is an unreadable file.
     bool readFileAt(const std::string& fullPath, std::string& out, std::string& why) const;
-    // Writes `data` the durable way: into a temporary file of a name no other file has, created
-    // afresh (never through a link planted there), synced, renamed over `fullPath`, the directory
-    // synced. A reader sees the old or the new file, never half of one.
-    bool writeText(const std::string& data, const std::string& fullPath) const;
+    // How long a written file must last. What the player would miss (settings, reminders) is kept
+    // through a power cut: synced before its rename and its directory after. A file that is only
+    // read while the program runs (the capture a result card shares) is written whole but not
+    // synced, sparing the disk two waits: a power cut may leave the old file, or an empty one.
+    enum class Lasting { ThroughPowerCut, WhileRunning };
+    // Writes `data` into a temporary file of a name no other file has, created afresh (never
+    // through a link planted there), and renames it over `fullPath`, synced as `lasting` asks. A
+    // reader sees the old or the new file, never half of one.
+    bool writeText(const std::string& data, const std::string& fullPath,
+                   Lasting lasting = Lasting::ThroughPowerCut) const;
     // A test's stand-in for the disk: called on the writing thread before each writeText with the
     // target's path; when it answers false the write fails as on a full disk. Null removes it.
     static void setWriteCheck(std::function<bool(const std::string& fullPath)> check);

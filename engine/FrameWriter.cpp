@@ -60,8 +60,9 @@ bool FrameWriter::writeJpeg(const CapturedFrame& frame, const std::string& path)
         log("Capture: could not encode %s (%s)", path.c_str(), IMG_GetError());
         return false;
     }
-    // Synced and renamed into place before the path is handed out, as every file of ours.
-    return Files::instance()->writeText(jpeg, path);
+    // Whole and in place before the path is handed out. Not synced: the picture is read only while
+    // its result card is up, and a new game over writes it again.
+    return Files::instance()->writeText(jpeg, path, Files::Lasting::WhileRunning);
 }
 
 void FrameWriter::write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,

@@ -1,9 +1,9 @@
 // Writes captured frames as JPEG files off the main thread. Encoding a phone-sized frame takes
 // several milliseconds, too long for the frame in which a game is lost, so the main thread only
 // reads the pixels back and hands them over; the work queue's frame-writer lane encodes the frames
-// in the order they were captured and writes each as the other files of the game are written (a
-// temporary file beside the target, synced and renamed into place), so the path is handed out only
-// once the picture is on the disk, a reader never sees half a file and, of two captures to one
+// in the order they were captured and writes each into a temporary file beside the target, renamed
+// into place (not synced: the picture matters only while the program runs), so the path is handed
+// out only once the picture is whole, a reader never sees half a file and, of two captures to one
 // path, the later one is what stays.
 #pragma once
 
@@ -28,7 +28,7 @@ public:
     // not be written), from the frame writer's lane: post runs it on the main thread.
     static void write(std::shared_ptr<const CapturedFrame> frame, const std::string& path, Done done,
                       std::function<void(std::function<void()>)> post);
-    // Writes a JPEG now, on the calling thread (the durable way, through Files::writeText).
+    // Writes a JPEG now, on the calling thread (whole, through Files::writeText).
     static bool writeJpeg(const CapturedFrame& frame, const std::string& path);
     // Starts the lane's thread ahead of the first capture, which then does not pay for starting one.
     static void startWorker();
