@@ -66,32 +66,23 @@ struct HistoryRow {
 std::mutex gRefusedLock;
 std::vector<HistoryRow> gRefused;
 
-// Adds `row` and trims its game's rows (within the caller's transaction).
+// Adds `row` and trims its game's rows to the kept ones, in one statement that finds nothing to
+// delete while the game has no more (within the caller's transaction).
 bool insertAndTrim(SqlMgr& sql, const HistoryRow& row)
 {
     int id = row.now;
     const bool inserted = sql.insertData(row.now, row.player, row.gameId, row.score, row.date, &id);
-    engine::log("insert = %d", inserted ? 1 : 0);
     bool recorded = true;
     if (inserted && !row.recording.empty()) recorded = sql.insertRecording(id, row.recording);
-
-    const std::vector<SqlMgr::Score> rows = sql.selectDataByGameId(row.gameId);
-    for (const SqlMgr::Score& stored : rows)
-        engine::log("mSqlGameScores score(id=%d), player=%s, scene=%d, score=%d, update=%s", stored.id,
-                    stored.player.c_str(), stored.scene, stored.score, stored.update.c_str());
-
-    // Rows come best first; everything after the kept ones goes in one statement.
-    if (rows.size() > kHistoryRowsKept) {
-        const bool deleted = sql.deleteBeyondBest(row.gameId, static_cast<int>(kHistoryRowsKept));
-        for (size_t i = rows.size(); i-- > kHistoryRowsKept;)
-            engine::log("DEL(%d) = %d", rows[i].id, deleted ? 1 : 0);
-        sql.deleteOrphanRecordings();
-    }
+    // The recordings of the trimmed rows go with them.
+    sql.deleteBeyondBest(row.gameId, static_cast<int>(kHistoryRowsKept));
+    sql.deleteOrphanRecordings();
     return inserted && recorded;
 }
 
 // Writes the refused rows and then `row` (when given) in one transaction: one commit reaches the
 // disk, and a result is never stored half. What the disk refuses again is kept for the next try.
+// One log line a save, whatever the size of the history.
 void writeHistoryRows(SqlMgr& sql, const HistoryRow* row)
 {
     std::vector<HistoryRow> rows;
@@ -103,13 +94,16 @@ void writeHistoryRows(SqlMgr& sql, const HistoryRow* row)
     if (rows.empty()) return;
 
     const bool open = sql.openSql();
-    engine::log("open = %d", open ? 1 : 0);
     const bool inTransaction = sql.beginTransaction();
     bool written = open;
     for (const HistoryRow& each : rows)
         written = insertAndTrim(sql, each) && written;
     if (inTransaction) written = sql.commitTransaction() && written;
     sql.closeSql();
+    const HistoryRow& last = rows.back();
+    engine::log("StoredResults: %s %zu history row%s (the last of game %d, score %d), each game kept to its %zu best",
+                written ? "stored" : "could not store", rows.size(), rows.size() == 1 ? "" : "s", last.gameId,
+                last.score, kHistoryRowsKept);
 
     std::lock_guard lock(gRefusedLock);
     if (!written) gRefused.insert(gRefused.begin(), rows.begin(), rows.end());

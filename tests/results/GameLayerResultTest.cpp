@@ -218,8 +218,8 @@ TEST_F(ResultTest, TheResultStoresLastScoreStarsAndAHistoryRowAndSubmitsOnlyANew
         const std::string submitted = "sendLearderBoard quorvale_leaderboard_stickbridge " + std::to_string(c.score);
         EXPECT_EQ(host->count(submitted), c.newBest ? 1 : 0);
         SqlMgr::instance()->waitForPosted(); // the row is written on the history's writer thread
-        EXPECT_TRUE(logged("open = 1"));
-        EXPECT_TRUE(logged("insert = 1"));
+        EXPECT_TRUE(
+            logged("StoredResults: stored 1 history row (the last of game 1, score " + std::to_string(c.score) + ")"));
 
         stepSeconds(2);
         EXPECT_EQ(overlay->resultStatus(), GameLayerResult::kStatusDone);
@@ -240,15 +240,12 @@ TEST_F(ResultTest, TheHistoryKeepsTheFiveBestRowsOfTheGame)
     EXPECT_EQ(historyScores(kGameStickBridge), (std::vector<int>{14, 13, 12, 11, 10}))
         << "the new lower score went in and straight out again";
     EXPECT_EQ(historyScores(kGameColorWheel), (std::vector<int>{1}));
-    EXPECT_TRUE(logged("DEL(" + std::to_string(kNow) + ") = 1"));
-    EXPECT_TRUE(logged("mSqlGameScores score(id=" + std::to_string(kNow) + "), player=, scene=1, score=3, update="));
     director()->reset();
 
     // A better score stays, and the weakest old row goes.
     UtilitiesFunc::setNowOverride(kNow + 60);
     playToResult(20);
     EXPECT_EQ(historyScores(kGameStickBridge), (std::vector<int>{20, 14, 13, 12, 11}));
-    EXPECT_TRUE(logged("DEL(1000) = 1"));
 }
 
 TEST_F(ResultTest, ShowResultViewFalseDoesNothing)

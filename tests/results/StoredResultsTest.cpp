@@ -68,8 +68,8 @@ TEST_F(StoredHistoryTest, AResultTrimsAThousandExtraRowsToTheFiveBestInOneGo)
     EXPECT_EQ(rows[1].score, 999);
     EXPECT_EQ(rows[4].score, 996);
     EXPECT_EQ(rowsOf(4).size(), 1u);
-    EXPECT_EQ(log.count("DEL("), 996) << "one line for each row that went";
-    EXPECT_EQ(log.count(") = 0"), 0);
+    EXPECT_EQ(log.count("StoredResults: stored 1 history row"), 1) << "one line for the save, none for each row";
+    EXPECT_EQ(log.count("StoredResults:"), 1);
 }
 
 TEST_F(StoredHistoryTest, EveryResultReportedStoredSurvivesAKillAtAnyMoment)

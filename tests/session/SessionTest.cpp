@@ -140,7 +140,8 @@ TEST_F(PlaySession, TwoLostRunsAreStoredAndTheBackKeyOnTheMenuClosesTheApp)
         EXPECT_EQ(countOf(session.output, std::string("checkpoint: ") + checkpoint), 1) << checkpoint;
     EXPECT_EQ(countOf(session.output, "checkpoint: still running"), 0);
     EXPECT_EQ(countOf(session.output, "SqlMgr open = 1"), 2) << "the menu was shown twice";
-    EXPECT_EQ(countOf(session.output, "insert = 1"), 2) << "each lost run adds one history row";
+    EXPECT_EQ(countOf(session.output, "StoredResults: stored 1 history row (the last of game 1,"), 2)
+        << "each lost run adds one history row";
 
     const std::vector<int> scores = scoresOfGame(1);
     EXPECT_EQ(scores, (std::vector<int>{0, 0}));
