@@ -5,6 +5,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/WorkQueue.h"
 
+#include <chrono>
+#include <thread>
+
 namespace engine {
 
 namespace {
@@ -184,13 +187,14 @@ int App::run(std::function<bool()> beforeFrame)
 
 void App::waitUntil(double deadline, const std::function<double()>& now)
 {
-    for (double left = deadline - now(); left > 0; left = deadline - now()) {
-        // Sleep while more than a couple of milliseconds are left (a sleep may overrun by about one),
-        // then give the processor up in short turns until the deadline.
-        if (left > 0.002)
-            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-        else
-            SDL_Delay(0);
+    // One sleep to the deadline (the system's sleep overruns by its timer slack, tens of
+    // microseconds, and the next deadline counts from this one, so nothing adds up), and one short
+    // final wait only when that sleep woke early: a wake-up a frame. Giving the processor up in
+    // turns until the deadline woke the thread thousands of times a second and kept a core busy.
+    for (int wait = 0; wait < kWaitsPerFrame; ++wait) {
+        const double left = deadline - now();
+        if (left <= 0) return;
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
 }
 

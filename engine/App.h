@@ -49,6 +49,8 @@ private:
     // behind its deadlines before it stops trying to catch up.
     static constexpr int kBackgroundWakeMs = 1000;
     static constexpr int kMaxFramesBehind = 3;
+    // The sleep to a frame's deadline and one more when it woke early, at most.
+    static constexpr int kWaitsPerFrame = 2;
 
     static void waitUntil(double deadline, const std::function<double()>& now);
     void enterBackground();
