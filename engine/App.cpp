@@ -1,5 +1,6 @@
 #include "engine/App.h"
 
+#include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -65,6 +66,7 @@ void App::enterBackground()
 {
     if (mInBackground) return;
     mInBackground = true;
+    AudioPlayer::instance()->pauseDevice();
     onBackground();
     // The system may end a backgrounded app without asking: what it saved reaches the disk (and
     // the reminders the host) first.
@@ -75,6 +77,7 @@ void App::enterForeground()
 {
     if (!mInBackground) return;
     mInBackground = false;
+    AudioPlayer::instance()->resumeDevice();
     onForeground();
 }
 

@@ -44,7 +44,9 @@ constexpr float kMinPitch = 0.25f;
 constexpr float kMaxPitch = 4.0f;
 constexpr int kPitchSteps = 100; // pitch is cached in steps of 1/kPitchSteps
 
-enum class DeviceState { Closed, Open, Unavailable };
+// Paused: closed while the game is in the background, with the effects kept for the same device
+// when it opens again.
+enum class DeviceState { Closed, Open, Paused, Unavailable };
 
 // An effect resampled to another pitch; the mixer chunk points into `samples`.
 struct PitchedEffect {
@@ -59,8 +61,12 @@ struct AudioState {
     int channelsPerFrame = 2;
     Uint16 format = AUDIO_S16SYS;
 
+    int frequency = kFrequency;
+
     Mix_Music* music = nullptr;
     std::string musicPath;
+    bool musicLoops = true;
+    double musicResumesAt = -1; // while paused: where the music playing then goes on, in seconds
 
     std::unordered_map<std::string, Mix_Chunk*> effects; // by full path
     std::mutex effectsMutex;                             // the effect cache is also filled by the preloading task
@@ -110,7 +116,7 @@ bool ensureOpen()
 {
     AudioState& s = state();
     if (s.device == DeviceState::Open) return true;
-    if (s.device == DeviceState::Unavailable) return false;
+    if (s.device == DeviceState::Unavailable || s.device == DeviceState::Paused) return false;
 
     bool opened = openMixer();
     if (!opened) {
@@ -125,12 +131,23 @@ bool ensureOpen()
         s.device = DeviceState::Unavailable;
         return false;
     }
-    int frequency = 0;
     int channels = 0;
-    Mix_QuerySpec(&frequency, &s.format, &channels);
+    Mix_QuerySpec(&s.frequency, &s.format, &channels);
     s.channelsPerFrame = std::max(channels, 1);
     s.device = DeviceState::Open;
     return true;
+}
+
+// Frees the decoded effects and their pitched copies (samples in the device's format).
+void freeEffects(AudioState& s)
+{
+    for (auto& [key, effect] : s.pitchedEffects)
+        Mix_FreeChunk(effect.chunk);
+    s.pitchedEffects.clear();
+    std::lock_guard lock(s.effectsMutex);
+    for (auto& [path, chunk] : s.effects)
+        Mix_FreeChunk(chunk);
+    s.effects.clear();
 }
 
 // The decoded effect of a full path, decoded now if no one has yet. Decoding happens outside the
@@ -321,6 +338,7 @@ void AudioPlayer::playMusic(const std::string& file, bool loop)
         }
         s.musicPath = fullPath;
     }
+    s.musicLoops = loop;
     if (Mix_PlayMusic(s.music, loop ? -1 : 1) != 0)
         log("Audio: cannot play music %s: %s", fullPath.c_str(), Mix_GetError());
 }
@@ -329,9 +347,9 @@ void AudioPlayer::stopMusic(bool releaseData)
 {
     AudioState& s = state();
     tellListener(Request::StopMusic, "");
-    if (s.device != DeviceState::Open) return;
-    Mix_HaltMusic();
-    if (releaseData) freeMusic(s);
+    if (s.device == DeviceState::Paused) s.musicResumesAt = -1;
+    if (s.device == DeviceState::Open) Mix_HaltMusic();
+    if (releaseData && (s.device == DeviceState::Open || s.device == DeviceState::Paused)) freeMusic(s);
 }
 
 bool AudioPlayer::isMusicPlaying()
@@ -385,6 +403,42 @@ void AudioPlayer::setListener(Listener listener)
     state().listener = std::move(listener);
 }
 
+// SDL's audio thread keeps waking for every buffer (about 43 times a second) also while its device
+// is paused, so the background closes the device instead. The decoded effects stay: they are
+// samples in the device's format, which the same device gives again.
+void AudioPlayer::pauseDevice()
+{
+    AudioState& s = state();
+    if (s.device != DeviceState::Open) return;
+    s.musicResumesAt = s.music && Mix_PlayingMusic() ? std::max(0.0, Mix_GetMusicPosition(s.music)) : -1;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.device = DeviceState::Paused;
+}
+
+void AudioPlayer::resumeDevice()
+{
+    AudioState& s = state();
+    if (s.device != DeviceState::Paused) return;
+    const int frequency = s.frequency, channels = s.channelsPerFrame;
+    const Uint16 format = s.format;
+    s.device = DeviceState::Closed;
+    if (!ensureOpen()) return;
+    if (s.frequency != frequency || s.format != format || s.channelsPerFrame != channels) freeEffects(s);
+    if (s.music && s.musicResumesAt >= 0) {
+        if (Mix_PlayMusic(s.music, s.musicLoops ? -1 : 1) != 0 || Mix_SetMusicPosition(s.musicResumesAt) != 0)
+            log("Audio: cannot play %s on after the background: %s", s.musicPath.c_str(), Mix_GetError());
+    }
+    s.musicResumesAt = -1;
+}
+
+bool AudioPlayer::isDevicePaused()
+{
+    return state().device == DeviceState::Paused;
+}
+
 void AudioPlayer::close()
 {
     AudioState& s = state();
@@ -394,18 +448,18 @@ void AudioPlayer::close()
         s.preloadQueue.clear();
         s.preloadChanged.wait(lock, [&] { return !s.preloading; });
     }
-    if (s.device == DeviceState::Open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (auto& [key, effect] : s.pitchedEffects)
-            Mix_FreeChunk(effect.chunk);
-        std::lock_guard lock(s.effectsMutex);
-        for (auto& [path, chunk] : s.effects)
-            Mix_FreeChunk(chunk);
+    if (s.device == DeviceState::Open || s.device == DeviceState::Paused) {
+        if (s.device == DeviceState::Open) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+        }
+        freeEffects(s);
         freeMusic(s);
-        Mix_CloseAudio();
+        if (s.device == DeviceState::Open) {
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.pitchedEffects.clear();
     {

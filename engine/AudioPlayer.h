@@ -30,6 +30,12 @@ public:
     // stopMusic), whether or not a device plays it. For tests and the driver; set it on the main
     // thread, which makes the calls. nullptr removes it.
     void setListener(Listener listener);
+    // The background's pause: the sound device closes (nothing plays, and the mixer's thread stops
+    // waking), keeping the decoded effects and where the music was; resumeDevice opens it again and
+    // plays the music on from there. Calls made meanwhile play nothing.
+    void pauseDevice();
+    void resumeDevice();
+    bool isDevicePaused();
     // Closes the audio device.
     void close();
 };

@@ -1,5 +1,6 @@
 // Start-up and the frame loop's background and foreground.
 #include "AppTestSupport.h"
+#include "support/Assets.h"
 #include "support/AudioLog.h"
 
 #include "app/GameApp.h"
@@ -7,11 +8,13 @@
 
 #include "engine/AudioPlayer.h"
 #include "engine/Events.h"
+#include "engine/Files.h"
 #include "engine/Scene.h"
 #include "engine/WorkQueue.h"
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -154,7 +157,7 @@ TEST_F(GameAppTest, AViewIsMadeWithSDLsChoiceWhenTheAskedSurfaceCannotBe)
 
 // Goes through the desktop loop's own event handling: minimising or losing focus is the
 // background, restoring or regaining focus the foreground.
-TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAudioCall)
+TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndPausesTheSoundDeviceAndForegroundStartsBothAgain)
 {
     struct Case {
         const char* what;
@@ -164,8 +167,11 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
                           {"focus lost and regained", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}};
     GameApp app;
     director()->runFirstScene(engine::Scene::create());
+    const std::vector<std::string> searchDirs = engine::Files::instance()->searchDirs();
+    testsupport::addAssetSearchDirs();
     engine::AudioPlayer* audio = engine::AudioPlayer::instance();
     audio->playMusic("mission.mp3");
+    ASSERT_TRUE(audio->isMusicPlaying());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::audioLog().clear();
@@ -174,20 +180,27 @@ TEST_F(GameAppTest, BackgroundStopsTheFrameLoopAndForegroundStartsItWithoutAnyAu
         event.window.event = c.leave;
         app.handleEvent(event);
         EXPECT_FALSE(director()->frameLoopRunning());
+        EXPECT_TRUE(audio->isDevicePaused()) << "the mixer's thread would wake 43 times a second";
+        EXPECT_FALSE(audio->isMusicPlaying());
         const uint64_t frames = director()->frameCount();
         step(30);
         EXPECT_EQ(director()->frameCount(), frames) << "no frame runs in the background";
+        EXPECT_EQ(audio->playSound("se_card.mp3"), -1) << "nothing plays in the background";
 
         event.window.event = c.back;
         app.handleEvent(event);
         EXPECT_TRUE(director()->frameLoopRunning());
+        EXPECT_FALSE(audio->isDevicePaused());
+        EXPECT_TRUE(audio->isMusicPlaying()) << "the music plays on";
         step(1);
         EXPECT_EQ(director()->frameCount(), frames + 1);
 
         const testsupport::AudioCalls& calls = testsupport::audioLog().calls();
-        EXPECT_EQ(calls.playMusic + calls.stopMusic + calls.playSound, 0);
+        EXPECT_EQ(calls.playMusic + calls.stopMusic, 0);
+        EXPECT_EQ(calls.playSound, 1) << "only the test's own";
     }
     audio->stopMusic();
+    engine::Files::instance()->setSearchDirs(searchDirs);
 }
 
 // The desktop loop hands the wheel on where the mouse was last seen, in scene units (y up), its
