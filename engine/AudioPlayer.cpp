@@ -439,6 +439,18 @@ bool AudioPlayer::isDevicePaused()
     return state().device == DeviceState::Paused;
 }
 
+void AudioPlayer::stopForExit()
+{
+    AudioState& s = state();
+    {
+        std::lock_guard lock(s.preloadMutex);
+        s.preloadQueue.clear();
+    }
+    if (s.device != DeviceState::Open) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+}
+
 void AudioPlayer::close()
 {
     AudioState& s = state();

@@ -38,6 +38,10 @@ public:
     bool isDevicePaused();
     // Closes the audio device.
     void close();
+    // The program's end: every sound stops and no more effects are decoded, but the device is left
+    // open for the process's end to take. Closing it waits for two of its buffers to drain (about
+    // 50 ms) and for its thread, which nobody hears or needs at exit.
+    void stopForExit();
 };
 
 } // namespace engine

@@ -498,10 +498,11 @@ int main(int argc, char** argv)
     director->reset();
     // What the disk refused is tried once more; what it still refuses is lost, and the status says so.
     GameApp::saveWhatTheDiskRefused();
+    engine::AudioPlayer::instance()->stopForExit();
     engine::WorkQueue::instance()->shutdown();
-    engine::AudioPlayer::instance()->close();
     director->destroyView();
-    SDL_Quit();
+    // Everything but the sound device, which the process's end closes without waiting for it.
+    SDL_QuitSubSystem(SDL_WasInit(0) & ~SDL_INIT_AUDIO);
     if (engine::UnsavedWork::any()) {
         std::fprintf(stderr, "quorvale: the disk refused some of the player's results; they were not saved\n");
         if (rc == 0) rc = kUnsavedWork;
