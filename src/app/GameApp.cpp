@@ -70,6 +70,19 @@ void GameApp::preloadTheGame()
         {SOUND_SE_CARD, SOUND_SE_STAR, SOUND_SE_BOOM, SOUND_SE_OVER, SOUND_SE_SHUTTER});
 }
 
+// The first screen's own pictures are all its first frame waits for: the rest start decoding once
+// that frame is drawn, so the workers leave the processor to it. A posted function runs at the start
+// of the next frame, so this one posts its work again, which then runs at the start of the second.
+void GameApp::preloadTheGameAfterTheFirstFrame()
+{
+    engine::Director::instance()->scheduler()->runOnMainThread([] {
+        engine::Director::instance()->scheduler()->runOnMainThread([] {
+            // Not on the way out of a program that drew nothing (the director's reset runs what is posted).
+            if (engine::Director::instance()->frameCount() > 0) preloadTheGame();
+        });
+    });
+}
+
 void GameApp::preloadMainMenu()
 {
     engine::TextureCache::instance()->preload(mainMenuPictures());
@@ -106,7 +119,7 @@ bool GameApp::onLaunched()
         first = makeMainMenuScene();
     }
     director->runFirstScene(first);
-    preloadTheGame();
+    preloadTheGameAfterTheFirstFrame();
     // Starting a thread costs about a play frame's work, and making the texture a capture is drawn
     // into costs the driver more: both are done while the first screen rests, so that the first
     // game over pays for neither.

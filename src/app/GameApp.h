@@ -32,7 +32,8 @@ public:
     static void setFirstSceneFactory(SceneFactory factory);
 
     // Starts decoding every picture and sound effect of the game in the background, as launching
-    // does once the first screen runs (the benchmarks call it to set up the same state).
+    // does once the first screen's first frame is drawn (the benchmarks call it to set up the
+    // same state).
     static void preloadTheGame();
     // Starts decoding the main menu's pictures in the background. The asset search paths and the
     // device language must be set; the view need not exist yet, so a program that calls this
@@ -50,5 +51,6 @@ public:
     void onForeground() override;
 
 private:
+    static void preloadTheGameAfterTheFirstFrame();
     engine::ViewConfig mView;
 };
