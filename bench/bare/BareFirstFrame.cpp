@@ -2,9 +2,11 @@
 //
 // It opens a window the way the game's director does (hidden, on SDL's offscreen driver, with
 // the same renderer flags), decodes one PNG, draws it once, waits until the frame is drawn, says
-// so on stderr and leaves. The benchmark times a start of this program against a start of the
-// game to its first drawn menu frame, so both pay for the same process start, dynamic linking
-// and GL set-up, and the ratio shows what the game adds.
+// so on stderr and leaves; given a second file name, it first writes the whole frame there as a
+// PNG, as the game's headless run does with its last frame. The benchmark times a start of this
+// program against a start of the game to its first drawn menu frame, and a whole run to its
+// written frame and its end, so both pay for the same process start, dynamic linking and GL
+// set-up, and the ratio shows what the game adds.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -21,8 +23,8 @@ constexpr const char* kDrawnLine = "checkpoint: drawn\n";
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: bare_first_frame PICTURE.png\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: bare_first_frame PICTURE.png [FRAME.png]\n", stderr);
         return 2;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -46,6 +48,18 @@ int main(int argc, char** argv)
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     std::fputs(kDrawnLine, stderr);
+    if (argc == 3) {
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        const bool written =
+            frame &&
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, frame->pixels, frame->pitch) == 0 &&
+            IMG_SavePNG(frame, argv[2]) == 0;
+        SDL_FreeSurface(frame);
+        if (!written) {
+            std::fprintf(stderr, "bare_first_frame: cannot write %s: %s\n", argv[2], SDL_GetError());
+            return 1;
+        }
+    }
     SDL_DestroyTexture(texture);
     SDL_FreeSurface(picture);
     SDL_DestroyRenderer(renderer);
