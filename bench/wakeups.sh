@@ -70,10 +70,10 @@ ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 measure() { # what
   local before after t0 t1 hz
   hz=$(getconf CLK_TCK)
-  before=($(switches))
+  mapfile -t before < <(switches)
   t0=$(ticks)
   sleep "$seconds"
-  after=($(switches))
+  mapfile -t after < <(switches)
   t1=$(ticks)
   printf '%-28s main thread %5d/s, all threads %5d/s, %3d %% of a core\n' "$1" \
     $(((after[0] - before[0]) / seconds)) $(((after[1] - before[1]) / seconds)) \
