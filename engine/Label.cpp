@@ -347,13 +347,7 @@ void Label::layOut()
         setSize(mDimensions);
         return;
     }
-    if (mFitLines > 0) {
-        const int smallest = std::max(1, static_cast<int>(std::lround(mFontSize * kSmallestFitShare)));
-        while (mOverflows && pixelSize > smallest) {
-            pixelSize = std::max(smallest, std::min(pixelSize - 1, static_cast<int>(pixelSize * 0.9f)));
-            layOutAt(pixelSize);
-        }
-    }
+    if (mFitLines > 0 && mOverflows) pixelSize = shrunkPixelSize(pixelSize);
     mDrawnFontSize = pixelSize == std::lround(mFontSize) ? mFontSize : static_cast<float>(pixelSize);
     Size content = mTextSize;
     if (mDimensions.width > 0) content.width = mDimensions.width;
@@ -361,9 +355,67 @@ void Label::layOut()
     setSize(content);
 }
 
+int Label::shrunkPixelSize(int fullSize)
+{
+    // The sizes tried, largest first: a tenth less each time (a pixel at least), down to the
+    // smallest share of the full size.
+    const int smallest = std::max(1, static_cast<int>(std::lround(mFontSize * kSmallestFitShare)));
+    std::vector<int> sizes{fullSize};
+    while (sizes.back() > smallest)
+        sizes.push_back(std::max(smallest, std::min(sizes.back() - 1, static_cast<int>(sizes.back() * 0.9f))));
+    if (sizes.size() == 1) return fullSize;
+    // The text is laid out at the largest size that fits. Laying it out shapes it at that size,
+    // which is most of a layout's cost, so rather than trying the sizes one after another the
+    // search starts at the size the full size's overflow points to (widths and heights scale with
+    // the size) and moves from there: down while the text overflows, or up while the size above
+    // still fits.
+    size_t step = std::clamp<size_t>(estimatedFitStep(sizes), 1, sizes.size() - 1);
+    layOutAt(sizes[step]);
+    if (mOverflows) {
+        while (mOverflows && step + 1 < sizes.size())
+            layOutAt(sizes[++step]);
+        return sizes[step];
+    }
+    while (step > 1) {
+        std::vector<Line> lines = std::move(mLines);
+        std::vector<int> paragraphWidths = std::move(mParagraphWidths);
+        const Size textSize = mTextSize;
+        const int lineHeight = mLineHeight, fontHeight = mFontHeight;
+        layOutAt(sizes[step - 1]);
+        if (mOverflows) {
+            // The size below is the one: its layout is put back as it was.
+            mLines = std::move(lines);
+            mParagraphWidths = std::move(paragraphWidths);
+            mTextSize = textSize;
+            mLineHeight = lineHeight;
+            mFontHeight = fontHeight;
+            mOverflows = false;
+            mWordCut = false;
+            break;
+        }
+        --step;
+    }
+    return sizes[step];
+}
+
+size_t Label::estimatedFitStep(const std::vector<int>& sizes) const
+{
+    const float maxWidth = mDimensions.width > 0 ? std::floor(mDimensions.width) : 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const double scale = static_cast<double>(sizes[i]) / sizes.front();
+        int lines = 0;
+        for (int width : mParagraphWidths)
+            lines += maxWidth > 0 ? std::max(1, static_cast<int>(std::ceil(width * scale / maxWidth))) : 1;
+        const double height = (static_cast<double>(lines - 1) * mLineHeight + mFontHeight) * scale;
+        if (lines <= mFitLines && (mDimensions.height <= 0 || height <= mDimensions.height)) return i;
+    }
+    return sizes.size() - 1;
+}
+
 bool Label::layOutAt(int pixelSize)
 {
     mLines.clear();
+    mParagraphWidths.clear();
     mTextSize = Size();
     mOverflows = false;
     mWordCut = false;
@@ -385,6 +437,7 @@ bool Label::layOutAt(int pixelSize)
 
     const int ascent = TTF_FontAscent(font);
     mLineHeight = TTF_FontLineSkip(font);
+    mFontHeight = TTF_FontHeight(font);
     const int maxWidth = mDimensions.width > 0 ? static_cast<int>(std::floor(mDimensions.width)) : 0;
 
     size_t start = 0;
@@ -424,6 +477,7 @@ bool Label::layOutAt(int pixelSize)
             return last == 0 || !neverEndsLine(p.chars[last - 1]);
         };
         size_t s = 0;
+        int paragraphWidth = 0;
         do {
             size_t lineEnd = n;
             // The longest stretch that fits, ending where a line may break. The scan stops at the
@@ -453,18 +507,20 @@ bool Label::layOutAt(int pixelSize)
             line.runs = p.runs(s, trimmedEnd(lineEnd, s), ascent);
             for (const Run& r : line.runs)
                 line.width += r.width;
+            paragraphWidth += line.width;
             mLines.push_back(std::move(line));
             s = lineEnd;
             while (s < n && isSpace(p.chars[s]))
                 ++s;
         } while (s < n);
+        mParagraphWidths.push_back(paragraphWidth);
         start = end + 1;
     }
 
     int widest = 0;
     for (const Line& l : mLines)
         widest = std::max(widest, l.width);
-    const int height = static_cast<int>(mLines.size() - 1) * mLineHeight + TTF_FontHeight(font);
+    const int height = static_cast<int>(mLines.size() - 1) * mLineHeight + mFontHeight;
     mTextSize = Size(static_cast<float>(widest), static_cast<float>(height));
     mOverflows = mWordCut || (mDimensions.width > 0 && mTextSize.width > mDimensions.width) ||
                  (mDimensions.height > 0 && mTextSize.height > mDimensions.height) ||

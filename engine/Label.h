@@ -148,6 +148,11 @@ private:
     void layOut();
     // Lays the text out at one pixel size; false when the font cannot be opened.
     bool layOutAt(int pixelSize);
+    // The size a text that overflows at `fullSize` is laid out at, with its layout at that size.
+    int shrunkPixelSize(int fullSize);
+    // The index, in the sizes a shrinking label steps through, of the first size at which the text
+    // laid out now would fit, were every width and height scaled with the size.
+    size_t estimatedFitStep(const std::vector<int>& sizes) const;
     void rasterize();
 
     std::string mText;
@@ -164,6 +169,9 @@ private:
 
     std::vector<Line> mLines;
     int mLineHeight = 0;
+    int mFontHeight = 0;
+    // The width of each paragraph (text between line feeds): the sum of its lines' widths.
+    std::vector<int> mParagraphWidths;
     Size mTextSize; // the laid-out text, pixels
     // Lines and text size are out of date: laid out when first needed.
     bool mLayoutDue = false;

@@ -6,7 +6,9 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 using namespace engine;
 using namespace rendertest;
@@ -464,6 +466,49 @@ TEST_F(LabelTest, AShrinkingLabelStepsItsSizeDownUntilTheTextFitsItsBoxOnItsLine
         label->setText("ok");
         EXPECT_EQ(label->drawnFontSize(), 30);
         EXPECT_FALSE(label->overflowsBox());
+    }
+}
+
+// A shrinking label is drawn at the largest of the sizes it steps through (a tenth less each
+// time) at which its text fits, however far below the full size that is: each size above the
+// chosen one, given to a label as its full size, overflows, and the chosen one fits as it is.
+TEST_F(LabelTest, AShrinkingLabelTakesTheLargestStepThatFits)
+{
+    const struct Case {
+        const char* text;
+        const char* font;
+        Size box;
+        int lines;
+    } cases[] = {
+        {"Sound effects credits", "fonts/Skia.ttf", Size(200, 0), 1},
+        {"Time for a little break\nFive quick games are waiting!", "fonts/Skia.ttf", Size(300, 130), 2},
+        {"Your heroes miss you: five quick games and a new best score are waiting", "fonts/Skia.ttf", Size(320, 90), 2},
+        {"One more run before dinner? The bridge is long today", "fonts/Skia.ttf", Size(260, 0), 3},
+        {"スティックブリッジで新記録を出そう！今日も遊んでね", "fonts/MTLmr3m.ttf", Size(240, 80), 2},
+        {"a b c d e f g h i j k l m n o p q r s t u v w x y z", "fonts/Skia.ttf", Size(150, 60), 2},
+    };
+    constexpr int kFull = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ptr<Label> label = Label::create(c.text, c.font, kFull, c.box, HAlign::Center, VAlign::Center);
+        label->setShrinkToFit(c.lines);
+        const int chosen = static_cast<int>(label->drawnFontSize());
+        ASSERT_LT(chosen, kFull);
+        const int smallest = static_cast<int>(std::lround(kFull * Label::kSmallestFitShare));
+        int expected = kFull;
+        auto fitsAt = [&](int size) {
+            Ptr<Label> fixed =
+                Label::create(c.text, c.font, static_cast<float>(size), c.box, HAlign::Center, VAlign::Center);
+            fixed->setShrinkToFit(c.lines);
+            return fixed->drawnFontSize() == static_cast<float>(size) && !fixed->overflowsBox();
+        };
+        while (expected > smallest && !fitsAt(expected))
+            expected = std::max(smallest, std::min(expected - 1, static_cast<int>(expected * 0.9f)));
+        EXPECT_EQ(chosen, expected);
+        EXPECT_EQ(label->overflowsBox(), !fitsAt(expected));
+        if (!label->overflowsBox()) {
+            EXPECT_LE(label->lineCount(), c.lines);
+        }
     }
 }
 
