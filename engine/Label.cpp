@@ -364,36 +364,16 @@ int Label::shrunkPixelSize(int fullSize)
     while (sizes.back() > smallest)
         sizes.push_back(std::max(smallest, std::min(sizes.back() - 1, static_cast<int>(sizes.back() * 0.9f))));
     if (sizes.size() == 1) return fullSize;
-    // The text is laid out at the largest size that fits. Laying it out shapes it at that size,
-    // which is most of a layout's cost, so rather than trying the sizes one after another the
-    // search starts at the size the full size's overflow points to (widths and heights scale with
-    // the size) and moves from there: down while the text overflows, or up while the size above
-    // still fits.
+    // Laying the text out at a size shapes it at that size, most of the layout's cost, so rather
+    // than trying the sizes one after another the search starts at the largest size at which the
+    // full size's layout, scaled, would hold the text (widths and heights scale with the size; at
+    // the sizes above it the lines could not hold the text) and steps down from there while the
+    // text overflows. A layout that overflows stops at the first line past the allowed ones.
     size_t step = std::clamp<size_t>(estimatedFitStep(sizes), 1, sizes.size() - 1);
-    layOutAt(sizes[step]);
-    if (mOverflows) {
-        while (mOverflows && step + 1 < sizes.size())
-            layOutAt(sizes[++step]);
-        return sizes[step];
-    }
-    while (step > 1) {
-        std::vector<Line> lines = std::move(mLines);
-        std::vector<int> paragraphWidths = std::move(mParagraphWidths);
-        const Size textSize = mTextSize;
-        const int lineHeight = mLineHeight, fontHeight = mFontHeight;
-        layOutAt(sizes[step - 1]);
-        if (mOverflows) {
-            // The size below is the one: its layout is put back as it was.
-            mLines = std::move(lines);
-            mParagraphWidths = std::move(paragraphWidths);
-            mTextSize = textSize;
-            mLineHeight = lineHeight;
-            mFontHeight = fontHeight;
-            mOverflows = false;
-            mWordCut = false;
-            break;
-        }
-        --step;
+    layOutAt(sizes[step], step + 1 < sizes.size());
+    while (mOverflows && step + 1 < sizes.size()) {
+        ++step;
+        layOutAt(sizes[step], step + 1 < sizes.size());
     }
     return sizes[step];
 }
@@ -412,7 +392,7 @@ size_t Label::estimatedFitStep(const std::vector<int>& sizes) const
     return sizes.size() - 1;
 }
 
-bool Label::layOutAt(int pixelSize)
+bool Label::layOutAt(int pixelSize, bool stopAtOverflow)
 {
     mLines.clear();
     mParagraphWidths.clear();
@@ -512,6 +492,12 @@ bool Label::layOutAt(int pixelSize)
             s = lineEnd;
             while (s < n && isSpace(p.chars[s]))
                 ++s;
+            // More text after the last allowed line, or a word cut: the text overflows.
+            if (stopAtOverflow &&
+                (mWordCut || (static_cast<int>(mLines.size()) >= mFitLines && (s < n || end < mText.size())))) {
+                mOverflows = true;
+                return true;
+            }
         } while (s < n);
         mParagraphWidths.push_back(paragraphWidth);
         start = end + 1;

@@ -146,8 +146,9 @@ private:
         if (mLayoutDue) layOut();
     }
     void layOut();
-    // Lays the text out at one pixel size; false when the font cannot be opened.
-    bool layOutAt(int pixelSize);
+    // Lays the text out at one pixel size; false when the font cannot be opened. With
+    // `stopAtOverflow` a text that overflows (see overflowsBox) by its lines is left half laid out.
+    bool layOutAt(int pixelSize, bool stopAtOverflow = false);
     // The size a text that overflows at `fullSize` is laid out at, with its layout at that size.
     int shrunkPixelSize(int fullSize);
     // The index, in the sizes a shrinking label steps through, of the first size at which the text
