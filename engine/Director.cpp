@@ -105,6 +105,7 @@ bool Director::createView(const ViewConfig& config)
         // its aspect with bars beside or above it, and maps the mouse back into game pixels.
         SDL_RenderSetLogicalSize(mSDLRenderer, w, h);
     }
+    mViewSize = mWindowSize;
     mRenderer.attach(mSDLRenderer, static_cast<int>(mWindowSize.width), static_cast<int>(mWindowSize.height));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     return true;
@@ -257,7 +258,7 @@ void Director::startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionK
     else if (inTransition())
         finishTransition();
     if (!mRunningScene) {
-        runFirstScene(incoming ? std::move(incoming) : make());
+        runFirstScene(incoming ? std::move(incoming) : makeScene(make));
         return;
     }
     mTransition = {};
@@ -270,6 +271,28 @@ void Director::startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionK
         enterIncoming(std::move(incoming));
     else
         mTransition.make = std::move(make);
+}
+
+Ptr<Scene> Director::makeScene(const SceneMaker& make)
+{
+    const Size before = mWindowSize;
+    if (mNextSceneSize) useSceneSize(*mNextSceneSize);
+    mNextSceneSize.reset();
+    Ptr<Scene> made = make();
+    if (!made) useSceneSize(before);
+    return made;
+}
+
+void Director::useSceneSize(Size size)
+{
+    if (size == mWindowSize) return;
+    mWindowSize = size;
+    if (!mSDLRenderer) return;
+    // SDL scales the frame into the window, keeps its aspect with bars beside or above it, and
+    // maps the mouse back into scene units.
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    SDL_RenderSetLogicalSize(mSDLRenderer, w, h);
+    mRenderer.attach(mSDLRenderer, w, h);
 }
 
 void Director::enterIncoming(Ptr<Scene> incoming)
@@ -286,7 +309,7 @@ void Director::makeIncoming()
     const auto began = std::chrono::steady_clock::now();
     SceneMaker make = std::move(mTransition.make);
     mTransition.make = nullptr;
-    Ptr<Scene> made = make();
+    Ptr<Scene> made = makeScene(make);
     if (!made) {
         // The old scene comes back out of the cover and runs on.
         log("Director: the scene to fade to could not be made; the old one stays");
@@ -624,7 +647,7 @@ bool Director::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     width = static_cast<int>(mWindowSize.width);
     height = static_cast<int>(mWindowSize.height);
     int outWidth = 0, outHeight = 0;
-    const bool scaled = mWindow && SDL_GetRendererOutputSize(mSDLRenderer, &outWidth, &outHeight) == 0 &&
+    const bool scaled = SDL_GetRendererOutputSize(mSDLRenderer, &outWidth, &outHeight) == 0 &&
                         (outWidth != width || outHeight != height);
     if (!scaled) {
         rgba.resize(static_cast<size_t>(width) * height * 4);

@@ -84,16 +84,29 @@ public:
     void destroyView();
 
     // One scene unit is one window pixel, so the visible size is the window size and its origin
-    // the lower-left corner.
+    // the lower-left corner; while a scene is laid out at another size (below), the visible size
+    // is that size, drawn scaled into the window between bars.
     Size windowSize() const { return mWindowSize; }
     Size visibleSize() const { return mWindowSize; }
     Vec2 visibleOrigin() const { return {}; }
+    // The size the view opened at: the player's own visible size.
+    Size viewSize() const { return mViewSize; }
+    // The next scene a fade makes (fadeToMadeScene) is laid out at `size` scene units, and the
+    // game is drawn at that size, scaled into the window with bars, from its midpoint on (a
+    // recorded run plays back at the size it was recorded at). The size holds for the scenes
+    // after it until another is asked for; viewSize() goes back to the window's own. A fade whose
+    // scene cannot be made keeps the size it had.
+    void layOutNextSceneAt(Size size) { mNextSceneSize = size; }
     // Sets the window size without a view (tests that only lay out).
-    void setWindowSizeForTests(Size size) { mWindowSize = size; }
+    void setWindowSizeForTests(Size size) { mWindowSize = mViewSize = size; }
 
-    // A picture p pixels wide is drawn p / contentScale() units wide.
+    // A picture p pixels wide is drawn p / contentScale() units wide: the scale set is the view's,
+    // and a scene laid out at another size draws its pictures in proportion to that size's width.
     void setContentScale(float scale) { mContentScale = scale; }
-    float contentScale() const { return mContentScale; }
+    float contentScale() const
+    {
+        return mWindowSize == mViewSize ? mContentScale : mContentScale * mViewSize.width / mWindowSize.width;
+    }
     void setFrameInterval(float seconds) { mFrameInterval = seconds; }
     float frameInterval() const { return mFrameInterval; }
     void setStatsShown(bool on) { mStatsShown = on; }
@@ -199,6 +212,10 @@ private:
     void startTransition(Ptr<Scene> incoming, SceneMaker make, TransitionKind kind, float duration, Rgb color);
     void enterIncoming(Ptr<Scene> incoming);
     void makeIncoming();
+    // Makes a fade's scene at the size asked for it (layOutNextSceneAt), or at the one in use.
+    Ptr<Scene> makeScene(const SceneMaker& make);
+    // Lays the game out, and draws it scaled into the window, at `size` scene units.
+    void useSceneSize(Size size);
     // A scene (or the overlay) leaves the screen: its leaving hooks, then its actions and timers
     // stop. `hiding` is false where the hiding hook already ran when its transition began.
     static void leave(Node* node, bool hiding = true);
@@ -230,6 +247,8 @@ private:
     SDL_Surface* mSoftwareSurface = nullptr;
     bool mHeadless = false;
     Size mWindowSize{720, 1280};
+    Size mViewSize{720, 1280};
+    std::optional<Size> mNextSceneSize;
     float mContentScale = 1;
     float mFrameInterval = 1.0f / 60;
     bool mStatsShown = false;

@@ -80,6 +80,20 @@ void feedTouches()
     state.feeding = false;
 }
 
+// The next scene a fade makes is laid out at the size the next played-back game was recorded at
+// (shown scaled into the window between bars), or, with none left, at the player's own size.
+void layOutNextScene()
+{
+    const Current& state = current();
+    engine::Director* director = engine::Director::instance();
+    if (state.gamesPlayed < state.playbackGames.size()) {
+        const Recording::Run& next = state.playbackGames[state.gamesPlayed];
+        director->layOutNextSceneAt(engine::Size(static_cast<float>(next.width), static_cast<float>(next.height)));
+    } else {
+        director->layOutNextSceneAt(director->viewSize());
+    }
+}
+
 } // namespace
 
 engine::Vec2 RunRecorder::toDesign(engine::Vec2 scene, float visibleWidth)
@@ -160,6 +174,7 @@ void RunRecorder::play(Recording::Run run, std::function<void(int score)> ended)
     state.recording.reset();
     state.playbackGames = {std::move(run)};
     state.ended = std::move(ended);
+    layOutNextScene();
 }
 
 void RunRecorder::playAll(Recording::PlayAll run, std::function<void(int score)> ended)
@@ -170,6 +185,7 @@ void RunRecorder::playAll(Recording::PlayAll run, std::function<void(int score)>
     state.playbackGames = std::move(run.games);
     state.playbackOrder = std::move(run.order);
     state.ended = std::move(ended);
+    layOutNextScene();
 }
 
 void RunRecorder::setNextSeed(uint32_t seed)
@@ -207,7 +223,10 @@ void RunRecorder::gameEnded(int score)
 {
     Current& state = current();
     state.scoreSoFar += score;
-    if (state.gamesPlayed >= state.playbackGames.size()) endPlayback(state.scoreSoFar);
+    if (state.gamesPlayed >= state.playbackGames.size())
+        endPlayback(state.scoreSoFar);
+    else
+        layOutNextScene();
 }
 
 void RunRecorder::keepForPlayAll(int position, const std::string& order, Recording::Run run)
@@ -269,4 +288,5 @@ void RunRecorder::stopPlayback()
     state.feeding = false;
     engine::Director::instance()->setFrameStartHook(nullptr);
     engine::Director::instance()->events()->setTouchGate(nullptr);
+    layOutNextScene();
 }

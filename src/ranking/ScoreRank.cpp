@@ -389,12 +389,7 @@ std::optional<Recording::Run> ScoreRank::playableRecording(SqlMgr& db, const Sql
         engine::log("ScoreRank: the recording of row %d is of another run", row.id);
         return std::nullopt;
     }
-    // The game follows the window's shape: a run plays back only at the size it was recorded at.
-    if (run->width != static_cast<int>(mVisibleSize.width) || run->height != static_cast<int>(mVisibleSize.height)) {
-        engine::log("ScoreRank: the recording of row %d was made at %dx%d, not at this %gx%g", row.id, run->width,
-                    run->height, mVisibleSize.width, mVisibleSize.height);
-        return std::nullopt;
-    }
+    // A run recorded at another visible size plays back laid out at its own, scaled into this view.
     return run;
 }
 
@@ -410,12 +405,6 @@ std::optional<Recording::PlayAll> ScoreRank::playablePlayAll(SqlMgr& db, const S
     }
     if (run->score != row.score) {
         engine::log("ScoreRank: the recording of row %d is of another run", row.id);
-        return std::nullopt;
-    }
-    const Recording::Run& first = run->games.front();
-    if (first.width != static_cast<int>(mVisibleSize.width) || first.height != static_cast<int>(mVisibleSize.height)) {
-        engine::log("ScoreRank: the recording of row %d was made at %dx%d, not at this %gx%g", row.id, first.width,
-                    first.height, mVisibleSize.width, mVisibleSize.height);
         return std::nullopt;
     }
     return run;

@@ -17,7 +17,9 @@
 #include "results/PlayAllRun.h"
 
 #include "engine/SettingsStore.h"
+#include "engine/TextureCache.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -88,8 +90,9 @@ protected:
 
     // A player who presses somewhere now and then and holds for a while: enough for every game
     // to score sometimes and lose in the end. Its choices come from its own generator.
-    static std::function<void(int)> randomPlayer(uint32_t seed)
+    static std::function<void(int)> randomPlayer(uint32_t seed, engine::Size visible = {kWidth, kHeight})
     {
+        const float kWidth = visible.width, kHeight = visible.height;
         auto random = std::make_shared<std::mt19937>(seed);
         auto next = std::make_shared<int>(30);
         auto releaseAt = std::make_shared<int>(-1);
@@ -247,6 +250,103 @@ TEST_P(Replay, ThePlayersOwnTouchesDoNotReachAPlayedBackGameAndBackLeavesIt)
 INSTANTIATE_TEST_SUITE_P(
     Games, Replay, ::testing::Values(kGameStickBridge, kGameColorWheel, kGameMoveFloor, kGamePingPong, kGameJumpWall),
     [](const ::testing::TestParamInfo<GameId>& info) { return std::string(findGame(info.param)->titleKey); });
+
+// --- a run recorded in a view of another size ---
+
+// Stick Bridge recorded in a 540 x 960 view and played back in views of other sizes and shapes:
+// the game is laid out at the recording's size, drawn scaled into the view between bars, and the
+// ranking after it is laid out at the view's own size again.
+class ReplayInAnotherView : public Replay {
+protected:
+    void TearDown() override
+    {
+        RunRecorder::stopPlayback();
+        openView(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        Replay::TearDown();
+    }
+
+    // Opens the headless view at width x height, its pictures scaled as the game's are.
+    static void openView(int width, int height)
+    {
+        director()->reset();
+        engine::TextureCache::instance()->clear();
+        director()->destroyView();
+        ASSERT_TRUE(
+            director()->createView({.title = "game tests", .width = width, .height = height, .headless = true}));
+        director()->setWindowSizeForTests({static_cast<float>(width), static_cast<float>(height)});
+        director()->setContentScale(Recording::kDesignWidth / static_cast<float>(width));
+    }
+};
+
+TEST_F(ReplayInAnotherView, PlaysAtItsOwnSizeBetweenBarsToTheSameScoreAndStars)
+{
+    const engine::Size recorded{540, 960};
+    openView(540, 960);
+    ASSERT_TRUE(showGame(kGameStickBridge));
+    const RunOutcome live = playToTheEnd(randomPlayer(4, recorded));
+    const std::optional<Recording::Run> run = storedRecording(kGameStickBridge);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->width, 540);
+    ASSERT_EQ(run->height, 960);
+    ASSERT_GT(live.score, 0) << "a run that scores shows whether the replay follows it";
+
+    struct View {
+        int width, height;
+        int barWidth, barHeight; // of each bar, in view pixels
+    };
+    const View views[] = {{720, 1280, 0, 0}, {1080, 1920, 0, 0}, {600, 800, 75, 0}, {540, 1200, 0, 120}};
+    for (const View& view : views) {
+        SCOPED_TRACE(std::to_string(view.width) + "x" + std::to_string(view.height));
+        openView(view.width, view.height);
+        step(120);
+        const std::string before = storedState();
+
+        std::optional<int> ended;
+        runScene(engine::Scene::create());
+        RunRecorder::play(*run, [&](int score) { ended = score; });
+        ASSERT_TRUE(Navigation::startGame(run->game));
+        finishTransition();
+        ASSERT_TRUE(runningGame() && runningGame()->isReplay());
+        EXPECT_EQ(director()->visibleSize(), recorded);
+        EXPECT_EQ(director()->viewSize(), engine::Size(view.width, view.height));
+
+        // The frame is read at the view's size, the game inside it and the bars black.
+        step(30);
+        director()->drawFrame();
+        std::vector<uint8_t> frame;
+        int w = 0, h = 0;
+        ASSERT_TRUE(director()->readFrame(frame, w, h));
+        ASSERT_EQ(w, view.width);
+        ASSERT_EQ(h, view.height);
+        auto pixel = [&](int x, int y) {
+            const size_t at = (static_cast<size_t>(y) * w + x) * 4;
+            return std::array<uint8_t, 3>{frame[at], frame[at + 1], frame[at + 2]};
+        };
+        const std::array<uint8_t, 3> black{0, 0, 0};
+        if (view.barWidth > 0) {
+            EXPECT_EQ(pixel(view.barWidth / 2, h / 2), black);
+            EXPECT_EQ(pixel(w - view.barWidth / 2, h / 2), black);
+            EXPECT_NE(pixel(view.barWidth + 4, h / 2), black);
+        }
+        if (view.barHeight > 0) {
+            EXPECT_EQ(pixel(w / 2, view.barHeight / 2), black);
+            EXPECT_EQ(pixel(w / 2, h - view.barHeight / 2), black);
+            EXPECT_NE(pixel(w / 2, view.barHeight + 4), black);
+        }
+
+        const RunOutcome replayed = playToTheEnd([](int) {});
+        EXPECT_EQ(replayed.score, live.score);
+        EXPECT_EQ(replayed.stars, live.stars);
+        EXPECT_EQ(ended, live.score);
+
+        stepSeconds(3);
+        ScoreRank* rank = runningLayer<ScoreRank>();
+        ASSERT_NE(rank, nullptr) << "the end of a replay goes back to the ranking";
+        EXPECT_EQ(director()->visibleSize(), engine::Size(view.width, view.height)) << "laid out at its own size";
+        EXPECT_EQ(rank->playMark(0)->isVisible(), true) << "the run recorded at 540x960 keeps its play mark";
+        EXPECT_EQ(storedState(), before) << "nothing stored changes";
+    }
+}
 
 // --- a Play-All run ---
 

@@ -242,7 +242,7 @@ std::vector<uint8_t> recordingOf(GameId game, int score, int width, int height)
     return Recording::write(run);
 }
 
-TEST_F(ScoreRankTest, OnlyABandWithASoundRecordingOfItsRunAtThisSizeShowsAPlayMark)
+TEST_F(ScoreRankTest, OnlyABandWithASoundRecordingOfItsRunShowsAPlayMark)
 {
     struct Row {
         int id;
@@ -257,7 +257,7 @@ TEST_F(ScoreRankTest, OnlyABandWithASoundRecordingOfItsRunAtThisSizeShowsAPlayMa
         {1001, 50, recordingOf(kGameStickBridge, 50, 720, 1280), true, nullptr},
         {1002, 40, damaged, false, "the recording of row 1002 is refused"},
         {1003, 30, recordingOf(kGameStickBridge, 31, 720, 1280), false, "row 1003 is of another run"},
-        {1004, 20, recordingOf(kGameStickBridge, 20, 540, 960), false, "made at 540x960"},
+        {1004, 20, recordingOf(kGameStickBridge, 20, 540, 960), true, nullptr}, // plays at its own size
         {1005, 10, std::nullopt, false, nullptr},
     };
     for (const Row& row : rows) {
