@@ -76,7 +76,8 @@ constexpr const char* kUsage =
     "  --script FILE         timed input to play (see README); FILE is read from the current directory\n"
     "  --export-replay ID FILE  write the recording of score history row ID as a driver script to FILE, leave\n"
     "  --replay FILE         play a recorded run's script back, print \"replay score: N\"; a score other than\n"
-    "                        the recording's is exit status 1\n"
+    "                        the recording's is exit status 1; the window opens at the run's size, or with\n"
+    "                        --window at that size, the run shown at its own size between bars\n"
     "  --promo-url URL       fetch the result card's cross-promotion document from URL (http or https);\n"
     "                        without it the card shows the maker's own button\n"
     "  --seconds S           headless without a script: run S seconds (0 to 3600), save a screenshot, leave\n"
@@ -115,6 +116,7 @@ struct Options {
     std::string lang;
     std::string script;
     std::string replay;
+    bool windowGiven = false; // --window was given
     std::optional<int> exportId;
     std::string exportFile;
     std::string promoUrl;
@@ -197,6 +199,7 @@ bool parseOptions(int argc, char** argv, Options& o)
             const std::string v = argv[++i];
             double number = 0;
             if (arg == "--window") {
+                o.windowGiven = true;
                 if (!parseSize(v, o.width, o.height))
                     return fail(("--window wants WxH, each from " + std::to_string(kMinWindowSide) + " to " +
                                  std::to_string(kMaxWindowSide) + " pixels, got \"%s\"")
@@ -373,8 +376,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "quorvale: replay %s is refused: %s\n", opt.replay.c_str(), error.c_str());
             return kUsageError;
         }
-        opt.width = replay->width;
-        opt.height = replay->height;
+        // The game is laid out at the run's size whatever the window's (RunRecorder::play).
+        if (!opt.windowGiven) {
+            opt.width = replay->width;
+            opt.height = replay->height;
+        }
     }
 
     std::optional<desktop::DriverScript> script;

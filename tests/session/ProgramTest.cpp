@@ -343,6 +343,14 @@ TEST_F(Program, ARunExportedAsAScriptReplaysToItsScore)
     EXPECT_EQ(replayed.out, "replay score: " + std::to_string(score) + "\n");
     EXPECT_EQ(rowsOf(db), rows) << "a replay stores no row";
     EXPECT_EQ(programtest::readWholeFile(dir / "data" / "settings.json"), before) << "nor any setting";
+    // In a window of another size or shape the run plays at its own size, between bars.
+    for (const char* window : {"720x1280", "600x800"}) {
+        SCOPED_TRACE(window);
+        const ProgramRun elsewhere = run({"--replay", "run.txt", "--window", window});
+        EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+        EXPECT_EQ(elsewhere.out, "replay score: " + std::to_string(score) + "\n");
+    }
+    EXPECT_EQ(rowsOf(db), rows);
 
     // Played as a script, the same file drives the game to the same score.
     fs::create_directories(dir / "fresh");
