@@ -94,7 +94,7 @@ public:
     // The next scene a fade makes (fadeToMadeScene) is laid out at `size` scene units, and the
     // game is drawn at that size, scaled into the window with bars, from its midpoint on (a
     // recorded run plays back at the size it was recorded at). The size holds for the scenes
-    // after it until another is asked for; viewSize() goes back to the window's own. A fade whose
+    // after it until another is asked for (viewSize() for the window's own). A fade whose
     // scene cannot be made keeps the size it had.
     void layOutNextSceneAt(Size size) { mNextSceneSize = size; }
     // Sets the window size without a view (tests that only lay out).

@@ -39,7 +39,9 @@ int gamesStarted();
 std::optional<int> lastScore();
 
 // Plays `run` back in the next game scene made; `ended(score)` runs when that game's result comes
-// (endPlayback()). The caller shows the game's scene.
+// (endPlayback()). The caller shows the game's scene with a fade, which lays it out at the size
+// the run was recorded at, drawn scaled into the view between bars; the scene a fade makes after
+// the playback's end (or stop) is laid out at the view's own size.
 void play(Recording::Run run, std::function<void(int score)> ended);
 // Plays a Play-All run back: its games in their scenes one after the other, in its order;
 // `ended(score)` runs with the sum of their scores once the last one's result comes.
