@@ -19,6 +19,8 @@
 #include "engine/SettingsStore.h"
 #include "engine/TextureCache.h"
 
+#include <SDL.h>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ranking after it is laid out at the view's own size again.
 class ReplayInAnotherView : public Replay {
 protected:
+    void SetUp() override
+    {
+        Replay::SetUp();
+        // The GL driver stays loaded while the views are closed and opened again, so that it is
+        // not unloaded and loaded for each.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
+    }
     void TearDown() override
     {
         RunRecorder::stopPlayback();
