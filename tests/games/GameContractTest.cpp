@@ -18,13 +18,7 @@ namespace {
 
 using gametest::GameTest;
 
-std::vector<GameId> everyGame()
-{
-    std::vector<GameId> ids;
-    for (const GameInfo& game : kGames)
-        ids.push_back(game.id);
-    return ids;
-}
+using gametest::everyGame;
 
 class GameContract : public GameTest, public ::testing::WithParamInterface<GameId> {
 protected:
@@ -112,10 +106,6 @@ TEST_P(GameContract, AGameOverWaitsForTheDiskAtMostThreeTimesOnTheMainThread)
     EXPECT_EQ(testsupport::historyRows(GetParam()).size(), 1u) << "the result was stored all the same";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(everyGame()),
-                         [](const ::testing::TestParamInfo<GameId>& info) {
-                             std::string name = findGame(info.param)->titleKey;
-                             return name.substr(4); // "MenuStickBridge" -> "StickBridge"
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryGame, GameContract, ::testing::ValuesIn(everyGame()), gametest::gameTestName);
 
 } // namespace

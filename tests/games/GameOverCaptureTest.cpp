@@ -25,13 +25,7 @@ namespace {
 
 using gametest::GameTest;
 
-std::vector<GameId> everyGame()
-{
-    std::vector<GameId> ids;
-    for (const GameInfo& game : kGames)
-        ids.push_back(game.id);
-    return ids;
-}
+using gametest::everyGame;
 
 // A box of window pixels, top row first.
 struct PixelBox {
@@ -123,10 +117,6 @@ TEST_P(GameOverCapture, HoldsNeitherTheAdvertNorThePromotionButton)
         << "the promotion button is in the capture";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryGame, GameOverCapture, ::testing::ValuesIn(everyGame()),
-                         [](const ::testing::TestParamInfo<GameId>& info) {
-                             std::string name = findGame(info.param)->titleKey;
-                             return name.substr(4); // "MenuStickBridge" -> "StickBridge"
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryGame, GameOverCapture, ::testing::ValuesIn(everyGame()), gametest::gameTestName);
 
 } // namespace

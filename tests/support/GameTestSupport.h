@@ -14,6 +14,7 @@
 #include "support/Stepping.h"
 #include "support/Touches.h"
 
+#include "base/Games.h"
 #include "base/LocalizedString.h"
 #include "history/SqlMgr.h"
 #include "host/NativeController.h"
@@ -43,6 +44,21 @@
 namespace gametest {
 
 using RecordingHost = testsupport::RecordingHost;
+
+// The ids of the five games, for tests run once per game.
+inline std::vector<GameId> everyGame()
+{
+    std::vector<GameId> ids;
+    for (const GameInfo& game : kGames)
+        ids.push_back(game.id);
+    return ids;
+}
+
+// A per-game test's name: the game's title key without its "Menu" ("MenuStickBridge" -> "StickBridge").
+inline std::string gameTestName(const ::testing::TestParamInfo<GameId>& info)
+{
+    return std::string(findGame(info.param)->titleKey).substr(4);
+}
 
 class GameTest : public ::testing::Test {
 protected:
